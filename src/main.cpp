@@ -1,0 +1,14 @@
+// MARIVOLT: models one star at twenty distances around its nominal one and writes the
+// derivation to marivolt.txt. Reads its answers from standard input.
+#include <iostream>
+
+#include "dialogue/main_menu.hpp"
+#include "io/console.hpp"
+#include "state/model_state.hpp"
+
+int main() {
+  std::ios::sync_with_stdio(false);
+  marivolt::ModelState state;
+  marivolt::Console console(std::cin, std::cout);
+  return marivolt::runmarivolt(console, state);
+}

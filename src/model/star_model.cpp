@@ -1,0 +1,1 @@
+#include "model/star_model.hpp"

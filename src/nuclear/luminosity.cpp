@@ -1,0 +1,1 @@
+#include "nuclear/luminosity.hpp"

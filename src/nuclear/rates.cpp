@@ -1,0 +1,1 @@
+#include "nuclear/rates.hpp"

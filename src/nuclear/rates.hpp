@@ -1,0 +1,24 @@
+// Nuclear energy generation per unit mass (W/kg) at one point of the star, from its density
+// (kg/m^3), its temperature and the model's composition: the pp chain with Clayton's branching
+// factor and weak screening, the CNO cycle and the triple-alpha process.
+#pragma once
+
+#include "state/model_state.hpp"
+
+namespace marivolt {
+
+// Screening sum of the composition (X, Y and the default heavy-element distribution).
+double zetacal(const ModelState& s);
+// pp-chain correction factor C_pp * psi at temperature t (K) and density ro.
+double clay(const ModelState& s, double t, double ro, int j);
+// Branching factor of the pp chain.
+double psi(const ModelState& s, double alpha, double ro, double t, int j);
+// pp-chain rate without and with screening (t in K).
+double ppunscreened(const ModelState& s, double ro, double t);
+double ppscreened(const ModelState& s, double ro, double t, double zeta);
+// CNO-cycle rate, t6 = T / 10^6.
+double cnorate(const ModelState& s, double ro, double t6);
+// Triple-alpha rate, t8 = T / 10^8.
+double triplealpharate(const ModelState& s, double ro, double t8);
+
+}  // namespace marivolt

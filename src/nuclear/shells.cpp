@@ -1,0 +1,1 @@
+#include "nuclear/shells.hpp"

@@ -1,0 +1,21 @@
+// The central sphere and the shells between consecutive polytrope table points, scaled to the
+// step's central density, central temperature and radius, and the luminosity of one shell.
+#pragma once
+
+#include "state/model_state.hpp"
+
+namespace marivolt {
+
+// ro, tc at the centre; ro1, tc1 at table point 1.
+void limset0(ModelState& s);
+// ro, t at table point i; ro1, t1 at point i + 1.
+void limset1(ModelState& s, int j, int i);
+// r: radius of table point 1, the central sphere.
+void limset2(ModelState& s, int j);
+// r0, r1: radii of table points i and i + 1.
+void limsetr(ModelState& s, int j, int i);
+// tluminosity plus the luminosity (W) of the shell r0..r1.
+double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro,
+                double ro1, double tluminosity);
+
+}  // namespace marivolt

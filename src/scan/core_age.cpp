@@ -1,0 +1,1 @@
+#include "scan/core_age.hpp"

@@ -1,0 +1,1 @@
+#include "scan/depth_scan.hpp"

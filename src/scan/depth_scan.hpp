@@ -1,0 +1,25 @@
+// The depth scan: the star at twenty distances around the nominal one, with the model, the
+// nuclear luminosity, the ratio and its verdict, the classification and the core analysis of
+// each step, the console lines and the complete report.
+#pragma once
+
+#include "io/console.hpp"
+#include "io/report.hpp"
+#include "state/model_state.hpp"
+
+namespace marivolt {
+
+struct Classification {
+  int wdwarfflag = 0;
+  int reddwarf = 0;
+  int redgiant = 0;
+};
+
+// White dwarf, red dwarf and red giant flags from L/Lsun, M/Msun, R/Rsun and T (K).
+Classification classify(double lratio, double mratiobest, double rratio, double tsurface);
+
+// Runs the scan for the star in `s`, writing to the open `report`. May throw ProgramExit
+// (luminosity limit) or EndOfInput (the correction probe found no answer).
+void processmsmodels(ModelState& s, Console& console, Report& report);
+
+}  // namespace marivolt

@@ -1,0 +1,23 @@
+// The depth-scan summary at the end of the report: one entry per step with its ratio and verdict.
+#pragma once
+
+#include <array>
+
+#include "io/report.hpp"
+
+namespace marivolt {
+
+inline constexpr int kScanSteps = 20;
+
+// What the scan keeps of each step for the summary.
+struct ScanRecord {
+  std::array<double, kScanSteps> distance{};
+  std::array<double, kScanSteps> errorsec{};
+  std::array<double, kScanSteps> nucstarratio{};
+  std::array<double, kScanSteps> staroldie{};
+  std::array<double, kScanSteps> lifetimes{};
+};
+
+void writesummary(Report& report, const ScanRecord& record, double lightyears);
+
+}  // namespace marivolt
