@@ -21,6 +21,12 @@ double findbeta(double fbetanumber) {
       bbest = b;
     }
   }
+  // Only a target beyond about 1.3e154 in magnitude makes every squared distance overflow (a
+  // NaN target fails every comparison); the nearest sample is then the first one for a positive
+  // target and the last one otherwise, instead of no sample at all.
+  if (!(deltabest < std::numeric_limits<double>::infinity())) {
+    bbest = fbetanumber > 0 ? epsilon : b;
+  }
   return bbest;
 }
 
