@@ -11,7 +11,9 @@ namespace marivolt {
 
 namespace {
 
-bool isdigitchar(char c) { return c >= '0' && c <= '9'; }
+bool isdigitchar(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The C locale's white space, as the standard input functions skip it.
 bool isblankchar(int c) {
@@ -58,7 +60,9 @@ int choiceof(double value) {
   return static_cast<int>(whole);
 }
 
-void Console::print(std::string_view text) { out_.write(text.data(), text.size()); }
+void Console::print(std::string_view text) {
+  out_.write(text.data(), text.size());
+}
 
 void Console::printf(const char* fmt, ...) {
   std::va_list args;
@@ -93,6 +97,8 @@ double Console::readnumber() {
   return d_;
 }
 
-int Console::readchoice() { return choiceof(readnumber()); }
+int Console::readchoice() {
+  return choiceof(readnumber());
+}
 
 }  // namespace marivolt

@@ -11,15 +11,15 @@ namespace marivolt {
 
 namespace constants {
 inline constexpr double pi = 3.14159;
-inline constexpr double k = 1.3805e-23;        // Boltzmann constant, J/K
-inline constexpr double a = 7.564895e-16;      // radiation density constant, J m^-3 K^-4
-inline constexpr double mh = 1.6748e-27;       // mass of the hydrogen atom, kg
-inline constexpr double au = 149600000000.0;   // astronomical unit, m
+inline constexpr double k = 1.3805e-23;              // Boltzmann constant, J/K
+inline constexpr double a = 7.564895e-16;            // radiation density constant, J m^-3 K^-4
+inline constexpr double mh = 1.6748e-27;             // mass of the hydrogen atom, kg
+inline constexpr double au = 149600000000.0;         // astronomical unit, m
 inline constexpr double scale = 9460000000000000.0;  // one light-year, m
-inline constexpr double rsun = 696000000.0;    // m
-inline constexpr double msun = 1.9892e+30;     // kg
-inline constexpr double lsun = 3.86e+26;       // W
-inline constexpr double xcno = 0.01121036;     // default mass fraction of C + N + O
+inline constexpr double rsun = 696000000.0;          // m
+inline constexpr double msun = 1.9892e+30;           // kg
+inline constexpr double lsun = 3.86e+26;             // W
+inline constexpr double xcno = 0.01121036;           // default mass fraction of C + N + O
 }  // namespace constants
 
 // Luminosity-class codes stored in Spectral::classification.
@@ -47,10 +47,9 @@ struct Spectral {
 // Default heavy-element distribution (mass fractions by atomic number); entries 1 and 2 hold
 // the hydrogen and helium of the same composition.
 inline constexpr std::array<double, 30> kDefaultDistribution = {
-    0.0,        0.5976,     0.3825,    0.0,        0.0,        0.0,
-    0.0028685,  0.00089641, 0.0083665, 1.1952e-05, 0.0059761,  2.988e-05,
-    0.00035856, 2.988e-05,  0.00053785, 0.0,       0.00041833, 4.1833e-05,
-    0.00017928, 0.0,        4.7808e-05, 0.0,       0.0,        0.0,
+    0.0,        0.5976,     0.3825,     0.0,       0.0,        0.0,        0.0028685,  0.00089641,
+    0.0083665,  1.1952e-05, 0.0059761,  2.988e-05, 0.00035856, 2.988e-05,  0.00053785, 0.0,
+    0.00041833, 4.1833e-05, 0.00017928, 0.0,       4.7808e-05, 0.0,        0.0,        0.0,
     0.0,        0.0,        0.00011952, 0.0,       3.5856e-05, 5.9761e-06,
 };
 
@@ -81,7 +80,7 @@ struct ModelState {
   // Reference tables, filled by initspectable() and initpolytrope() at every dialogue.
   // spectable[plane][letter][subtype], letters O B A F G K M = 0..6.
   std::array<std::array<std::array<double, 11>, 7>, 2> spectable{};
-  std::array<double, 28> xr{};   // n = 3
+  std::array<double, 28> xr{};  // n = 3
   std::array<double, 28> theta{};
   std::array<double, 23> xxr{};  // n = 1.5
   std::array<double, 23> xtheta{};

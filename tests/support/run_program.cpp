@@ -30,12 +30,10 @@ ProgramRun runprogram(const std::string& input, void (*prepare)(const std::strin
   std::string pattern = (fs::temp_directory_path() / "marivolt-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return {};
   const fs::path dir(pattern);
-  {
-    std::ofstream(dir / "answers.in", std::ios::binary) << input;
-  }
+  { std::ofstream(dir / "answers.in", std::ios::binary) << input; }
   if (prepare != nullptr) prepare(dir.string());
-  const std::string command = "cd '" + dir.string() + "' && '" MARIVOLT_EXE
-                              "' < answers.in > console.out 2> console.err";
+  const std::string command =
+      "cd '" + dir.string() + "' && '" MARIVOLT_EXE "' < answers.in > console.out 2> console.err";
   const int raw = std::system(command.c_str());
   ProgramRun run;
   if (raw != -1 && WIFEXITED(raw)) run.status = WEXITSTATUS(raw);

@@ -7,10 +7,10 @@
 namespace marivolt::testing {
 
 struct ProgramRun {
-  std::string output;   // everything written to standard output
-  int status = -1;      // exit status, -1 when the program did not exit normally
+  std::string output;  // everything written to standard output
+  int status = -1;     // exit status, -1 when the program did not exit normally
   bool hasreport = false;
-  std::string report;   // contents of marivolt.txt, when it exists
+  std::string report;  // contents of marivolt.txt, when it exists
 };
 
 // `prepare` may set up the folder before the run (for example make marivolt.txt a directory);
