@@ -54,5 +54,44 @@ TEST(Console, ReadsTokensAcrossLinesAndKeepsFortyNineCharacters) {
   EXPECT_EQ(out.str(), "\nEnd of input.\nExit MARIVOLT.\n");
 }
 
+// Counts the flushes asked of it; what is written goes nowhere.
+class FlushCounter : public std::streambuf {
+ public:
+  int flushes = 0;
+
+ protected:
+  int sync() override {
+    ++flushes;
+    return 0;
+  }
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+};
+
+TEST(Console, FlushesOutputBeforeEveryRead) {
+  std::istringstream in("1 2");
+  FlushCounter counter;
+  std::ostream out(&counter);
+  Console console(in, out);
+  console.print("prompt: ");
+  console.readtoken();
+  EXPECT_EQ(counter.flushes, 1);
+  console.readtoken();
+  EXPECT_EQ(counter.flushes, 2);
+  EXPECT_THROW(console.readtoken(), EndOfInput);
+  EXPECT_GE(counter.flushes, 3) << "the end-of-input lines are visible too";
+}
+
+TEST(Console, NulBytesArePartOfATokenAndEndANumber) {
+  std::istringstream in(std::string("4\0x \0\0003 \0", 9));
+  std::ostringstream out;
+  Console console(in, out);
+  EXPECT_EQ(console.readchoice(), 4);
+  EXPECT_EQ(console.value(), std::string("4\0x", 3));
+  EXPECT_EQ(console.readchoice(), 0);
+  EXPECT_EQ(console.value(), std::string("\0\0003", 3));
+  EXPECT_EQ(console.readnumber(), 0.0);
+  EXPECT_THROW(console.readtoken(), EndOfInput);
+}
+
 }  // namespace
 }  // namespace marivolt
