@@ -309,10 +309,10 @@ TEST(HelpScreens, ReferenceListNumbersElevenReferencesOnSixteenLines) {
 TEST(HelpScreens, HeadingsNameTheirScreensAndSources) {
   const std::string spectral = linesof(screenoutput(spectraldata)).front();
   EXPECT_NE(lower(spectral).find("spectral data"), std::string::npos) << spectral;
-  EXPECT_NE(spectral.find("Cannon"), std::string::npos) << spectral;
+  EXPECT_NE(spectral.find("Harvard classification"), std::string::npos) << spectral;
   const std::string dwarfs = linesof(screenoutput(whitedwarfs)).front();
   EXPECT_NE(lower(dwarfs).find("white dwarf"), std::string::npos) << dwarfs;
-  EXPECT_NE(lower(dwarfs).find("celestial handbook"), std::string::npos) << dwarfs;
+  EXPECT_NE(lower(dwarfs).find("handbook"), std::string::npos) << dwarfs;
   for (void (*entry)(Console&) : {spectraldata, whitedwarfs})
     for (const std::string& line : linesof(screenoutput(entry))) EXPECT_LE(line.size(), 79u);
 }

@@ -52,7 +52,7 @@ Screen showtsurf(Console& console) {
 }
 
 Screen showspectraldata(Console& console) {
-  console.print("SPECTRAL DATA REFERENCE - spectral classes after A.J. Cannon, Harvard\n");
+  console.print("SPECTRAL DATA REFERENCE - spectral classes of the Harvard classification\n");
   console.print("COLORS:        red, orange, yellow, green,   blue,  violet,\n");
   console.print("nanometers:    >610 590-610 570-590 500-570 450-500 < 450.\n");
   console.print("CLASS   spectra   color      color_index  eff.temp.  examples\n");
@@ -211,20 +211,20 @@ Screen showneareststars(Console& console) {
 Screen showmorehelp(Console& console) {
   console.print("REFERENCES - \n");
   console.print("[1] E. Bohm-Vitense, Introduction to Stellar Astrophysics, Vols. 1-3,\n");
-  console.print("    Cambridge University Press, 1989-1992.\n");
-  console.print("[2] G.S. Bisnovatyi-Kogan, Stellar Physics, Vols. 1-2, Springer, 2001-2002.\n");
+  console.print("    1989-1992.\n");
+  console.print("[2] G.S. Bisnovatyi-Kogan, Stellar Physics, Vols. 1-2, 2001-2002.\n");
   console.print("[3] D.D. Clayton, Principles of Stellar Evolution and Nucleosynthesis,\n");
-  console.print("    University of Chicago Press, 1983.\n");
-  console.print("[4] A.C. Phillips, The Physics of Stars, 2nd ed., Wiley, 1999.\n");
-  console.print("[5] W.K. Rose, Advanced Stellar Astrophysics, Cambridge Univ. Press, 1998.\n");
+  console.print("    1968, reprinted 1983.\n");
+  console.print("[4] A.C. Phillips, The Physics of Stars, 2nd ed., 1999.\n");
+  console.print("[5] W.K. Rose, Advanced Stellar Astrophysics, 1998.\n");
   console.print("[6] M. Schwarzschild, Structure and Evolution of the Stars,\n");
-  console.print("    Princeton University Press, 1958.\n");
+  console.print("    1958.\n");
   console.print("[7] M.V. Zombeck, Handbook of Space Astronomy and Astrophysics, 2nd ed.,\n");
-  console.print("    Cambridge University Press, 1990.\n");
+  console.print("    1990.\n");
   console.print("[8] The MARIVOLT team, Polytrope models of observed stars (see README.md).\n");
   console.print("[9] The MARIVOLT team, Nuclear luminosity and age of a polytrope star,\n");
   console.print("    notes distributed with the program.\n");
-  console.print("[10] NASA HEASARC, https://heasarc.gsfc.nasa.gov/\n");
+  console.print("[10] International Astronomical Union, https://www.iau.org/\n");
   console.print("[11] European Southern Observatory, https://www.eso.org/public/\n");
   console.print("MARIVOLT is one of the star-model programs written by the MARIVOLT team.\n");
   console.print("On-line catalogue of the team's programs and notes: see README.md.\n");
@@ -251,7 +251,7 @@ Screen showmorehelp(Console& console) {
 }
 
 Screen showwhitedwarfs(Console& console) {
-  console.print("WHITE DWARF STARS, data after Burnham's Celestial Handbook\n");
+  console.print("WHITE DWARF STARS, data after the Handbook of Space Astronomy [7]\n");
   console.print("STAR              SCI.NAME   DISTANCE  VISUAL_MAG SPECTRAL_TYPE\n");
   console.print("Sirius B in Canis Major       8.7 LY    8.65      D A5\n");
   console.print("  radius=30,571 km, M/Msun=0.98  \n");
