@@ -34,4 +34,16 @@ inline constexpr double kLuminosityLimit = 10000000.0;
 // ProgramExit{1}.
 StarStep modelstar(ModelState& s, Console& console, Report& report, double r);
 
+// The luminosity check of one step, on its own so that the exact thresholds can be tried:
+// returns when lratio is at most kLuminosityLimit; otherwise prints the error lines for the
+// star at r light-years with visual magnitude m, flushes the report and throws ProgramExit{1}.
+// The mass-dependent report lines: the carbon-cycle line (or the bare newline) and the
+// pre-supernova verdict, for M/Msun = mratiobest. On their own because exp() never returns the
+// exact thresholds 2 and 6.23 from the model's luminosity formula.
+const char* carboncycleline(double mratiobest);
+const char* presupernovaline(double mratiobest);
+
+void luminositylimit(const ModelState& s, Console& console, Report& report, double r, double m,
+                     double lratio);
+
 }  // namespace marivolt

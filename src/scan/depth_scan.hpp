@@ -5,6 +5,7 @@
 
 #include "io/console.hpp"
 #include "io/report.hpp"
+#include "scan/summary.hpp"
 #include "state/model_state.hpp"
 
 namespace marivolt {
@@ -21,5 +22,8 @@ Classification classify(double lratio, double mratiobest, double rratio, double 
 // Runs the scan for the star in `s`, writing to the open `report`. May throw ProgramExit
 // (luminosity limit) or EndOfInput (the correction probe found no answer).
 void processmsmodels(ModelState& s, Console& console, Report& report);
+// The same, leaving what the scan kept of every step in `record` (filled up to the step that
+// ended the scan, when one did).
+void processmsmodels(ModelState& s, Console& console, Report& report, ScanRecord& record);
 
 }  // namespace marivolt

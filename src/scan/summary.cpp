@@ -1,1 +1,25 @@
 #include "scan/summary.hpp"
+
+namespace marivolt {
+
+void writesummary(Report& report, const ScanRecord& record, double lightyears) {
+  report.print("\n DEPTH SCAN SUMMARY\n\n");
+  for (int j = 0; j < kScanSteps; ++j) {
+    const auto i = static_cast<std::size_t>(j);
+    const double pct = (record.distance[i] - lightyears) / lightyears * 100;
+    report.printf(" %d) %e LY ", j, record.distance[i]);
+    report.printf("Lnuc/Lstar = %e ", record.nucstarratio[i]);
+    if (record.nucstarratio[i] < 1) {
+      report.print("NegAge or Contraction to Main Seq.\n");
+      report.printf("      %f percent difference from nominal %e LY.\n", pct, lightyears);
+    } else {
+      report.printf(" PosAge, %f sec error.\n", record.errorsec[i]);
+      report.printf("      %f percent error from nominal %e LY.\n", pct, lightyears);
+      report.printf("      Star Age = %e years,\n", record.staroldie[i]);
+      report.printf("      Max H-burning Core Lifetime = %e yr,", record.lifetimes[i]);
+      report.print(" Possible.\n");
+    }
+  }
+}
+
+}  // namespace marivolt

@@ -1,0 +1,160 @@
+#include "scan/core_age.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reference/polytrope_tables.hpp"
+
+namespace marivolt {
+namespace {
+
+// The star of one solar luminosity, mass and radius at 5770 K, X = 0.75, Y = 0.23, Z = 0.02,
+// as the n = 3 model leaves it: central temperature 1.18050e7 K, central density 76317.04.
+class SunLikeCore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initpolytrope(s);
+    s.starform = 0;
+    s.xtc = 1.18050e7;
+    s.xdensitycentral = 76317.04;
+    s.xrstar = constants::rsun;
+    s.xmstar = constants::msun;
+    s.bclratio = 1.0;
+    s.chemx = 0.75;
+    s.chemy = 0.23;
+    s.chemz = 0.02;
+    s.chemmu = 0.5943536;
+    report.openmemory();
+  }
+
+  CoreAge run(double ratio) {
+    s.totalluminosity = ratio * s.bclratio;
+    s.totalhluminosity = s.totalluminosity;
+    return coreage(s, report, ratio);
+  }
+
+  bool has(const std::string& line) const { return report.text().find(line) != std::string::npos; }
+
+  ModelState s;
+  Report report;
+};
+
+TEST_F(SunLikeCore, RadiusMassAndLifetimeOfTheCore) {
+  const CoreAge core = run(4.0);
+  // xi = 1.0 is the last point above 10^7 K: 1.0 / 6.9011 solar radii; shells 1 to 10 count.
+  EXPECT_NEAR(s.rhcore, 0.1449, 0.0001);
+  EXPECT_NEAR(s.rhcore, 1.0 / 6.9011, 1e-15);
+  EXPECT_NEAR(core.masscorekg, 3.9591e29, 0.0001e29);
+  EXPECT_NEAR(core.masscorekg / constants::msun, 0.19903, 0.00001);
+  EXPECT_NEAR(core.corelifetime, 1.52717e10, 0.00001e10);
+  EXPECT_TRUE(has("    10**7 K H-burning core radius = 0.14 solar radii   = 0.14 star radius.\n"));
+  EXPECT_TRUE(
+      has("    H-burningCoreMass = 3.959097e+29 kg , = 0.199030 Msun , Mcore/Mstar = 0.199030.\n"));
+  EXPECT_TRUE(has("    Max H-burning Core Lifetime = 1.527170e+10 yr.\n"));
+}
+
+TEST_F(SunLikeCore, RatioFourBurnsHalfTheHydrogen) {
+  const CoreAge core = run(4.0);
+  EXPECT_DOUBLE_EQ(s.claynormx, 0.375);
+  EXPECT_DOUBLE_EQ(s.delh, 0.375);
+  EXPECT_NEAR(core.starage, 7.63585e9, 0.00001e9);
+  EXPECT_DOUBLE_EQ(core.corelifetime / core.starage, s.chemx / s.delh);
+  EXPECT_NEAR(core.chemmucore, 0.823893, 0.000001);
+  const std::string expected =
+      "    Clayton Star age = 7.635850e+09 yr based on the H-burning core\n"
+      "    depletion required to normalize L(R) for Clayton p-p fusion.\n"
+      "    10**7 K H-burning core radius = 0.14 solar radii   = 0.14 star radius.\n"
+      "    Mantle: X=0.750000, Y=0.230000, Z=0.020000, mu=0.594354.\n"
+      "    Core:   X=0.375000, Y=0.605000, Z=0.020000, mu=0.823893.\n"
+      "    H-burningCoreMass = 3.959097e+29 kg , = 0.199030 Msun , Mcore/Mstar = 0.199030.\n"
+      "    Max H-burning Core Lifetime = 1.527170e+10 yr.\n";
+  EXPECT_EQ(report.text(), expected);
+}
+
+TEST_F(SunLikeCore, RatioOneIsAnAgeOfZero) {
+  const CoreAge core = run(1.0);
+  EXPECT_DOUBLE_EQ(s.claynormx, 0.75);
+  EXPECT_EQ(s.delh, 0.0);
+  EXPECT_EQ(core.starage, 0.0);
+  EXPECT_TRUE(
+      has("    Clayton Star age = 0.000000e+00 yr based on the H-burning core\n"
+          "    depletion required to normalize L(R) for Clayton p-p fusion.\n"));
+  EXPECT_FALSE(has("Clayton Star age < 0"));
+  EXPECT_FALSE(has("L_nuc < L_observed"));
+  EXPECT_TRUE(has("    Core:   X=0.750000, Y=0.230000, Z=0.020000, mu=0.594354.\n"));
+}
+
+TEST_F(SunLikeCore, RatioBelowOneLeavesTheCoreAsTheMantle) {
+  const CoreAge core = run(0.25);
+  EXPECT_DOUBLE_EQ(s.claynormx, 1.5);  // formed, though nothing is burnt
+  EXPECT_EQ(s.delh, 0.0);
+  EXPECT_EQ(core.starage, 0.0);
+  EXPECT_NEAR(core.corelifetime, 1.52717e10, 0.00001e10);
+  const std::string expected =
+      "    Clayton Star age < 0, invalid or contracting to Main Sequence.\n"
+      "    L_nuc < L_observed, Age invalid or contracting to Main Sequence.\n"
+      "    10**7 K H-burning core radius = 0.14 solar radii   = 0.14 star radius.\n"
+      "    Mantle: X=0.750000, Y=0.230000, Z=0.020000, mu=0.594354.\n"
+      "    Core:   X=0.750000, Y=0.230000, Z=0.020000, mu=0.594354.\n";
+  EXPECT_EQ(report.text().substr(0, expected.size()), expected);
+}
+
+TEST_F(SunLikeCore, HeliumBurningDoesNotCountAsHydrogenLuminosity) {
+  // Total above the observed luminosity only through helium burning: a positive age, but the
+  // hydrogen-only warning as well.
+  s.totalluminosity = 2.0;
+  s.totalhluminosity = 0.9;
+  coreage(s, report, 2.0);
+  EXPECT_TRUE(
+      has("depletion required to normalize L(R) for Clayton p-p fusion.\n"
+          "    L_nuc < L_observed, Age invalid or contracting to Main Sequence.\n"));
+}
+
+TEST_F(SunLikeCore, NoNuclearLuminosityKeepsTheLastCoreAbundance) {
+  s.claynormx = 0.123;
+  s.delh = 0.5;
+  const CoreAge core = run(0.0);
+  EXPECT_EQ(s.claynormx, 0.123);
+  EXPECT_EQ(s.delh, 0.0);
+  EXPECT_EQ(core.starage, 0.0);
+}
+
+TEST_F(SunLikeCore, ACentreAtTenMillionKelvinHasNoCore) {
+  // Not hotter than 10^7 K: no core radius, and the central sphere alone as the core mass.
+  s.xtc = 10000000.0;
+  const CoreAge core = run(4.0);
+  EXPECT_EQ(s.rhcore, 0.0);
+  const double d = 0.1 / 6.9011 * constants::rsun;
+  EXPECT_NEAR(core.masscorekg, 4.32212 * d * d * d * 76317.04, 1e-9 * core.masscorekg);
+  EXPECT_TRUE(has("    10**7 K H-burning core radius = 0.00 solar radii   = 0.00 star radius.\n"));
+}
+
+TEST_F(SunLikeCore, OtherStructures) {
+  // Values from a separate hand computation of the same sums over the tables.
+  struct Case {
+    int starform;
+    double xtc, rhoc, rstar;
+    double rhcore, masscorekg;
+  };
+  const Case cases[] = {
+      // n = 1.5, the sun-like model: 7.36898e6 K at the centre, central sphere only.
+      {1, 7.36898e6, 8438.025, 1.0, 0.0, 2.5208607831902175e+26},
+      // n = 3.5, the sun-like model: xi = 1.8 is the last point above 10^7 K, shells 1 to 14.
+      {2, 1.54071e7, 215339.9, 1.0, 1.8 / 9.53581, 1.0387159847889964e+30},
+      // Twice the radius: twice the core radius, eight times the mass.
+      {2, 1.54071e7, 215339.9, 2.0, 3.6 / 9.53581, 8.309727878311971e+30},
+  };
+  for (const Case& c : cases) {
+    s.starform = c.starform;
+    s.xtc = c.xtc;
+    s.xdensitycentral = c.rhoc;
+    s.xrstar = c.rstar * constants::rsun;
+    const CoreAge core = run(4.0);
+    EXPECT_NEAR(s.rhcore, c.rhcore, 1e-12) << "starform " << c.starform;
+    EXPECT_NEAR(core.masscorekg, c.masscorekg, 1e-12 * c.masscorekg) << "starform " << c.starform;
+  }
+}
+
+}  // namespace
+}  // namespace marivolt
