@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/format.hpp"
+#include "io/program_exit.hpp"
+#include "reference/polytrope_tables.hpp"
 
 namespace marivolt {
 namespace {
@@ -78,6 +86,354 @@ TEST(Classify, SmallDenseStarIsAWhiteDwarfAnywhere) {
   for (const Case& c : cases)
     EXPECT_EQ(classify(1.0, c.mratiobest, c.rratio, 5770.0).wdwarfflag, c.wdwarf)
         << "R " << c.rratio << " M " << c.mratiobest;
+}
+
+// The line of the report after the nuclear luminosity: verdict and classification.
+TEST(StepVerdict, RatioOfExactlyOneIsAPositiveAge) {
+  Report report;
+  report.openmemory();
+  writestepverdict(report, 10, 100.0, 1.0, 0.0, 100.0, Classification{});
+  EXPECT_EQ(report.text(),
+            " 10) 1.000000e+02 LY, Lnuc/Lstar = 1.000000e+00, PosAge, 0.000000 sec error.\n"
+            "      0.000000 percent error from nominal 1.000000e+02 LY.\n");
+}
+
+TEST(StepVerdict, RatioBelowOneIsContraction) {
+  Report report;
+  report.openmemory();
+  writestepverdict(report, 19, 95.5, 0.999, -0.0015361256544502641, 100.0, Classification{});
+  EXPECT_EQ(report.text(),
+            " 19) 9.550000e+01 LY, Lnuc/Lstar = 9.990000e-01,NegAge or Contract to M.S.\n"
+            "      -4.500000 percent difference from nominal 1.000000e+02 LY.\n");
+}
+
+TEST(StepVerdict, ClassificationLines) {
+  struct Case {
+    Classification flags;
+    const char* report;
+    const char* console;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, "", "\n"},
+      {{1, 0, 0}, "  White dwarf detected.\n", "White Dwarf detected.\n"},
+      {{1, 1, 0}, "  Red White dwarf detected! - Red Dwarf.\n", "\nRed White Dwarf!\n"},
+      {{0, 1, 0}, "", "\n"},  // a red dwarf alone is not named
+      {{0, 0, 1}, "  Red giant detected.\n", "\nRed giant detected.\n"},
+      {{1, 0, 1},
+       "  White dwarf detected.\n  Red giant detected.\n",
+       "White Dwarf detected.\nRed giant detected.\n"},
+      {{1, 1, 1},
+       "  Red White dwarf detected! - Red Dwarf.\n  Red giant detected.\n",
+       "\nRed White Dwarf!\nRed giant detected.\n"},
+  };
+  const std::string verdict =
+      " 0) 1.050000e+02 LY, Lnuc/Lstar = 2.000000e+00, PosAge, 0.001552 sec error.\n"
+      "      5.000000 percent error from nominal 1.000000e+02 LY.\n";
+  const std::string line =
+      "0)  1.050000e+02 LY, Lnuc/Lstar = 2.000000, PosAge, 0.001552 sec error. ";
+  for (const Case& c : cases) {
+    Report report;
+    report.openmemory();
+    writestepverdict(report, 0, 105.0, 2.0, 0.001552380952380951, 100.0, c.flags);
+    EXPECT_EQ(report.text(), verdict + c.report);
+    std::istringstream in;
+    std::ostringstream out;
+    Console console(in, out);
+    writestepconsole(console, 0, 105.0, 2.0, 0.001552380952380951, c.flags);
+    EXPECT_EQ(out.str(), line + c.console);
+  }
+}
+
+TEST(StepConsole, VerdictFollowsTheRatio) {
+  struct Case {
+    double ratio;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.5, "3)  1.035000e+02 LY, Lnuc/Lstar = 0.500000, NegAge|Contract->M.S. \n"},
+      {0.9999999, "3)  1.035000e+02 LY, Lnuc/Lstar = 1.000000, NegAge|Contract->M.S. \n"},
+      {1.0, "3)  1.035000e+02 LY, Lnuc/Lstar = 1.000000, PosAge, 0.001102 sec error. \n"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in;
+    std::ostringstream out;
+    Console console(in, out);
+    // 3.26/100 - 3.26/103.5 = 0.0011024... seconds.
+    writestepconsole(console, 3, 103.5, c.ratio, 0.00110241545893719, Classification{});
+    EXPECT_EQ(out.str(), c.text) << c.ratio;
+  }
+}
+
+std::vector<std::string> linesof(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool startswith(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// A star like the Sun (G2, 5770 K, X = 0.75, Y = 0.23, Z = 0.02) seen at 7.0 mag from 100 ly,
+// scanned +- 5 percent. As n = 3 its ratio passes 1 inside the range, so its report has entries
+// of both kinds.
+class DepthScan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initpolytrope(s);
+    s.sp.starname = "Sol_like";
+    s.sp.spectcode = 'G';
+    s.sp.spectnumber = 2.0;
+    s.sp.classification = kDwarf;
+    s.sp.surftemp = 5770.0;
+    s.surfacetemp = 5770.0;
+    s.visualmag = 7.0;
+    s.lightyears = 100.0;
+    s.percent = 5.0;
+    s.scanscale = 1.0;
+    s.starform = 0;
+    s.chemx = 0.75;
+    s.chemy = 0.23;
+    s.chemz = 0.02;
+    s.chemmu = 1 / (2 * 0.75 + 0.75 * 0.23 + 0.5 * 0.02);
+    s.real_xcno = constants::xcno;
+    s.msmodels = 1;
+    report.openmemory();
+  }
+
+  void scan() { processmsmodels(s, console, report, record); }
+
+  ModelState s;
+  Report report;
+  ScanRecord record;
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
+};
+
+TEST_F(DepthScan, HundredLightYearGrid) {
+  scan();
+  EXPECT_EQ(s.msmodels, 20);
+  for (int j = 0; j < kScanSteps; ++j)
+    EXPECT_NEAR(record.distance[static_cast<std::size_t>(j)], 105.0 - 0.5 * j, 1e-12) << j;
+  EXPECT_NEAR(record.errorsec[0], 0.001552380952380951, 1e-18);
+  EXPECT_NEAR(record.errorsec[10], 0.0, 1e-18);
+  EXPECT_NEAR(record.errorsec[19], -0.0015361256544502641, 1e-18);
+
+  const std::string& console_text = out.str();
+  EXPECT_TRUE(
+      startswith(console_text,
+                 "\nSTELLAR DEPTH SCAN: StarName = Sol_like, Range  = +- 5.00 percent\n"
+                 "Nominal distance = 1.000000e+02 LY = 30.674847 pc = 6323529.411114 AU.\n"
+                 "Spectral type = G2.0, visual_magnitude = 7.000000 .\n"
+                 "Each Step = 0.500000 LY = 0.153374 parsec.  Sec of Error from Nominal d.\n"))
+      << console_text;
+
+  // The first and last percent lines of the steps, whichever verdict they carry.
+  const std::string& text = report.text();
+  EXPECT_NE(text.find(" 0) 1.050000e+02 LY, "), std::string::npos);
+  EXPECT_NE(text.find("      5.000000 percent "), std::string::npos);
+  EXPECT_NE(text.find(" 19) 9.550000e+01 LY, "), std::string::npos);
+  EXPECT_NE(text.find("      -4.500000 percent "), std::string::npos);
+  EXPECT_EQ(text.find(" 20) "), std::string::npos);
+}
+
+TEST_F(DepthScan, EightPointSixLightYearsTwentyPercent) {
+  s.lightyears = 8.6;
+  s.percent = 20.0;
+  s.scanscale = 4.0;
+  s.visualmag = 1.83;
+  scan();
+  EXPECT_NEAR(record.distance[0], 10.32, 1e-12);   // +20 percent
+  EXPECT_NEAR(record.distance[19], 7.052, 1e-12);  // -18 percent
+  for (std::size_t j = 1; j < record.distance.size(); ++j)
+    EXPECT_NEAR(record.distance[j - 1] - record.distance[j], 0.172, 1e-12) << j;
+  EXPECT_NEAR(record.errorsec[0], 3.26 / 8.6 - 3.26 / 10.32, 1e-15);
+  EXPECT_NE(out.str().find("Each Step = 0.172000 LY = 0.052761 parsec.  Sec of Error from "
+                           "Nominal d.\n"),
+            std::string::npos);
+  EXPECT_NE(out.str().find("Range  = +- 20.00 percent\n"), std::string::npos);
+  EXPECT_NE(report.text().find("      20.000000 percent "), std::string::npos);
+  EXPECT_NE(report.text().find("      -18.000000 percent "), std::string::npos);
+}
+
+TEST_F(DepthScan, CompleteReportLayout) {
+  struct Case {
+    int starform;
+    const char* polytrope;
+  };
+  const Case cases[] = {{0, "Polytrope: n=3."}, {1, "Polytrope: n=1.5."}, {2, "Polytrope: n=3.5."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.polytrope);
+    s.starform = c.starform;
+    report.openmemory();
+    scan();
+    const std::vector<std::string> lines = linesof(report.text());
+    ASSERT_GT(lines.size(), 6u);
+    // Header: five text lines and one blank line.
+    EXPECT_EQ(lines[0], "MARIVOLT Stellar Distance Scanner");
+    EXPECT_EQ(lines[1], "Starname=Sol_like, models=20, Range: +-5.00 percent.");
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], "Lnuclear/Lobserved = 1 gives the ZAMS distance,");
+    EXPECT_EQ(lines[4], "Lnuclear/Lobserved > 1 gives the distance corresponding to");
+    EXPECT_EQ(lines[5], "greater stellar ages when the star age < Main Sequence lifetime.");
+
+    // Twenty step blocks, each opened by a blank line and its header, closed by the core
+    // lifetime.
+    std::size_t at = 6;
+    for (int j = 0; j < kScanSteps; ++j) {
+      SCOPED_TRACE(j);
+      ASSERT_LT(at + 2, lines.size());
+      EXPECT_EQ(lines[at], "");
+      EXPECT_EQ(lines[at + 1], format("MARIVOLT Model=%d: Starname=Sol_like. %s", j, c.polytrope));
+      EXPECT_EQ(lines[at + 2], "Spectral type = G2.0. Surface temp = 5.770000e+03 deg Kelvin.");
+      EXPECT_TRUE(startswith(lines[at + 3], "L/Lsun = "));
+      const bool posage = !(record.nucstarratio[static_cast<std::size_t>(j)] < 1);
+      std::size_t end = at + 3;
+      bool pp = false, ratio = false, age = false;
+      while (end < lines.size() && !startswith(lines[end], "    Max H-burning Core Lifetime = ")) {
+        pp = pp || startswith(lines[end], "P-P chain Lnuclear/Lstar=");
+        if (startswith(lines[end], format(" %d) ", j))) {
+          ratio = true;
+          EXPECT_EQ(lines[end].find(" PosAge, ") != std::string::npos, posage) << lines[end];
+        }
+        age = age || startswith(lines[end], "    Clayton Star age = ");
+        ++end;
+      }
+      EXPECT_TRUE(pp);
+      EXPECT_TRUE(ratio);
+      EXPECT_EQ(age, posage);
+      at = end + 1;
+    }
+
+    // The summary: blank, title, blank, then 20 entries of two or four lines.
+    ASSERT_LT(at + 2, lines.size());
+    EXPECT_EQ(lines[at], "");
+    EXPECT_EQ(lines[at + 1], " DEPTH SCAN SUMMARY");
+    EXPECT_EQ(lines[at + 2], "");
+    at += 3;
+    int posentries = 0;
+    for (int j = 0; j < kScanSteps; ++j) {
+      SCOPED_TRACE(j);
+      ASSERT_LT(at, lines.size());
+      const auto i = static_cast<std::size_t>(j);
+      const bool negage = record.nucstarratio[i] < 1;
+      const std::string verdict = negage ? std::string("NegAge or Contraction to Main Seq.")
+                                         : format(" PosAge, %f sec error.", record.errorsec[i]);
+      EXPECT_EQ(lines[at], format(" %d) %e LY Lnuc/Lstar = %e ", j, record.distance[i],
+                                  record.nucstarratio[i]) +
+                               verdict);
+      if (!negage) {
+        ASSERT_LT(at + 3, lines.size());
+        EXPECT_EQ(lines[at + 2], format("      Star Age = %e years,", record.staroldie[i]));
+        EXPECT_EQ(lines[at + 3], format("      Max H-burning Core Lifetime = %e yr, Possible.",
+                                        record.lifetimes[i]));
+        // The age burns only part of the core's hydrogen.
+        EXPECT_LE(record.staroldie[i], record.lifetimes[i]);
+        ++posentries;
+      }
+      at += negage ? 2 : 4;
+    }
+    EXPECT_EQ(at, lines.size());
+    if (c.starform == 0) {
+      EXPECT_GT(posentries, 0);
+      EXPECT_LT(posentries, kScanSteps);
+    }
+  }
+}
+
+TEST_F(DepthScan, ConsoleLineOfEveryStep) {
+  scan();
+  std::vector<std::string> lines = linesof(out.str());
+  ASSERT_EQ(lines.size(), 5u + kScanSteps);  // blank, three header lines, then the steps
+  for (int j = 0; j < kScanSteps; ++j) {
+    const auto i = static_cast<std::size_t>(j);
+    const bool negage = record.nucstarratio[i] < 1;
+    const std::string verdict = negage ? std::string("NegAge|Contract->M.S. ")
+                                       : format("PosAge, %f sec error. ", record.errorsec[i]);
+    EXPECT_EQ(lines[5 + i],
+              format("%d)  %e LY, Lnuc/Lstar = %f, ", j, 105.0 - 0.5 * j, record.nucstarratio[i]) +
+                  verdict);
+  }
+}
+
+TEST_F(DepthScan, ClassifiedStars) {
+  struct Case {
+    const char* name;
+    double kelvin, visualmag, lightyears;
+    const char* report;   // the step's classification lines
+    const char* console;  // the end of the step's console line
+  };
+  // A hot faint star (log T 4.40, log L about -1.6, R about 0.009), a star at exactly
+  // log T 3.4 and log L about -5 (boxes 3 and 4), and a cool star of about 100 Lsun.
+  const Case cases[] = {
+      {"hot_faint", 25000.0, 8.44, 8.6, "  White dwarf detected.\n", "White Dwarf detected.\n"},
+      {"red_faint", exp10exact(3.4), 18.9, 10.0, "  Red White dwarf detected! - Red Dwarf.\n",
+       "\nRed White Dwarf!\n"},
+      {"cool_bright", 4000.0, 3.275, 100.0, "  Red giant detected.\n", "\nRed giant detected.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.sp.surftemp = c.kelvin;
+    s.surfacetemp = c.kelvin;
+    s.visualmag = c.visualmag;
+    s.lightyears = c.lightyears;
+    report.openmemory();
+    out.str("");
+    scan();
+    const std::string& text = report.text();
+    for (int j = 0; j < kScanSteps; ++j) {
+      const std::size_t block = text.find(format("\nMARIVOLT Model=%d:", j));
+      const std::size_t verdict = text.find(" percent ", block);
+      ASSERT_NE(verdict, std::string::npos);
+      const std::size_t after = text.find('\n', verdict) + 1;
+      EXPECT_EQ(text.compare(after, std::strlen(c.report), c.report), 0) << j;
+      EXPECT_TRUE(startswith(text.substr(after + std::strlen(c.report)), "    Clayton Star age"))
+          << j;
+    }
+    EXPECT_NE(out.str().find(c.console), std::string::npos);
+    std::size_t marks = 0;
+    for (std::size_t at = out.str().find(c.console); at != std::string::npos;
+         at = out.str().find(c.console, at + 1))
+      ++marks;
+    EXPECT_EQ(marks, static_cast<std::size_t>(kScanSteps));
+  }
+}
+
+TEST_F(DepthScan, SolarCalibrationTypeIsNamed) {
+  s.sp.spectcode = 'V';
+  scan();
+  EXPECT_NE(report.text().find("\nMARIVOLT Model=0: Starname=Sol_like. Polytrope: n=3.\n"
+                               "Spectral type = V2.0. Sun. Surface temp = 5.770000e+03 deg "
+                               "Kelvin.\n"),
+            std::string::npos);
+}
+
+TEST_F(DepthScan, LuminosityLimitEndsTheReportAfterTheFirstLuminosityLines) {
+  s.visualmag = -20.0;  // some 1e16 Lsun at 100 ly
+  EXPECT_THROW(scan(), ProgramExit);
+  const std::string expected_start =
+      "MARIVOLT Stellar Distance Scanner\n"
+      "Starname=Sol_like, models=20, Range: +-5.00 percent.\n\n"
+      "Lnuclear/Lobserved = 1 gives the ZAMS distance,\n"
+      "Lnuclear/Lobserved > 1 gives the distance corresponding to\n"
+      "greater stellar ages when the star age < Main Sequence lifetime.\n"
+      "\nMARIVOLT Model=0: Starname=Sol_like. Polytrope: n=3.\n"
+      "Spectral type = G2.0. Surface temp = 5.770000e+03 deg Kelvin.\n";
+  const std::string& text = report.text();
+  ASSERT_TRUE(startswith(text, expected_start));
+  const std::vector<std::string> rest = linesof(text.substr(expected_start.size()));
+  ASSERT_EQ(rest.size(), 2u);
+  EXPECT_TRUE(startswith(rest[0], "L/Lsun = "));
+  EXPECT_NE(rest[0].find(", with bolometric correction BC = "), std::string::npos);
+  EXPECT_TRUE(startswith(rest[1], "L/Lsun = "));
+  EXPECT_NE(rest[1].find(", without bolometric correction."), std::string::npos);
+  EXPECT_EQ(text.back(), '\n');
+  // The console has the scan's header and the error, but no step line.
+  EXPECT_NE(out.str().find("Each Step = "), std::string::npos);
+  EXPECT_NE(out.str().find("!Error!"), std::string::npos);
+  EXPECT_EQ(out.str().find("0)  "), std::string::npos);
 }
 
 }  // namespace

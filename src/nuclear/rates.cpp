@@ -1,1 +1,127 @@
 #include "nuclear/rates.hpp"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "model/numeric.hpp"
+#include "nuclear/shells.hpp"
+
+namespace marivolt {
+
+namespace {
+
+// Atomic masses by atomic number as the screening sum uses them (hydrogen 1.0097, copper 60.0).
+constexpr std::array<double, 30> kAtomicMass = {
+    1.0,    1.0097,  4.0026, 6.939,   9.0122, 10.811,  12.01115, 14.0067, 15.9994, 18.9984,
+    20.183, 22.9898, 24.312, 26.9815, 28.086, 30.9738, 32.064,   35.453,  39.948,  39.102,
+    40.08,  44.956,  47.9,   50.942,  51.996, 54.938,  55.847,   58.9332, 58.71,   60.0,
+};
+
+constexpr double kF3a = 1.0;
+
+struct Lifetimes {
+  double taue;  // 7Be against electron capture, s
+  double taup;  // 7Be against proton capture, s
+};
+
+Lifetimes lifetimes(const ModelState& s, double ro, double t) {
+  using constants::mh;
+  const double np = ro * s.chemx / mh;
+  const double ne =
+      (ro * s.chemy / (40 * mh)) * 2 + (ro * s.chemx / mh) * 1 + ro * s.chemz / (2 * mh);
+  Lifetimes life;
+  // A capture rate that underflows to 0 gives an infinite lifetime, also where another factor
+  // of the rate overflowed.
+  life.taue = 1 / zeroproduct(7.05e-33, ne, std::sqrt(1e6 / t));
+  const double sv = cuberoot(1e6 / t);
+  life.taup = 1 / zeroproduct(std::exp(-102.65 * sv), 6.3e-17, np, sv, sv);
+  return life;
+}
+
+}  // namespace
+
+double zetacal(const ModelState& s) {
+  const double xf = s.chemx;
+  const double yf = s.chemy;
+  const double zf = 1 - s.chemx - s.chemy;
+  double sum = 0;
+  for (int z = 3; z <= 29; ++z) sum = sum + s.x[z];
+  double zeta = 2 * xf / kAtomicMass[1];
+  zeta = zeta + 6 * yf / kAtomicMass[2];
+  for (int z = 3; z <= 29; ++z)
+    zeta = zeta + (s.x[z] / kAtomicMass[z]) * ((z * z + z) * (zf / sum));
+  return zeta;
+}
+
+double clay(const ModelState& s, double t, double ro, int j) {
+  const double vt = cuberoot(1e6 / t);
+  const double decay = std::exp(-100 * vt);
+  // At cool points the exponential underflows: alpha is 0 there, even where Y / X overflows.
+  const double alpha =
+      decay == 0 ? 0.0 : decay * (s.chemy / s.chemx * 1.2e17) * (s.chemy / s.chemx);
+  const double p = psi(s, alpha, ro, t, j);
+  const double t6 = t / 1e6;
+  const double c = cuberoot(t6);
+  const double cpp = 1 + 0.0123 * c + 0.0109 * (c * c) + 0.00095 * t6;
+  return cpp * p;
+}
+
+double psi(const ModelState& s, double alpha, double ro, double t, int /*j*/) {
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  // alpha -> 0 (no helium, a cool point, or 2 / alpha beyond the range of a double): fppi -> 1
+  // and phi -> 1.
+  if (alpha == 0 || std::isinf(2 / alpha)) return 0.981;
+  double phi = 2;  // alpha -> infinity: w -> 1 and phi -> 2
+  double fppi = 0;
+  if (!std::isinf(alpha)) {
+    phi = 1 - alpha + alpha * std::sqrt(2 / alpha + 1);
+    const double w = std::sqrt(2 / alpha + 1);
+    fppi = (w - 1) / (w + 3);
+  }
+  Lifetimes life = lifetimes(s, ro, t);
+  const double sum = life.taup + life.taue;
+  // Both lifetimes vanish where the densities overflow, and their sum overflows where both are
+  // near the top of the range; the density cancels from their ratio.
+  if (!std::isinf(life.taup) && !(sum > 0 && sum < infinity)) life = lifetimes(s, 1.0, t);
+  // No proton capture on 7Be: the whole non-PPI share goes through PPII.
+  const double fppii =
+      std::isinf(life.taup) ? 1 - fppi : (1 - fppi) * life.taup / (life.taup + life.taue);
+  const double fppiii = (1 - fppi) - fppii;
+  return (0.981 * fppi + 0.961 * fppii + 0.727 * fppiii) * phi;
+}
+
+double ppunscreened(const ModelState& s, double ro, double t) {
+  const double x = s.chemx;
+  if (x == 0) return 0;
+  const double vo = cuberoot(1e6 / t);
+  const double tunnel = std::exp(-33.81 * vo);
+  // Below about 100 K the tunnelling factor underflows (and vo^2 may overflow).
+  if (tunnel == 0) return 0;
+  return zeroproduct(clay(s, t, ro, 0), tunnel, 0.236, x * x, ro, vo * vo);
+}
+
+double ppscreened(const ModelState& s, double ro, double t, double zeta) {
+  const double unscreened = ppunscreened(s, ro, t);
+  if (unscreened == 0) return 0;
+  const double q = std::sqrt(1e6 / t);
+  const double e = 0.188 * std::sqrt(ro) * std::sqrt(zeta) * q * q * q;
+  return unscreened * std::exp(e);
+}
+
+double cnorate(const ModelState& s, double ro, double t6) {
+  const double lead = s.real_xcno * 8.24e-31 * s.chemx * ro;
+  // No hydrogen or no CNO (or a product below the range): 0, not 0 times an overflowed T6^19.9.
+  if (lead == 0) return 0;
+  return lead * nthpower(nthroot(t6, 10), 199);
+}
+
+double triplealpharate(const ModelState& s, double ro, double t8) {
+  const double y = s.chemy;
+  const double q = 1 / t8;
+  // Cool points: exp underflows where (1 / T8)^3 may overflow; hot dense points: rho^2
+  // overflows where (1 / T8)^3 underflows.
+  return zeroproduct(std::exp(-44.02 / t8), 50.8, y * y * y, ro * ro, q * q * q, kF3a);
+}
+
+}  // namespace marivolt

@@ -9,16 +9,20 @@ namespace marivolt {
 
 // Screening sum of the composition (X, Y and the default heavy-element distribution).
 double zetacal(const ModelState& s);
-// pp-chain correction factor C_pp * psi at temperature t (K) and density ro.
+// pp-chain correction factor C_pp * psi at temperature t (K) and density ro. Needs X > 0: the
+// pp rate is 0 without hydrogen and never asks for it.
 double clay(const ModelState& s, double t, double ro, int j);
-// Branching factor of the pp chain.
+// Branching factor of the pp chain for the ratio alpha formed by clay(). Where the formula has
+// no value it takes its limit: 0.981 (PPI alone) for alpha = 0, the PPII share 1 - fppi when
+// the proton capture on 7Be is infinitely slow.
 double psi(const ModelState& s, double alpha, double ro, double t, int j);
-// pp-chain rate without and with screening (t in K).
+// pp-chain rate without and with screening (t in K); 0 for X = 0, and the screened rate is 0
+// wherever the unscreened one is.
 double ppunscreened(const ModelState& s, double ro, double t);
 double ppscreened(const ModelState& s, double ro, double t, double zeta);
-// CNO-cycle rate, t6 = T / 10^6.
+// CNO-cycle rate, t6 = T / 10^6; 0 for X = 0 or no carbon, nitrogen and oxygen.
 double cnorate(const ModelState& s, double ro, double t6);
-// Triple-alpha rate, t8 = T / 10^8.
+// Triple-alpha rate, t8 = T / 10^8 (0 where exp(-44.02 / T8) or Y is 0).
 double triplealpharate(const ModelState& s, double ro, double t8);
 
 }  // namespace marivolt

@@ -15,7 +15,18 @@ void limset2(ModelState& s, int j);
 // r0, r1: radii of table points i and i + 1.
 void limsetr(ModelState& s, int j, int i);
 // tluminosity plus the luminosity (W) of the shell r0..r1.
-double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro,
-                double ro1, double tluminosity);
+double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro, double ro1,
+                double tluminosity);
+
+// The product of the factors, left to right, except that an exact zero - a factor or a partial
+// product that underflowed - makes it zero even against a factor that overflowed to infinity.
+// A rate of zero, no mass or no volume is physics; the infinity is only the range of a double.
+inline double zeroproduct(double a) {
+  return a;
+}
+template <typename... Rest>
+double zeroproduct(double a, double b, Rest... rest) {
+  return zeroproduct(a == 0 || b == 0 ? 0.0 : a * b, rest...);
+}
 
 }  // namespace marivolt

@@ -19,6 +19,14 @@ struct Classification {
 // White dwarf, red dwarf and red giant flags from L/Lsun, M/Msun, R/Rsun and T (K).
 Classification classify(double lratio, double mratiobest, double rratio, double tsurface);
 
+// The step's report lines after the nuclear luminosity: distance, ratio Lnuc/Lobserved with
+// its age verdict (a ratio of exactly 1 is a positive age) and the classification lines.
+void writestepverdict(Report& report, int j, double distance, double nucstarratio, double errorsec,
+                      double lightyears, const Classification& flags);
+// The step's line on the console.
+void writestepconsole(Console& console, int j, double r, double ratio, double errorsec,
+                      const Classification& flags);
+
 // Runs the scan for the star in `s`, writing to the open `report`. May throw ProgramExit
 // (luminosity limit) or EndOfInput (the correction probe found no answer).
 void processmsmodels(ModelState& s, Console& console, Report& report);
