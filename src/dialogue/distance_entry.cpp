@@ -208,11 +208,8 @@ void modeldialogue(Console& console, ModelState& s, ScanFunction scan) {
   runscan(console, s, scan);
 }
 
-// Stand-in until the depth scan is merged: the run opens and closes an empty report.
-void scanpending(ModelState& /*s*/, Console& /*console*/, Report& /*report*/) {}
-
 void mainseq(Console& console, ModelState& s) {
-  modeldialogue(console, s, scanpending);
+  modeldialogue(console, s, processmsmodels);
 }
 
 }  // namespace marivolt
