@@ -1,9 +1,215 @@
 #include "dialogue/distance_entry.hpp"
 
+#include <cmath>
+#include <string_view>
+
+#include "dialogue/star_entry.hpp"
+#include "io/program_exit.hpp"
+#include "reference/polytrope_tables.hpp"
+#include "reference/spectral_table.hpp"
+
 namespace marivolt {
 
-void mainseq(Console& console, ModelState& /*s*/) {
-  console.print("\nThe model dialogue is not available yet.\n");
+namespace {
+
+constexpr int kModel = 0;  // the one star of the dialogue
+
+// The unit relations keep their truncated values: 3.26 ly per parsec, pi as 3.14159.
+constexpr double kLightyearsPerParsec = 3.26;
+constexpr double kDegreesPerRadian = 57.295827908797776;
+constexpr double kRadiansPerDegree = 0.017453277777777776;
+constexpr double kLightyearsPerAu = 1.581395349e-05;
+
+constexpr std::string_view kDistanceMenu[] = {
+    "\nDEPTH SCAN DISTANCE ENTRY -  1 AU to SUN, 8.7 LY to Sirius.\n",
+    "Scans +- 5 percent around the nominal distance for focus in 20 steps.\n",
+    "Enter 1 to enter the nominal distance in light-years,\n",
+    "      2 to enter the nominal distance in parsecs,\n",
+    "      3 to enter the nominal distance as parallax in arc-seconds,\n",
+    "      4 to enter the nominal distance in AU,\n",
+    "Coarse scanning options -> +- 10 percent or +- 20 percent,\n",
+    "      5 to enter distance in light-years and depth scan\n",
+    "        +- 10% around this nominal distance for focus in 20 steps,\n",
+    "      6 to enter distance in light-years and depth scan\n",
+    "        +- 20% around this nominal distance for focus in 20 steps,\n",
+    "      7 to enter distance in light-years and depth scan\n",
+    "        +- 40% around this nominal distance for focus in 20 steps,\n",
+    "Fine scanning options -> +- 1 percent, \n",
+    "      8 to enter distance in light-years and depth scan\n",
+    "        +- 1% around this nominal distance for focus in 20 steps\n",
+    "      9 to enter distance in light-years and depth scan\n",
+    "        +- 0.1% around this nominal distance for focus in 20 steps: ",
+};
+
+// Scan range of the light-year options 1 and 5 to 9; the other options keep 1 and 5.
+struct ScanRange {
+  double scanscale;
+  double percent;
+};
+constexpr ScanRange kScanRanges[10] = {
+    {1, 5},      {1, 5},      {1, 5},      {1, 5},   {1, 5},
+    {2.0, 10.0}, {4.0, 20.0}, {8.0, 40.0}, {0.2, 1}, {0.02, 0.1},
+};
+
+double parallaxof(double lightyears) {
+  return (constants::au / (lightyears * constants::scale)) * kDegreesPerRadian * 60 * 60;
+}
+
+double parsecstolightyears(double parsecs) {
+  return kLightyearsPerParsec * parsecs;
+}
+
+double parallaxtometres(double arcseconds) {
+  const double degrees = arcseconds / 3600;
+  const double radians = degrees * kRadiansPerDegree;
+  return constants::au / radians;
+}
+
+double parallaxtolightyears(double arcseconds) {
+  return parallaxtometres(arcseconds) / constants::scale;
+}
+
+double autolightyears(double au) {
+  return kLightyearsPerAu * au;
+}
+
+double identity(double lightyears) {
+  return lightyears;
+}
+
+// Asks until the answer is a positive finite number whose distance in light-years is positive
+// and finite too (a parallax too small or an AU value too small would give an infinite or a
+// zero distance, which the scan cannot place the star at).
+double readdistance(Console& console, std::string_view prompt, const char* name,
+                    double (*tolightyears)(double)) {
+  for (;;) {
+    console.print(prompt);
+    const double value = console.readnumber();
+    if (value > 0 && std::isfinite(value)) {
+      const double lightyears = tolightyears(value);
+      if (lightyears > 0 && std::isfinite(lightyears)) return value;
+    }
+    console.printf("%s = %s is an illegal value. Try again.\n", name, console.value().c_str());
+  }
+}
+
+void enterlightyears(Console& console, ModelState& s, int choice) {
+  const bool nominal = choice != 1;
+  const double lightyears =
+      readdistance(console,
+                   nominal ? "Enter nominal floating-point distance in light-years: "
+                           : "Enter floating-point distance in light-years: ",
+                   "ly", identity);
+  s.lightyears = lightyears;
+  if (nominal)
+    console.printf("\nEntered %e light-years nominal distance,\n", lightyears);
+  else
+    console.printf("\nEntered %e light-years,\n", lightyears);
+  console.printf("          %e parsecs,\n", lightyears / kLightyearsPerParsec);
+  console.printf("          %e meters,\n", lightyears * constants::scale);
+  console.printf("          %e arc-seconds of parallax for model=%d.\n", parallaxof(lightyears),
+                 kModel);
+  s.scanscale = kScanRanges[choice].scanscale;
+  s.percent = kScanRanges[choice].percent;
+}
+
+void enterparsecs(Console& console, ModelState& s) {
+  const double parsecs = readdistance(console, "Enter floating-point distance in parsecs: ", "pc",
+                                      parsecstolightyears);
+  console.printf("\nEntered %e parsecs.\n", parsecs);
+  const double lightyears = parsecstolightyears(parsecs);
+  s.lightyears = lightyears;
+  console.printf("        %e light-years,\n", lightyears);
+  console.printf("        %e meters,\n", constants::scale * lightyears);
+  console.printf("        %e arc-seconds of parallax for model=%d.\n", parallaxof(lightyears),
+                 kModel);
+}
+
+void enterparallax(Console& console, ModelState& s) {
+  const double arcseconds = readdistance(
+      console, "Enter floating-point parallax in arc-seconds: ", "parallax", parallaxtolightyears);
+  console.printf("\nEntered %e arc-seconds.\n", arcseconds);
+  const double metres = parallaxtometres(arcseconds);
+  console.printf("        %e meters,\n", metres);
+  const double lightyears = metres / constants::scale;
+  s.lightyears = lightyears;
+  console.printf("        %e light-years,\n", lightyears);
+  console.printf("        %e parsecs for model=%d.\n", lightyears / kLightyearsPerParsec, kModel);
+}
+
+void enterau(Console& console, ModelState& s) {
+  const double au =
+      readdistance(console, "Enter floating-point distance in AU: ", "AU", autolightyears);
+  console.printf("\nEntered %e AU.\n", au);
+  const double metres = au * constants::au;
+  const double parallax = (constants::au / metres) * kDegreesPerRadian * 3600;
+  console.printf("        %e meters,\n", metres);
+  const double lightyears = autolightyears(au);
+  s.lightyears = lightyears;
+  console.printf("        %e light-years,\n", lightyears);
+  console.printf("        %e parsecs for model=%d.\n", lightyears / kLightyearsPerParsec, kModel);
+  console.printf("        %e arc-seconds of parallax.\n", parallax);
+}
+
+}  // namespace
+
+void startdialogue(Console& console, ModelState& s) {
+  initspectable(s);
+  initpolytrope(s);
+  s.msmodels = 0;
+  console.print("\nMAIN SEQUENCE BATCH MODELING VARIABLE INPUT for 1 star.\n");
+  console.print("The output report file marivolt.txt is in same directory as MARIVOLT.\n");
+  console.printf("Model=%d. MARIVOLT computes distance-displaced models.\n", kModel);
+  console.print("This section enters The distance [or parallax], The name\n");
+  console.print("of the star as one word, The ZAMS polytropic structure n=3.0,\n");
+  console.print("The visual magnitude m, The spectral type,[or surface temperature],\n");
+  console.print("The Clayton-Aller-1961 Pop.I chemistry or alternative.\n");
+}
+
+void distanceentry(Console& console, ModelState& s) {
+  int choice = 0;
+  for (;;) {
+    s.scanscale = 1;
+    s.percent = 5;
+    for (std::string_view line : kDistanceMenu) console.print(line);
+    choice = console.readchoice();
+    console.printf("\nEntered %s.\n", console.value().c_str());
+    if (choice >= 1 && choice <= 9) break;
+    console.print("Entry out of range. Try again.\n");
+  }
+  switch (choice) {
+    case 2:
+      enterparsecs(console, s);
+      break;
+    case 3:
+      enterparallax(console, s);
+      break;
+    case 4:
+      enterau(console, s);
+      break;
+    default:
+      enterlightyears(console, s, choice);
+      break;
+  }
+}
+
+void modeldialogue(Console& console, ModelState& s, ScanFunction scan) {
+  int chemistry = 0;
+  try {
+    startdialogue(console, s);
+    distanceentry(console, s);
+    starentry(console, s);
+    chemistry = chemistryentry(console, s);
+    inputsummary(console, s, chemistry);
+  } catch (const EndOfInput&) {
+    // The console has said so; a star half entered ends the program as a failure.
+    throw ProgramExit{1};
+  }
+  runscan(console, s, scan);
+}
+
+void mainseq(Console& console, ModelState& s) {
+  modeldialogue(console, s, processmsmodels);
 }
 
 }  // namespace marivolt

@@ -1,7 +1,8 @@
 // The model dialogue (main-menu choice 2) and its first stage, the nominal distance and the
-// width of the depth scan.
+// width of the depth scan. The later stages are in star_entry and chemistry_entry.
 #pragma once
 
+#include "dialogue/chemistry_entry.hpp"
 #include "io/console.hpp"
 #include "state/model_state.hpp"
 
@@ -10,5 +11,14 @@ namespace marivolt {
 // Collects one star, runs the depth scan into "marivolt.txt" and returns to the menu. End of
 // input inside the dialogue throws ProgramExit{1}; the luminosity limit throws ProgramExit{1}.
 void mainseq(Console& console, ModelState& s);
+
+// mainseq with the scan given: the whole dialogue, then runscan(console, s, scan).
+void modeldialogue(Console& console, ModelState& s, ScanFunction scan);
+
+// Fills the reference tables, resets msmodels and prints the dialogue's introduction.
+void startdialogue(Console& console, ModelState& s);
+
+// The distance menu and the option chosen: sets lightyears, scanscale and percent.
+void distanceentry(Console& console, ModelState& s);
 
 }  // namespace marivolt

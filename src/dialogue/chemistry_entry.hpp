@@ -1,0 +1,44 @@
+// The last stage of the model dialogue: the chemistry, the summary of everything entered, and
+// the run itself (the report file opened, the depth scan, the file closed).
+#pragma once
+
+#include "io/console.hpp"
+#include "io/report.hpp"
+#include "scan/depth_scan.hpp"
+#include "state/model_state.hpp"
+
+namespace marivolt {
+
+// The chemistry menu's answers.
+enum Chemistry : int {
+  kSchwarzschild = 1,
+  kBraskHeliumRich = 2,
+  kCustomChemistry = 3,
+  kExperimental = 4,
+  kClaytonSun = 5,
+};
+
+// The report's name, opened in the current directory and rewritten by every run.
+inline constexpr const char* kReportName = "marivolt.txt";
+
+// Asks until the answer is 1 to 5, stores X, Y, Z, mu and the CNO fraction and returns the
+// answer.
+int chemistryentry(Console& console, ModelState& s);
+// The three questions of the custom chemistry (answer 3).
+void customchemistry(Console& console, ModelState& s);
+// Mean molecular weight of a fully ionised gas.
+double meanmolecularweight(double x, double y, double z);
+
+// The input summary for the chemistry answered; marks the star as entered (msmodels = 1).
+void inputsummary(Console& console, ModelState& s, int chemistry);
+
+// The depth scan as the run calls it: processmsmodels, or a stand-in in tests.
+using ScanFunction = void (*)(ModelState& s, Console& console, Report& report);
+
+// Opens the report, runs the scan into it, closes it and says how that went, then asks
+// "Enter 1 for new run:". A report that cannot be opened is said so and nothing is run.
+// End of input during the scan throws ProgramExit{1}; at the last question it is left to the
+// caller (EndOfInput), since the run is complete by then.
+void runscan(Console& console, ModelState& s, ScanFunction scan);
+
+}  // namespace marivolt
