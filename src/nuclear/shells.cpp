@@ -8,22 +8,6 @@ namespace marivolt {
 
 namespace {
 
-// Density at a table point: rho_c theta^n.
-double densityat(int starform, double rhoc, double theta) {
-  switch (starform) {
-    case 1: {
-      const double phi = std::sqrt(theta);
-      return rhoc * (phi * phi * phi);
-    }
-    case 2: {
-      const double phi = std::sqrt(theta);
-      return rhoc * (phi * phi * phi * phi * phi * phi * phi);
-    }
-    default:
-      return rhoc * theta * theta * theta;
-  }
-}
-
 // xi at the stellar radius. For n = 3 this is 6.9001, slightly outside the polytrope's surface.
 double radiusscale(int starform) {
   switch (starform) {
@@ -38,19 +22,34 @@ double radiusscale(int starform) {
 
 }  // namespace
 
+double pointdensity(int starform, double rhoc, double theta) {
+  switch (starform) {
+    case 1: {
+      const double phi = std::sqrt(theta);
+      return rhoc * (phi * phi * phi);
+    }
+    case 2: {
+      const double phi = std::sqrt(theta);
+      return rhoc * (phi * phi * phi * phi * phi * phi * phi);
+    }
+    default:
+      return rhoc * theta * theta * theta;
+  }
+}
+
 void limset0(ModelState& s) {
   const PolytropeTable table = polytropetable(s);
   s.ro = s.xdensitycentral;
   s.tc = s.xtc;
   s.tc1 = s.xtc * table.theta[1];
-  s.ro1 = densityat(s.starform, s.xdensitycentral, table.theta[1]);
+  s.ro1 = pointdensity(s.starform, s.xdensitycentral, table.theta[1]);
 }
 
 void limset1(ModelState& s, int /*j*/, int i) {
   const PolytropeTable table = polytropetable(s);
-  s.ro = densityat(s.starform, s.xdensitycentral, table.theta[i]);
+  s.ro = pointdensity(s.starform, s.xdensitycentral, table.theta[i]);
   s.t = s.xtc * table.theta[i];
-  s.ro1 = densityat(s.starform, s.xdensitycentral, table.theta[i + 1]);
+  s.ro1 = pointdensity(s.starform, s.xdensitycentral, table.theta[i + 1]);
   s.t1 = s.xtc * table.theta[i + 1];
 }
 

@@ -6,6 +6,9 @@
 
 namespace marivolt {
 
+// Density (kg/m^3) at a table point with value theta: rho_c theta^n for the structure.
+double pointdensity(int starform, double rhoc, double theta);
+
 // ro, tc at the centre; ro1, tc1 at table point 1.
 void limset0(ModelState& s);
 // ro, t at table point i; ro1, t1 at point i + 1.

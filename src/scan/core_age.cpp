@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "nuclear/shells.hpp"
 #include "reference/polytrope_tables.hpp"
 
 namespace marivolt {
@@ -26,22 +27,6 @@ double firstzero(int starform) {
       return 9.53581;
     default:
       return 6.9011;
-  }
-}
-
-// Density at a table point with value `th` for the structure's polytropic index.
-double pointdensity(int starform, double rhoc, double th) {
-  switch (starform) {
-    case 1: {
-      const double phi = std::sqrt(th);
-      return rhoc * phi * phi * phi;
-    }
-    case 2: {
-      const double phi = std::sqrt(th);
-      return rhoc * phi * phi * phi * phi * phi * phi * phi;
-    }
-    default:
-      return rhoc * th * th * th;
   }
 }
 
