@@ -15,10 +15,10 @@ namespace {
 constexpr int kModel = 0;  // the one star of the dialogue
 
 // The unit relations keep their truncated values: 3.26 ly per parsec, pi as 3.14159.
-constexpr double kLightyearsPerParsec = 3.26;
+constexpr double kLightyearsPerParsec = constants::lightyearsperparsec;
 constexpr double kDegreesPerRadian = 57.295827908797776;
 constexpr double kRadiansPerDegree = 0.017453277777777776;
-constexpr double kLightyearsPerAu = 1.581395349e-05;
+constexpr double kLightyearsPerAu = constants::lightyearsperau;
 
 constexpr std::string_view kDistanceMenu[] = {
     "\nDEPTH SCAN DISTANCE ENTRY -  1 AU to SUN, 8.7 LY to Sirius.\n",

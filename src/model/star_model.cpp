@@ -76,7 +76,7 @@ StarStep modelstar(ModelState& s, Console& console, Report& report, double r) {
   st.xt = std::log10(st.tsurface);
   st.bc = bolometric(console, st.xt);
 
-  st.rpc = r / 3.26;
+  st.rpc = r / constants::lightyearsperparsec;
   st.absmagnbc = st.m + 5 - 5 * std::log10(st.rpc);
   st.absmag = st.absmagnbc + st.bc;
 

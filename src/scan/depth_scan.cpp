@@ -18,9 +18,8 @@ constexpr std::array<double, 5> tlb = {4.2, 4.0, 3.8, 3.4, 3.0};
 constexpr std::array<double, 5> ltop = {0.0, -1.5, -2.0, -3.0, -4.0};
 constexpr std::size_t kRedDwarfBox = 4;
 
-// Light-years per parsec and per astronomical unit, as the scan prints them.
-constexpr double kLyPerParsec = 3.26;
-constexpr double kLyPerAu = 1.581395349e-05;
+constexpr double kLyPerParsec = constants::lightyearsperparsec;
+constexpr double kLyPerAu = constants::lightyearsperau;
 
 void writeheaders(const ModelState& s, Console& console, Report& report, double deltad) {
   const char* name = s.sp.starname.c_str();

@@ -20,6 +20,9 @@ inline constexpr double rsun = 696000000.0;          // m
 inline constexpr double msun = 1.9892e+30;           // kg
 inline constexpr double lsun = 3.86e+26;             // W
 inline constexpr double xcno = 0.01121036;           // default mass fraction of C + N + O
+// Distance units as the program converts them, truncated on purpose.
+inline constexpr double lightyearsperparsec = 3.26;
+inline constexpr double lightyearsperau = 1.581395349e-05;
 }  // namespace constants
 
 // Luminosity-class codes stored in Spectral::classification.
