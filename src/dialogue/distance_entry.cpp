@@ -6,7 +6,7 @@
 #include "dialogue/star_entry.hpp"
 #include "io/program_exit.hpp"
 #include "reference/polytrope_tables.hpp"
-#include "reference/spectral_table.hpp"
+#include "reference/type_temperatures.hpp"
 
 namespace marivolt {
 

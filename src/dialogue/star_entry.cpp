@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "reference/spectral_table.hpp"
+#include "reference/type_temperatures.hpp"
 
 namespace marivolt {
 

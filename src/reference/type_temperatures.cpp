@@ -1,4 +1,4 @@
-#include "reference/spectral_table.hpp"
+#include "reference/type_temperatures.hpp"
 
 namespace marivolt {
 
