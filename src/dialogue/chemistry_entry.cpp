@@ -146,11 +146,7 @@ void inputsummary(Console& console, ModelState& s, int chemistry) {
   console.printf("\n\nINPUT VARIABLES - model=%d, starname = %s.\n", kModel, sp.starname.c_str());
   console.printf("Distance = %e LY, visual magnitude = %f\n", s.lightyears, s.visualmag);
   if (sp.equiv == 1) console.print("Temp same as for ");
-  const int whole = wholesubtype(sp.spectnumber);
-  if (whole >= 0)
-    console.printf("Spectral type %c%d", sp.spectcode, whole);
-  else
-    console.printf("Spectral type %c%2.1f", sp.spectcode, sp.spectnumber);
+  console.printf("Spectral type %s", spectraltypename(sp.spectcode, sp.spectnumber).c_str());
   if (sp.classification >= 1 && sp.classification <= 8)
     console.print(kClassTexts[sp.classification]);
   console.printf("Surface temperature = %e degrees Kelvin.\n", sp.surftemp);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "io/format.hpp"
 #include "reference/type_temperatures.hpp"
 
 namespace marivolt {
@@ -124,11 +125,7 @@ int readclass(Console& console, char letter, double number) {
     for (std::string_view line : kClassMenu) console.print(line);
     const int answer = console.readchoice();
     if (answer >= 1 && answer <= 8) {
-      const int whole = wholesubtype(number);
-      if (whole >= 0)
-        console.printf("\nNow spectral type = %c%d", letter, whole);
-      else
-        console.printf("\nNow spectral type = %c%2.1f", letter, number);
+      console.printf("\nNow spectral type = %s", spectraltypename(letter, number).c_str());
       console.print(kClassAnswers[answer].text);
       return kClassAnswers[answer].code;
     }
@@ -142,6 +139,11 @@ int wholesubtype(double spectnumber) {
   for (int n = 0; n <= 10; ++n)
     if (spectnumber == n) return n;
   return -1;
+}
+
+std::string spectraltypename(char letter, double spectnumber) {
+  const int whole = wholesubtype(spectnumber);
+  return whole >= 0 ? format("%c%d", letter, whole) : format("%c%2.1f", letter, spectnumber);
 }
 
 void starnameentry(Console& console, ModelState& s) {
@@ -194,12 +196,8 @@ void temperatureentry(Console& console, ModelState& s) {
   s.sp.surftemp = t;
   s.sp.equiv = 1;
   setspectype(s, t, kModel);
-  const int whole = wholesubtype(s.sp.spectnumber);
-  if (whole >= 0)
-    console.printf("Equivilant to temp of spectral type %c%d V.\n\n", s.sp.spectcode, whole);
-  else
-    console.printf("Equivilant to temp of spectral type %c%2.1f V.\n\n", s.sp.spectcode,
-                   s.sp.spectnumber);
+  console.printf("Equivilant to temp of spectral type %s V.\n\n",
+                 spectraltypename(s.sp.spectcode, s.sp.spectnumber).c_str());
 }
 
 void spectraltypeentry(Console& console, ModelState& s) {
@@ -207,11 +205,12 @@ void spectraltypeentry(Console& console, ModelState& s) {
   s.sp.spectcode = letter;
   const double number = readsubtype(console);
   s.sp.spectnumber = number;
-  const int whole = wholesubtype(number);
-  if (whole >= 0)
-    console.printf("\nNow spectral type = %c%d.\n", letter, whole);
+  // The fractional form of this line has no equals sign.
+  const std::string name = spectraltypename(letter, number);
+  if (wholesubtype(number) >= 0)
+    console.printf("\nNow spectral type = %s.\n", name.c_str());
   else
-    console.printf("\nNow spectral type %c%2.1f.\n", letter, number);
+    console.printf("\nNow spectral type %s.\n", name.c_str());
   const int code = readclass(console, letter, number);
   s.sp.classification = code;
   s.sp.equiv = 0;
