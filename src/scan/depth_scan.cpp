@@ -137,17 +137,16 @@ void processmsmodels(ModelState& s, Console& console, Report& report, ScanRecord
     const Classification flags = classify(step.lratio, step.mratiobest, step.rratio, step.tsurface);
 
     nuclearluminosity(s, 0);
+    const double ratio = s.totalluminosity / step.lratio;
     report.printf("P-P chain Lnuclear/Lstar=%e. ", s.scclaytonluminosity / step.lratio);
     report.print("Clayton screened & unnormalized.\n");
-    report.printf("P-P + CNO + He-burning Lnuclear/Lstar = %e. \n",
-                  s.totalluminosity / step.lratio);
+    report.printf("P-P + CNO + He-burning Lnuclear/Lstar = %e. \n", ratio);
 
-    record.nucstarratio[i] = s.totalluminosity / step.lratio;
-    writestepverdict(report, j, record.distance[i], record.nucstarratio[i], record.errorsec[i],
-                     s.lightyears, flags);
-    writestepconsole(console, j, r, s.totalluminosity / step.lratio, record.errorsec[i], flags);
+    record.nucstarratio[i] = ratio;
+    writestepverdict(report, j, record.distance[i], ratio, record.errorsec[i], s.lightyears, flags);
+    writestepconsole(console, j, r, ratio, record.errorsec[i], flags);
 
-    const CoreAge core = coreage(s, report, record.nucstarratio[i]);
+    const CoreAge core = coreage(s, report, ratio);
     record.staroldie[i] = core.starage;
     record.lifetimes[i] = core.corelifetime;
   }
