@@ -1,0 +1,182 @@
+// A star as the program models it, and the builders that make one from what a user gives:
+// each builder either returns a complete value or a FieldError naming the field, the value
+// and what is allowed. Front ends word the error in their own terms (an option, a column, a
+// keyword); the engine never prints.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace marivolt {
+
+// Default heavy-element distribution (mass fractions by atomic number); entries 1 and 2 hold
+// the hydrogen and helium of the same composition.
+inline constexpr std::array<double, 30> kDefaultDistribution = {
+    0.0,        0.5976,     0.3825,     0.0,       0.0,        0.0,        0.0028685,  0.00089641,
+    0.0083665,  1.1952e-05, 0.0059761,  2.988e-05, 0.00035856, 2.988e-05,  0.00053785, 0.0,
+    0.00041833, 4.1833e-05, 0.00017928, 0.0,       4.7808e-05, 0.0,        0.0,        0.0,
+    0.0,        0.0,        0.00011952, 0.0,       3.5856e-05, 5.9761e-06,
+};
+
+// Luminosity-class codes.
+enum LuminosityClass : int {
+  kGiant = 1,        // III
+  kDwarf = 2,        // V, dwarf or regular
+  kSupergiant = 3,   // I
+  kSubgiant = 4,     // IV
+  kZams = 5,         // ZAMS V
+  kSubdwarf = 6,     // VI
+  kWhiteDwarf = 7,   // VII
+  kBrightGiant = 8,  // II
+};
+
+// The chemistry menu's answers; kCustomChemistry marks a composition given as X, Y, CNO.
+enum ChemistryPreset : int {
+  kSchwarzschild = 1,
+  kBraskHeliumRich = 2,
+  kCustomChemistry = 3,
+  kExperimental = 4,
+  kClaytonSun = 5,
+};
+
+struct Chemistry {
+  int preset = kClaytonSun;  // a ChemistryPreset
+  double x = 0.0, y = 0.0, z = 0.0;
+  double mu = 0.0;   // mean molecular weight of the fully ionised gas
+  double cno = 0.0;  // mass fraction of C + N + O
+  std::array<double, 30> distribution = kDefaultDistribution;
+};
+
+// Everything a depth scan needs, as the dialogue would have set it.
+struct Star {
+  std::string name = "star";  // at most 49 characters
+  double lightyears = 0.0;    // nominal distance
+  double scanscale = 1.0;     // range factor: 1 for +-5 %, 2 for +-10 %, ...
+  double percent = 5.0;       // the range in percent of the nominal distance
+  int structure = 0;          // 0: polytrope n = 3, 1: n = 1.5, 2: n = 3.5
+  double vmag = 0.0;          // apparent visual magnitude
+  char spectcode = 'V';       // O B A F G K M, or V for the calibration sun
+  double spectnumber = 0.0;   // subtype 0 to 10
+  int classification = kDwarf;  // a LuminosityClass code
+  double surftemp = 5770.0;   // K
+  bool equiv = false;         // entered as a temperature; the type is its dwarf equivalent
+  Chemistry chemistry;
+};
+
+// A refused input: `field` is the engine's name for it (ly, pc, parallax, parallax_mas, au,
+// range, name, structure, vmag, teff, type, class, chemistry, x, y, cno), `value` the value as
+// given, `problem` what is wrong with it, worded to follow the value ("is not one of 3, 1.5,
+// 3.5"). message("--structure") gives "--structure: 2 is not one of 3, 1.5, 3.5".
+struct FieldError {
+  std::string field;
+  std::string value;
+  std::string problem;
+  std::string message(std::string_view label) const;
+  std::string message() const { return message(field); }
+};
+
+// A value or the error that refused it.
+template <typename T>
+class Result {
+ public:
+  Result(T value) : v_(std::move(value)) {}
+  Result(FieldError error) : v_(std::move(error)) {}
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  const T& value() const { return std::get<0>(v_); }
+  T& value() { return std::get<0>(v_); }
+  const T& operator*() const { return value(); }
+  const T* operator->() const { return &value(); }
+  const FieldError& error() const { return std::get<1>(v_); }
+
+ private:
+  std::variant<T, FieldError> v_;
+};
+
+// Text for a number in a message or a machine-readable field: the shortest form that reads
+// back as the same double ("8.7", "2", "1e+300"); "nan", "inf", "-inf" for the others.
+std::string shortest(double value);
+
+// Distances: each returns light-years, converted as the dialogue converts them (3.26 ly per
+// parsec; parallax through the program's own degree and radian factors), refused as the
+// dialogue refuses them (not a positive finite number, or no positive finite distance).
+Result<double> lightyearsfromly(double ly);
+Result<double> lightyearsfrompc(double pc);
+Result<double> lightyearsfromparallax(double arcseconds);
+Result<double> lightyearsfromparallaxmas(double milliarcseconds);
+Result<double> lightyearsfromau(double au);
+
+struct ScanRange {
+  double scanscale;
+  double percent;
+};
+// The dialogue's scan ranges by percent: 5, 10, 20, 40, 1 or 0.1.
+Result<ScanRange> scanrangefrompercent(double percent);
+// Polytrope index 3, 1.5 or 3.5 to the structure code 0, 1, 2.
+Result<int> structurefromindex(double n);
+// Any finite magnitude.
+Result<double> checkvmag(double vmag);
+
+struct SpectralType {
+  char spectcode = 'V';
+  double spectnumber = 0.0;
+  int classification = kDwarf;
+  double surftemp = 0.0;
+  bool equiv = false;
+  // No giant temperature for this type: the dwarf value stands in, the class stays.
+  bool giantfallback = false;
+};
+// The temperature of a type and class as the dialogue looks it up, giant fallback included.
+// letter: O B A F G K M or V (lower case raised); subtype 0 to 10; classification 1 to 8.
+Result<SpectralType> spectraltypefrom(char letter, double subtype, int classification);
+// A surface temperature (positive, finite) with its equivalent dwarf type, class code 2.
+Result<SpectralType> spectraltypefromtemperature(double kelvin);
+// "A1", "A1.5", "G2", "V": letter and optional subtype 0 to 10 (field "type").
+Result<std::pair<char, double>> parsespectraltype(std::string_view text);
+// "I", "II", "III", "IV", "V", "ZAMS", "VI", "VII" to a class code (field "class").
+Result<int> parseluminosityclass(std::string_view text);
+// The class as the options name it ("V" for dwarf or regular, "ZAMS", ...).
+std::string luminosityclassname(int classification);
+// The type as the program prints it: "A1", "A1.5", "V0".
+std::string spectraltypename(char letter, double spectnumber);
+
+// The presets 1, 2, 4, 5 of the chemistry menu.
+Result<Chemistry> chemistrypreset(int preset);
+// A preset by name (schwarzschild, brask, experimental, clayton, any case) or number.
+Result<Chemistry> chemistrynamed(std::string_view name);
+// The custom composition: Z = 1 - X - Y, refused as the dialogue refuses (X outside 0..1, Z
+// outside 0..1, Y < 0, CNO < 0 or CNO > Z).
+Result<Chemistry> customchemistry(double x, double y, double cno);
+// The preset's name as chemistrynamed takes it; "custom" for kCustomChemistry.
+std::string chemistryname(int preset);
+
+// A star as the command line, a catalogue row or a Python call gives it: every field
+// optional, with the defaults of `marivolt scan`. Exactly one distance; teff or type; the
+// chemistry by name or all three of x, y, cno.
+struct StarRequest {
+  std::optional<std::string> name;
+  std::optional<double> ly, pc, parallax, parallax_mas, au;
+  std::optional<double> range;      // percent, default 5
+  std::optional<double> structure;  // polytrope index, default 3
+  std::optional<double> vmag;
+  std::optional<double> teff;
+  std::optional<std::string> type;
+  std::optional<std::string> cls;  // field "class"
+  std::optional<std::string> chemistry;
+  std::optional<double> x, y, cno;
+};
+
+struct BuiltStar {
+  Star star;
+  std::vector<std::string> notes;  // things worth telling the user (the giant fallback)
+};
+// The star, or the first field refused. A missing or conflicting field is an error on the
+// field concerned (field "distance" when none or several distances are given).
+Result<BuiltStar> buildstar(const StarRequest& request);
+
+}  // namespace marivolt
