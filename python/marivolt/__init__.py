@@ -1,0 +1,239 @@
+"""MARIVOLT from Python: model a star at twenty distances around its nominal one.
+
+    >>> import marivolt
+    >>> s = marivolt.scan(ly=8.7, vmag=-1.42, type="A1", cls="V", chemistry="schwarzschild")
+    >>> s.zams_distance_ly                    # where Lnuc/Lobserved = 1
+    >>> s.to_pandas()                         # one row per step
+    >>> marivolt.model_at(s.star, 7.8)        # one step at any distance
+    >>> marivolt.batch(catalogue_dataframe)   # many stars on every core
+
+The keywords are those of `marivolt scan` (``cls`` for ``--class``, ``parallax_mas`` for
+``--parallax-mas``). A refused value raises ValueError naming the keyword, the value and what is
+allowed; a value of the wrong kind raises TypeError. A star too luminous to model is not an
+error: its scan has ``status == "luminosity_limit"``. For catalogues on a Dask cluster see
+`marivolt.dask`.
+"""
+
+import os as _os
+
+import numpy as _np
+
+from . import _core
+from ._core import Star
+
+__all__ = ["Scan", "Star", "batch", "model_at", "scan", "star"]
+
+# The output columns of one step, as in `marivolt scan --format csv`.
+STEP_COLUMNS = (
+    "step", "distance_ly", "luminosity_lsun", "mass_msun", "radius_rsun",
+    "central_temperature_k", "central_density_kg_m3", "nuclear_ratio", "verdict", "age_yr",
+    "core_lifetime_yr", "white_dwarf", "red_dwarf", "red_giant",
+)
+_FLAG_COLUMNS = ("white_dwarf", "red_dwarf", "red_giant")
+
+
+def star(*, ly=None, pc=None, parallax=None, parallax_mas=None, au=None, vmag=None, teff=None,
+         type=None, cls=None, structure=3, range=5, chemistry=None, x=None, y=None, cno=None,
+         name="star"):
+    """The star as the engine understands it, without scanning it.
+
+    Exactly one distance: ``ly``, ``pc``, ``parallax`` (arc-seconds), ``parallax_mas`` or ``au``.
+    ``vmag``: apparent visual magnitude. ``teff`` (K), or ``type`` ("A1", "G2", "V" for the
+    calibration sun) with ``cls`` ("I", "II", "III", "IV", "V", "ZAMS", "VI", "VII"; default V).
+    ``structure``: polytrope index 3, 1.5 or 3.5. ``range``: the scan's range in percent, 5, 10,
+    20, 40, 1 or 0.1. ``chemistry``: "schwarzschild", "brask", "experimental", "clayton" or the
+    numbers 1, 2, 4, 5; or all three of ``x``, ``y``, ``cno`` (Z = 1 - X - Y); with neither,
+    "clayton". ``name``: at most 49 characters.
+    """
+    return _core.make_star(dict(ly=ly, pc=pc, parallax=parallax, parallax_mas=parallax_mas,
+                                au=au, vmag=vmag, teff=teff, type=type, cls=cls,
+                                structure=structure, range=range, chemistry=chemistry, x=x, y=y,
+                                cno=cno, name=name))
+
+
+class Scan:
+    """A depth scan: twenty steps around the nominal distance and the ZAMS distance.
+
+    ``steps``: dict of numpy arrays, one per column of ``STEP_COLUMNS`` (float64 with NaN where
+    a value is undefined; ``step`` int64; the flags bool, False where the step is undefined;
+    ``verdict`` "PosAge", "NegAge" or None). ``defined``: bool array, True where the step's
+    model is finite. ``status``: "ok", "luminosity_limit" (no steps) or "model_undefined".
+    ``zams_distance_ly`` (float or None), ``zams_in_range``, ``zams_kind`` ("crossing",
+    "jump", "none", "limit"), ``zams_side`` ("in", "nearer", "farther" or None), ``zams_note``.
+    ``star``: the star as understood (a `Star`, usable with `model_at`).
+    """
+
+    def __init__(self, result):
+        self._result = result
+        self._steps = None
+        self._zams = result.zams()
+
+    @property
+    def star(self):
+        return self._result.star
+
+    @property
+    def status(self):
+        return self._result.status
+
+    @property
+    def steps(self):
+        if self._steps is None:
+            self._steps = self._result.steps()
+            for array in self._steps.values():
+                array.flags.writeable = False
+        return self._steps
+
+    @property
+    def defined(self):
+        return self._result.defined()
+
+    @property
+    def zams_distance_ly(self):
+        return self._zams["distance_ly"]
+
+    @property
+    def zams_in_range(self):
+        return self._zams["in_range"]
+
+    @property
+    def zams_kind(self):
+        return self._zams["kind"]
+
+    @property
+    def zams_side(self):
+        return self._zams["side"]
+
+    @property
+    def zams_note(self):
+        """The ZAMS distance in words, as `marivolt scan` prints it."""
+        return self._zams["note"]
+
+    @property
+    def zams_bracket_ly(self):
+        """The final bracket (a, b) across which Lnuc/Lobserved - 1 changes sign."""
+        return (self._zams["a"], self._zams["b"])
+
+    @property
+    def stop_luminosity_lsun(self):
+        """For a scan stopped by the luminosity limit, the luminosity that stopped it."""
+        return self._result.stop_luminosity_lsun()
+
+    def to_pandas(self):
+        """The steps as a DataFrame, one row per step; undefined flags are <NA>."""
+        import pandas as pd
+
+        steps = self.steps
+        defined = self.defined
+        columns = {}
+        for name in STEP_COLUMNS:
+            values = steps[name]
+            if name in _FLAG_COLUMNS:
+                values = pd.arrays.BooleanArray(values.copy(), ~defined)
+            columns[name] = values
+        return pd.DataFrame(columns)
+
+    def report(self):
+        """The text of the report file marivolt.txt for this scan."""
+        return self._result.report()
+
+    def __repr__(self):
+        return f"Scan({self.star!r}, status={self.status!r}, zams={self.zams_note!r})"
+
+
+def scan(*, ly=None, pc=None, parallax=None, parallax_mas=None, au=None, vmag=None, teff=None,
+         type=None, cls=None, structure=3, range=5, chemistry=None, x=None, y=None, cno=None,
+         name="star"):
+    """Scan a star: the keywords of `star` (those of `marivolt scan`); returns a `Scan`."""
+    s = star(ly=ly, pc=pc, parallax=parallax, parallax_mas=parallax_mas, au=au, vmag=vmag,
+             teff=teff, type=type, cls=cls, structure=structure, range=range,
+             chemistry=chemistry, x=x, y=y, cno=cno, name=name)
+    return Scan(_core.scan(s))
+
+
+def model_at(star, distance_ly):
+    """One step of the scan's arithmetic at any distance (light-years), as a dict with the
+    keys of ``STEP_COLUMNS`` (``step`` is -1) and ``status``. ``star``: a `Star` from
+    ``Scan.star`` or `marivolt.star`."""
+    if isinstance(star, Scan):
+        star = star.star
+    if not isinstance(star, Star):
+        raise TypeError(f"star: expected a marivolt.Star, not {type(star).__name__}")
+    return _core.model_at(star, distance_ly)
+
+
+# The output columns of a catalogue row after the input columns, as in `marivolt batch`.
+BATCH_COLUMNS = tuple(_core.batch_columns())
+
+
+def _default_jobs():
+    try:
+        return len(_os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return _os.cpu_count() or 1
+
+
+def _cells(series):
+    """A column as the C++ side takes it: float64, or objects with None for empty cells."""
+    import pandas as pd
+
+    if series.dtype.kind in "fiu" and not pd.api.types.is_extension_array_dtype(series.dtype):
+        if series.dtype.kind == "f":
+            return series.to_numpy(dtype=_np.float64)
+        return _np.array([int(v) for v in series], dtype=object)
+    values = series.to_numpy(dtype=object)
+    empty = pd.isna(values)
+    if empty.any():
+        values = values.copy()
+        values[empty] = None
+    return values
+
+
+def batch(df, jobs=None, first_line=2):
+    """Scan every row of a catalogue DataFrame, as `marivolt batch` scans a catalogue file.
+
+    ``df`` has the catalogue's columns (names in any case and order): ``name``, one of ``ly``,
+    ``pc``, ``parallax``, ``parallax_mas``, ``au``; ``vmag``; ``teff`` or ``type`` with ``class``;
+    optional ``structure``, ``range``, ``chemistry`` or ``x``, ``y``, ``cno``. Cells are read as
+    a catalogue file's are (numbers, or text holding a number); an empty cell (NaN, None) takes
+    the default. Returns a DataFrame with the same index: the input columns (one whose name
+    clashes with an output column is prefixed ``input_``), then ``BATCH_COLUMNS``. A bad row
+    has ``status == "error"`` and its message in ``error``; it does not stop the others.
+
+    ``jobs``: threads (default: the usable cores). ``first_line``: the ``line`` of the first
+    row; 2 numbers the rows as the lines of a CSV file with a header, as `marivolt batch` does.
+    Ctrl-C stops the run (KeyboardInterrupt) within a fraction of a second.
+    """
+    import pandas as pd
+
+    if not isinstance(df, pd.DataFrame):
+        raise TypeError(f"batch: expected a pandas DataFrame, not {type(df).__name__}")
+    if jobs is None:
+        jobs = _default_jobs()
+    if isinstance(jobs, bool) or not isinstance(jobs, (int, _np.integer)) or jobs < 1:
+        raise ValueError(f"jobs: {jobs!r} is not a positive whole number of threads")
+    if isinstance(first_line, bool) or not isinstance(first_line, (int, _np.integer)):
+        raise TypeError(f"first_line: expected an int, not {type(first_line).__name__}")
+    names = [str(c) for c in df.columns]
+    columns = [_cells(df.iloc[:, i]) for i in range(len(names))]
+    out = _core.batch(names, columns, int(first_line), int(min(jobs, 1024)))
+
+    result = {}
+    lower = set(BATCH_COLUMNS)
+    taken = set()
+    for i, name in enumerate(names):
+        key = f"input_{name}" if name.lower() in lower else name
+        while key in taken or key in lower:
+            key = f"input_{key}"
+        taken.add(key)
+        result[key] = df.iloc[:, i].array
+    for name in BATCH_COLUMNS:
+        values = out[name]
+        if isinstance(values, tuple):
+            values = pd.arrays.BooleanArray(values[0], values[1])
+        elif name == "line":
+            values = values.astype(_np.int64)
+        elif name == "posage_steps":
+            values = pd.array(values, dtype="Int64")
+        result[name] = values
+    return pd.DataFrame(result, index=df.index)

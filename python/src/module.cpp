@@ -1,0 +1,191 @@
+// The compiled half of the Python package: marivolt._core. The star, the scan result and the
+// catalogue run are engine values held by Python objects; marivolt/__init__.py gives them the
+// documented keyword API. Every scan runs with the GIL released.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch_row.hpp"
+#include "batch_table.hpp"
+#include "marivolt/scan.hpp"
+#include "marivolt/star.hpp"
+#include "render/columns.hpp"
+#include "render/scan_text.hpp"
+#include "star_arguments.hpp"
+#include "step_arrays.hpp"
+
+namespace py = pybind11;
+
+namespace marivolt::python {
+
+namespace {
+
+// A star as understood, with what the builders had to say about it.
+struct PyStar {
+  Star star;
+  std::vector<std::string> notes;
+};
+
+// A finished scan and its ZAMS distance; the arrays are made when Python asks for them.
+struct PyScan {
+  std::shared_ptr<const PyStar> star;
+  ScanResult result;
+  Zams zams;
+};
+
+py::object fieldobject(const Cell& cell) {
+  if (const auto* d = std::get_if<double>(&cell)) return py::float_(*d);
+  if (const auto* b = std::get_if<bool>(&cell)) return py::bool_(*b);
+  if (const auto* s = std::get_if<std::string>(&cell)) return py::str(*s);
+  return py::none();
+}
+
+py::dict stardict(const Star& star) {
+  py::dict d;
+  for (const auto& [name, cell] : starfields(star)) d[std::string(name).c_str()] = fieldobject(cell);
+  d["chemistry"] = chemistryname(star.chemistry.preset);
+  return d;
+}
+
+std::string starrepr(const Star& star) {
+  std::string s = "Star(name=" + py::repr(py::str(star.name)).cast<std::string>();
+  s += ", distance_ly=" + shortest(star.lightyears);
+  s += ", type='" + spectraltypename(star.spectcode, star.spectnumber) + "'";
+  s += ", cls='" + luminosityclassname(star.classification) + "'";
+  s += ", teff_k=" + shortest(star.surftemp);
+  s += ", vmag=" + shortest(star.vmag);
+  s += ", chemistry='" + chemistryname(star.chemistry.preset) + "'";
+  s += ", x=" + shortest(star.chemistry.x) + ", y=" + shortest(star.chemistry.y) +
+       ", z=" + shortest(star.chemistry.z) + ")";
+  return s;
+}
+
+std::shared_ptr<PyStar> makestar(const py::dict& kwargs) {
+  BuiltStar built = buildstarorraise(starrequestfrom(kwargs));
+  return std::make_shared<PyStar>(PyStar{std::move(built.star), std::move(built.notes)});
+}
+
+std::shared_ptr<PyScan> runscan(const std::shared_ptr<const PyStar>& star) {
+  auto s = std::make_shared<PyScan>();
+  s->star = star;
+  {
+    py::gil_scoped_release release;
+    s->result = scan(star->star);
+    s->zams = findzams(s->result);
+  }
+  return s;
+}
+
+py::dict modelatdistance(const PyStar& star, py::handle distance) {
+  PyObject* p = distance.ptr();
+  if (PyBool_Check(p) || PyUnicode_Check(p) || PyBytes_Check(p) ||
+      !(PyFloat_Check(p) || PyLong_Check(p) ||
+        (Py_TYPE(p)->tp_as_number != nullptr && (Py_TYPE(p)->tp_as_number->nb_float != nullptr ||
+                                                 Py_TYPE(p)->tp_as_number->nb_index != nullptr))))
+    throw py::type_error(std::string("distance_ly: expected a number, not ") + Py_TYPE(p)->tp_name);
+  const double d = PyFloat_AsDouble(p);
+  if (d == -1.0 && PyErr_Occurred()) {
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+    PyErr_Clear();
+    throw py::value_error("distance_ly: " + py::repr(distance).cast<std::string>() +
+                          " is not a positive finite number of light-years");
+  }
+  if (!std::isfinite(d) || !(d > 0))
+    throw py::value_error("distance_ly: " + shortest(d) +
+                          " is not a positive finite number of light-years");
+  Step step;
+  {
+    py::gil_scoped_release release;
+    step = modelat(star.star, d);
+  }
+  return stepdict(step);
+}
+
+py::dict zamsdict(const Zams& zams) {
+  py::dict d;
+  d["distance_ly"] = zams.distance ? py::object(py::float_(*zams.distance)) : py::none();
+  d["in_range"] = zams.inrange();
+  d["kind"] = zamskindname(zams.kind);
+  d["side"] = zams.side == ZamsSide::none ? py::object(py::none())
+                                          : py::object(py::str(zamssidename(zams.side)));
+  d["note"] = zamsnote(zams);
+  d["a"] = zams.a;
+  d["b"] = zams.b;
+  d["searched_near_ly"] = zams.searchednear;
+  d["searched_far_ly"] = zams.searchedfar;
+  return d;
+}
+
+}  // namespace
+
+}  // namespace marivolt::python
+
+PYBIND11_MODULE(_core, m) {
+  using namespace marivolt;
+  using namespace marivolt::python;
+  m.doc() = "The MARIVOLT engine; use the marivolt package, which documents the API.";
+
+  py::class_<PyStar, std::shared_ptr<PyStar>>(m, "Star",
+                                              "A star as the engine understood it (read-only).")
+      .def_property_readonly("name", [](const PyStar& s) { return s.star.name; })
+      .def_property_readonly("distance_ly", [](const PyStar& s) { return s.star.lightyears; })
+      .def_property_readonly("range_percent", [](const PyStar& s) { return s.star.percent; })
+      .def_property_readonly("structure",
+                             [](const PyStar& s) { return polytropeindex(s.star.structure); })
+      .def_property_readonly("vmag", [](const PyStar& s) { return s.star.vmag; })
+      .def_property_readonly(
+          "type", [](const PyStar& s) { return spectraltypename(s.star.spectcode, s.star.spectnumber); })
+      .def_property_readonly(
+          "cls", [](const PyStar& s) { return luminosityclassname(s.star.classification); })
+      .def_property_readonly("teff_k", [](const PyStar& s) { return s.star.surftemp; })
+      .def_property_readonly("teff_given", [](const PyStar& s) { return s.star.equiv; },
+                             "True when the star was given by temperature; its type is then the "
+                             "dwarf type of that temperature.")
+      .def_property_readonly("chemistry",
+                             [](const PyStar& s) { return chemistryname(s.star.chemistry.preset); })
+      .def_property_readonly("x", [](const PyStar& s) { return s.star.chemistry.x; })
+      .def_property_readonly("y", [](const PyStar& s) { return s.star.chemistry.y; })
+      .def_property_readonly("z", [](const PyStar& s) { return s.star.chemistry.z; })
+      .def_property_readonly("mu", [](const PyStar& s) { return s.star.chemistry.mu; })
+      .def_property_readonly("cno", [](const PyStar& s) { return s.star.chemistry.cno; })
+      .def_property_readonly("notes", [](const PyStar& s) { return s.notes; },
+                             "What the engine had to say about the input (the giant fallback).")
+      .def("to_dict", [](const PyStar& s) { return stardict(s.star); },
+           "The star's fields under the names of `marivolt scan --format json` (\"class\", "
+           "\"teff_k\", ...), plus \"chemistry\".")
+      .def("__repr__", [](const PyStar& s) { return starrepr(s.star); });
+
+  py::class_<PyScan, std::shared_ptr<PyScan>>(m, "ScanResult")
+      .def_property_readonly("star", [](const PyScan& s) { return std::const_pointer_cast<PyStar>(s.star); })
+      .def_property_readonly("status", [](const PyScan& s) { return scanstatusname(s.result); })
+      .def("steps", [](const PyScan& s) { return steparrays(shownsteps(s.result)); })
+      .def("defined", [](const PyScan& s) { return definedarray(shownsteps(s.result)); })
+      .def("zams", [](const PyScan& s) { return zamsdict(s.zams); })
+      .def("stop_luminosity_lsun",
+           [](const PyScan& s) -> py::object {
+             if (s.result.end != ScanEnd::luminositylimit || s.result.steps.empty())
+               return py::none();
+             return py::float_(s.result.steps.back().model.lratio);
+           })
+      .def("report", [](const PyScan& s) { return scanreporttext(s.result); });
+
+  m.def("make_star", &makestar, py::arg("kwargs"));
+  m.def("scan", &runscan, py::arg("star").none(false));
+  m.def(
+      "model_at",
+      [](const std::shared_ptr<PyStar>& star, py::handle distance) {
+        return modelatdistance(*star, distance);
+      },
+      py::arg("star").none(false), py::arg("distance_ly"));
+  m.def("batch", &runbatch, py::arg("names"), py::arg("columns"), py::arg("firstline"),
+        py::arg("jobs"));
+  m.def("batch_columns", [] {
+    std::vector<std::string> names;
+    for (auto c : batchcolumns()) names.emplace_back(c);
+    return names;
+  });
+}

@@ -1,0 +1,126 @@
+#include "star_arguments.hpp"
+
+#include <Python.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace py = pybind11;
+
+namespace marivolt::python {
+
+namespace {
+
+std::string typenameof(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
+
+std::string reprof(py::handle value) {
+  // repr can itself fail (a hostile __repr__); the message must not.
+  try {
+    return py::repr(value).cast<std::string>();
+  } catch (const py::error_already_set&) {
+    return "<" + typenameof(value) + ">";
+  }
+}
+
+// A real number given as int, float or anything with __float__/__index__ (numpy scalars,
+// Fraction, Decimal); not a bool, a text or bytes, which are mistakes rather than numbers.
+std::optional<double> number(py::handle value, const char* keyword) {
+  if (value.is_none()) return std::nullopt;
+  PyObject* p = value.ptr();
+  const bool numeric = PyFloat_Check(p) || PyLong_Check(p) ||
+                       (Py_TYPE(p)->tp_as_number != nullptr &&
+                        (Py_TYPE(p)->tp_as_number->nb_float != nullptr ||
+                         Py_TYPE(p)->tp_as_number->nb_index != nullptr));
+  if (PyBool_Check(p) || PyUnicode_Check(p) || PyBytes_Check(p) || !numeric)
+    throw py::type_error(std::string(keyword) + ": expected a number, not " + typenameof(value) +
+                         " " + reprof(value));
+  const double d = PyFloat_AsDouble(p);
+  if (d == -1.0 && PyErr_Occurred()) {
+    if (PyErr_ExceptionMatches(PyExc_OverflowError)) {
+      PyErr_Clear();
+      throw py::value_error(std::string(keyword) + ": " + reprof(value) +
+                            " is too large for a floating-point number");
+    }
+    throw py::error_already_set();
+  }
+  if (!std::isfinite(d))
+    throw py::value_error(std::string(keyword) + ": " + shortest(d) + " is not a finite number");
+  return d;
+}
+
+std::optional<std::string> text(py::handle value, const char* keyword) {
+  if (value.is_none()) return std::nullopt;
+  if (!PyUnicode_Check(value.ptr()))
+    throw py::type_error(std::string(keyword) + ": expected a str, not " + typenameof(value) +
+                         " " + reprof(value));
+  return value.cast<std::string>();
+}
+
+// The chemistry by name ("schwarzschild") or by its menu number (1, 2, 4, 5).
+std::optional<std::string> chemistryname(py::handle value) {
+  if (value.is_none()) return std::nullopt;
+  PyObject* p = value.ptr();
+  if (PyLong_Check(p) && !PyBool_Check(p)) return py::str(value).cast<std::string>();
+  if (!PyUnicode_Check(p))
+    throw py::type_error("chemistry: expected a name or a preset number, not " +
+                         typenameof(value) + " " + reprof(value));
+  return value.cast<std::string>();
+}
+
+constexpr std::array<const char*, 16> kKeywords = {
+    "ly",  "pc",   "parallax", "parallax_mas", "au",        "vmag", "teff", "type",
+    "cls", "structure", "range", "chemistry", "x",   "y",    "cno",  "name",
+};
+
+}  // namespace
+
+StarRequest starrequestfrom(const py::dict& kwargs) {
+  for (const auto& item : kwargs) {
+    const std::string key = py::str(item.first).cast<std::string>();
+    bool known = false;
+    for (const char* k : kKeywords) known = known || key == k;
+    if (!known)
+      throw py::type_error("unexpected keyword argument '" + key +
+                           "' (the keywords are ly, pc, parallax, parallax_mas, au, vmag, teff, "
+                           "type, cls, structure, range, chemistry, x, y, cno, name)");
+  }
+  auto get = [&kwargs](const char* key) -> py::handle {
+    return kwargs.contains(key) ? py::handle(kwargs[key]) : py::handle(Py_None);
+  };
+  StarRequest r;
+  r.ly = number(get("ly"), "ly");
+  r.pc = number(get("pc"), "pc");
+  r.parallax = number(get("parallax"), "parallax");
+  r.parallax_mas = number(get("parallax_mas"), "parallax_mas");
+  r.au = number(get("au"), "au");
+  r.vmag = number(get("vmag"), "vmag");
+  r.teff = number(get("teff"), "teff");
+  r.type = text(get("type"), "type");
+  r.cls = text(get("cls"), "cls");
+  r.structure = number(get("structure"), "structure");
+  r.range = number(get("range"), "range");
+  r.chemistry = chemistryname(get("chemistry"));
+  r.x = number(get("x"), "x");
+  r.y = number(get("y"), "y");
+  r.cno = number(get("cno"), "cno");
+  r.name = text(get("name"), "name");
+  return r;
+}
+
+std::string keywordfor(std::string_view field) {
+  if (field == "class") return "cls";
+  if (field == "distance") return "distance (ly, pc, parallax, parallax_mas or au)";
+  return std::string(field);
+}
+
+BuiltStar buildstarorraise(const StarRequest& request) {
+  Result<BuiltStar> built = buildstar(request);
+  if (!built) {
+    const FieldError& e = built.error();
+    throw py::value_error(e.message(keywordfor(e.field)));
+  }
+  return std::move(built.value());
+}
+
+}  // namespace marivolt::python

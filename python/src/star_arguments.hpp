@@ -1,0 +1,27 @@
+// The keyword arguments of marivolt.scan / marivolt.star as the engine's star request. Types
+// are checked here (a number, a text); meanings by the engine's builders. Every refusal names
+// the keyword as the caller wrote it (`cls`, not the engine's `class`).
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <string_view>
+
+#include "marivolt/star.hpp"
+
+namespace marivolt::python {
+
+// The request from a dict of keyword arguments (None or absent: not given). Raises TypeError
+// for a value of the wrong kind and ValueError for an unknown keyword or a number that is not
+// finite.
+StarRequest starrequestfrom(const pybind11::dict& kwargs);
+
+// The Python keyword for an engine field ("class" -> "cls"; "distance" names the five
+// distance keywords).
+std::string keywordfor(std::string_view field);
+
+// The star, or ValueError with the refusal worded for the keywords.
+BuiltStar buildstarorraise(const StarRequest& request);
+
+}  // namespace marivolt::python
