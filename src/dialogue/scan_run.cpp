@@ -1,0 +1,28 @@
+#include "dialogue/scan_run.hpp"
+
+#include "dialogue/bolometric_probe.hpp"
+#include "io/program_exit.hpp"
+#include "render/scan_text.hpp"
+#include "scan/depth_scan.hpp"
+
+namespace marivolt {
+
+void processmsmodels(ModelState& s, Console& console, Report& report) {
+  ScanRecord record;
+  processmsmodels(s, console, report, record);
+}
+
+void processmsmodels(ModelState& s, Console& console, Report& report, ScanRecord& record) {
+  // The scan works on a state of its own built from the star; the dialogue's keeps the last
+  // step's values, as a scan that ran in it would have left them.
+  ModelState work = s;
+  const ScanResult result =
+      scanstate(work, [&console](double bc, int i) { bcprobe(console, bc, i); });
+  s = work;
+  record = recordof(result);
+  writescanconsole(console, result);
+  writescanreport(report, result);
+  if (result.end == ScanEnd::luminositylimit) throw ProgramExit{1};
+}
+
+}  // namespace marivolt
