@@ -14,13 +14,22 @@ namespace {
 
 std::string typenameof(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
 
+// The value for a message: its repr, cut short when long (a 400-digit int), or the type's name
+// when repr itself fails (a hostile __repr__); the message must not.
 std::string reprof(py::handle value) {
-  // repr can itself fail (a hostile __repr__); the message must not.
+  constexpr std::size_t kLongest = 40;
+  std::string text;
   try {
-    return py::repr(value).cast<std::string>();
+    text = py::repr(value).cast<std::string>();
   } catch (const py::error_already_set&) {
     return "<" + typenameof(value) + ">";
   }
+  if (text.size() > kLongest) {
+    std::size_t cut = kLongest / 2;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
+    text = text.substr(0, cut) + "... (" + std::to_string(text.size()) + " characters)";
+  }
+  return text;
 }
 
 // A real number given as int, float or anything with __float__/__index__ (numpy scalars,
@@ -110,7 +119,6 @@ StarRequest starrequestfrom(const py::dict& kwargs) {
 
 std::string keywordfor(std::string_view field) {
   if (field == "class") return "cls";
-  if (field == "distance") return "distance (ly, pc, parallax, parallax_mas or au)";
   return std::string(field);
 }
 

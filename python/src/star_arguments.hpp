@@ -17,8 +17,8 @@ namespace marivolt::python {
 // finite.
 StarRequest starrequestfrom(const pybind11::dict& kwargs);
 
-// The Python keyword for an engine field ("class" -> "cls"; "distance" names the five
-// distance keywords).
+// The Python keyword for an engine field: "class" is `cls`; the others are their own names
+// ("distance" stands for the five distance keywords, which its message lists).
 std::string keywordfor(std::string_view field);
 
 // The star, or ValueError with the refusal worded for the keywords.
