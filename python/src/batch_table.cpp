@@ -33,12 +33,18 @@ std::string lowercase(std::string s) {
 std::string celltextof(py::handle value) {
   PyObject* p = value.ptr();
   if (p == Py_None) return {};
-  if (PyUnicode_Check(p)) return value.cast<std::string>();
+  if (PyUnicode_Check(p)) {
+    // A lone surrogate becomes "?": the row is then refused for its cell, not the whole run.
+    const auto bytes = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(p, "utf-8", "replace"));
+    if (!bytes) throw py::error_already_set();
+    return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+  }
   if (PyFloat_Check(p)) {
     const double d = PyFloat_AS_DOUBLE(p);
     return std::isnan(d) ? std::string() : shortest(d);
   }
-  return py::str(value).cast<std::string>();
+  const py::str text(value);
+  return celltextof(text);
 }
 
 std::vector<std::string> columntexts(const py::handle& column, std::size_t n) {
@@ -127,7 +133,7 @@ py::dict runbatch(const py::list& names, const py::list& columns, long firstline
   if (names.size() != columns.size())
     throw py::value_error("batch: one column per name is needed");
   std::vector<std::string> header;
-  for (const py::handle name : names) header.push_back(lowercase(py::str(name).cast<std::string>()));
+  for (const py::handle name : names) header.push_back(lowercase(celltextof(py::str(name))));
   if (const std::optional<std::string> problem = catalogueproblem(header))
     throw py::value_error("not a catalogue: " + *problem);
 

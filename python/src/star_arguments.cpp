@@ -58,12 +58,24 @@ std::optional<double> number(py::handle value, const char* keyword) {
   return d;
 }
 
+// A str as UTF-8; one that cannot be (a lone surrogate) is refused by keyword.
+std::string utf8(py::handle value, const char* keyword) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+  if (data == nullptr) {
+    PyErr_Clear();
+    throw py::value_error(std::string(keyword) + ": " + reprof(value) +
+                          " is not text that can be written as UTF-8");
+  }
+  return std::string(data, static_cast<std::size_t>(size));
+}
+
 std::optional<std::string> text(py::handle value, const char* keyword) {
   if (value.is_none()) return std::nullopt;
   if (!PyUnicode_Check(value.ptr()))
     throw py::type_error(std::string(keyword) + ": expected a str, not " + typenameof(value) +
                          " " + reprof(value));
-  return value.cast<std::string>();
+  return utf8(value, keyword);
 }
 
 // The chemistry by name ("schwarzschild") or by its menu number (1, 2, 4, 5).
@@ -74,7 +86,7 @@ std::optional<std::string> chemistryname(py::handle value) {
   if (!PyUnicode_Check(p))
     throw py::type_error("chemistry: expected a name or a preset number, not " +
                          typenameof(value) + " " + reprof(value));
-  return value.cast<std::string>();
+  return utf8(value, "chemistry");
 }
 
 constexpr std::array<const char*, 16> kKeywords = {
