@@ -30,22 +30,38 @@ Result<StarRequest> requestfrom(const std::vector<std::string>& header,
     if (cell.empty()) continue;
     std::optional<double>* number = nullptr;
     std::optional<std::string>* text = nullptr;
-    if (column == "ly") number = &r.ly;
-    else if (column == "pc") number = &r.pc;
-    else if (column == "parallax") number = &r.parallax;
-    else if (column == "parallax_mas") number = &r.parallax_mas;
-    else if (column == "au") number = &r.au;
-    else if (column == "vmag") number = &r.vmag;
-    else if (column == "teff") number = &r.teff;
-    else if (column == "structure") number = &r.structure;
-    else if (column == "range") number = &r.range;
-    else if (column == "x") number = &r.x;
-    else if (column == "y") number = &r.y;
-    else if (column == "cno") number = &r.cno;
-    else if (column == "name") text = &r.name;
-    else if (column == "type") text = &r.type;
-    else if (column == "class") text = &r.cls;
-    else if (column == "chemistry") text = &r.chemistry;
+    if (column == "ly")
+      number = &r.ly;
+    else if (column == "pc")
+      number = &r.pc;
+    else if (column == "parallax")
+      number = &r.parallax;
+    else if (column == "parallax_mas")
+      number = &r.parallax_mas;
+    else if (column == "au")
+      number = &r.au;
+    else if (column == "vmag")
+      number = &r.vmag;
+    else if (column == "teff")
+      number = &r.teff;
+    else if (column == "structure")
+      number = &r.structure;
+    else if (column == "range")
+      number = &r.range;
+    else if (column == "x")
+      number = &r.x;
+    else if (column == "y")
+      number = &r.y;
+    else if (column == "cno")
+      number = &r.cno;
+    else if (column == "name")
+      text = &r.name;
+    else if (column == "type")
+      text = &r.type;
+    else if (column == "class")
+      text = &r.cls;
+    else if (column == "chemistry")
+      text = &r.chemistry;
     if (number != nullptr) {
       const std::optional<double> v = parsestrictnumber(cell);
       if (!v) return FieldError{column, cell, "is not a number"};
@@ -80,8 +96,7 @@ const std::vector<Cell>& batchcolumnkinds() {
       if (c == "status" || c == "error" || c == "type" || c == "class" || c == "verdict" ||
           c == "zams_kind" || c == "zams_side")
         k.emplace_back(std::string());
-      else if (c == "white_dwarf" || c == "red_dwarf" || c == "red_giant" ||
-               c == "zams_in_range")
+      else if (c == "white_dwarf" || c == "red_dwarf" || c == "red_giant" || c == "zams_in_range")
         k.emplace_back(false);
       else
         k.emplace_back(0.0);
@@ -127,7 +142,7 @@ std::vector<Cell> batchrow(const std::vector<std::string>& header,
   const ScanResult result = scan(built->star);
   const Zams zams = findzams(result);
   const bool limit = result.end == ScanEnd::luminositylimit;
-  set("status", std::string(limit              ? "luminosity_limit"
+  set("status", std::string(limit                ? "luminosity_limit"
                             : result.undefined() ? "model_undefined"
                                                  : "ok"));
   for (const auto& [name, cell] : starfields(built->star))

@@ -35,9 +35,11 @@ std::string celltextof(py::handle value) {
   if (p == Py_None) return {};
   if (PyUnicode_Check(p)) {
     // A lone surrogate becomes "?": the row is then refused for its cell, not the whole run.
-    const auto bytes = py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(p, "utf-8", "replace"));
+    const auto bytes =
+        py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(p, "utf-8", "replace"));
     if (!bytes) throw py::error_already_set();
-    return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+    return std::string(PyBytes_AS_STRING(bytes.ptr()),
+                       static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
   }
   if (PyFloat_Check(p)) {
     const double d = PyFloat_AS_DOUBLE(p);
@@ -113,10 +115,10 @@ struct OutputColumn {
       const auto k = static_cast<std::size_t>(i);
       // Text from the engine is UTF-8 it made itself or took from the input; "replace" keeps a
       // stray byte from ever raising here.
-      py::object value = hastext[k] ? py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
-                                          texts[k].data(), static_cast<py::ssize_t>(texts[k].size()),
-                                          "replace"))
-                                    : py::none();
+      py::object value =
+          hastext[k] ? py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
+                           texts[k].data(), static_cast<py::ssize_t>(texts[k].size()), "replace"))
+                     : py::none();
       if (!value) throw py::error_already_set();
       PyObject** slot = static_cast<PyObject**>(a.mutable_data(i));
       Py_XDECREF(*slot);
@@ -128,10 +130,8 @@ struct OutputColumn {
 
 }  // namespace
 
-py::dict runbatch(const py::list& names, const py::list& columns, long firstline,
-                  unsigned jobs) {
-  if (names.size() != columns.size())
-    throw py::value_error("batch: one column per name is needed");
+py::dict runbatch(const py::list& names, const py::list& columns, long firstline, unsigned jobs) {
+  if (names.size() != columns.size()) throw py::value_error("batch: one column per name is needed");
   std::vector<std::string> header;
   for (const py::handle name : names) header.push_back(lowercase(celltextof(py::str(name))));
   if (const std::optional<std::string> problem = catalogueproblem(header))
@@ -141,8 +141,8 @@ py::dict runbatch(const py::list& names, const py::list& columns, long firstline
   if (!columns.empty()) n = static_cast<std::size_t>(py::len(columns[0]));
   // Only the columns the engine reads are converted; the others pass through in Python.
   static const std::vector<std::string> known = {
-      "name", "ly",       "pc",        "parallax", "parallax_mas", "au", "vmag", "teff",
-      "type", "class",    "structure", "range",    "chemistry",    "x",  "y",    "cno"};
+      "name", "ly",    "pc",        "parallax", "parallax_mas", "au", "vmag", "teff",
+      "type", "class", "structure", "range",    "chemistry",    "x",  "y",    "cno"};
   std::vector<std::string> readheader;
   std::vector<std::vector<std::string>> readcolumns;
   for (std::size_t c = 0; c < header.size(); ++c) {
@@ -155,7 +155,7 @@ py::dict runbatch(const py::list& names, const py::list& columns, long firstline
   const auto& kinds = batchcolumnkinds();
   std::vector<OutputColumn> out(outnames.size());
   for (std::size_t c = 0; c < out.size(); ++c) {
-    out[c].kind = std::holds_alternative<double>(kinds[c])  ? OutputColumn::number
+    out[c].kind = std::holds_alternative<double>(kinds[c]) ? OutputColumn::number
                   : std::holds_alternative<bool>(kinds[c]) ? OutputColumn::flag
                                                            : OutputColumn::text;
     out[c].resize(n);

@@ -12,7 +12,7 @@ namespace marivolt::python {
 // {column: array} for the output columns: float64 (NaN where empty), object (str or None),
 // and for flags a pair (values, mask) with mask True where empty. Raises ValueError before
 // any scan when the names are not a catalogue.
-pybind11::dict runbatch(const pybind11::list& names, const pybind11::list& columns,
-                        long firstline, unsigned jobs);
+pybind11::dict runbatch(const pybind11::list& names, const pybind11::list& columns, long firstline,
+                        unsigned jobs);
 
 }  // namespace marivolt::python

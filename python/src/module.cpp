@@ -46,7 +46,8 @@ py::object fieldobject(const Cell& cell) {
 
 py::dict stardict(const Star& star) {
   py::dict d;
-  for (const auto& [name, cell] : starfields(star)) d[std::string(name).c_str()] = fieldobject(cell);
+  for (const auto& [name, cell] : starfields(star))
+    d[std::string(name).c_str()] = fieldobject(cell);
   d["chemistry"] = chemistryname(star.chemistry.preset);
   return d;
 }
@@ -137,13 +138,15 @@ PYBIND11_MODULE(_core, m) {
                              [](const PyStar& s) { return polytropeindex(s.star.structure); })
       .def_property_readonly("vmag", [](const PyStar& s) { return s.star.vmag; })
       .def_property_readonly(
-          "type", [](const PyStar& s) { return spectraltypename(s.star.spectcode, s.star.spectnumber); })
+          "type",
+          [](const PyStar& s) { return spectraltypename(s.star.spectcode, s.star.spectnumber); })
       .def_property_readonly(
           "cls", [](const PyStar& s) { return luminosityclassname(s.star.classification); })
       .def_property_readonly("teff_k", [](const PyStar& s) { return s.star.surftemp; })
-      .def_property_readonly("teff_given", [](const PyStar& s) { return s.star.equiv; },
-                             "True when the star was given by temperature; its type is then the "
-                             "dwarf type of that temperature.")
+      .def_property_readonly(
+          "teff_given", [](const PyStar& s) { return s.star.equiv; },
+          "True when the star was given by temperature; its type is then the "
+          "dwarf type of that temperature.")
       .def_property_readonly("chemistry",
                              [](const PyStar& s) { return chemistryname(s.star.chemistry.preset); })
       .def_property_readonly("x", [](const PyStar& s) { return s.star.chemistry.x; })
@@ -151,15 +154,18 @@ PYBIND11_MODULE(_core, m) {
       .def_property_readonly("z", [](const PyStar& s) { return s.star.chemistry.z; })
       .def_property_readonly("mu", [](const PyStar& s) { return s.star.chemistry.mu; })
       .def_property_readonly("cno", [](const PyStar& s) { return s.star.chemistry.cno; })
-      .def_property_readonly("notes", [](const PyStar& s) { return s.notes; },
-                             "What the engine had to say about the input (the giant fallback).")
-      .def("to_dict", [](const PyStar& s) { return stardict(s.star); },
-           "The star's fields under the names of `marivolt scan --format json` (\"class\", "
-           "\"teff_k\", ...), plus \"chemistry\".")
+      .def_property_readonly(
+          "notes", [](const PyStar& s) { return s.notes; },
+          "What the engine had to say about the input (the giant fallback).")
+      .def(
+          "to_dict", [](const PyStar& s) { return stardict(s.star); },
+          "The star's fields under the names of `marivolt scan --format json` (\"class\", "
+          "\"teff_k\", ...), plus \"chemistry\".")
       .def("__repr__", [](const PyStar& s) { return starrepr(s.star); });
 
   py::class_<PyScan, std::shared_ptr<PyScan>>(m, "ScanResult")
-      .def_property_readonly("star", [](const PyScan& s) { return std::const_pointer_cast<PyStar>(s.star); })
+      .def_property_readonly(
+          "star", [](const PyScan& s) { return std::const_pointer_cast<PyStar>(s.star); })
       .def_property_readonly("status", [](const PyScan& s) { return scanstatusname(s.result); })
       .def("steps", [](const PyScan& s) { return steparrays(shownsteps(s.result)); })
       .def("defined", [](const PyScan& s) { return definedarray(shownsteps(s.result)); })

@@ -12,7 +12,9 @@ namespace marivolt::python {
 
 namespace {
 
-std::string typenameof(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
+std::string typenameof(py::handle value) {
+  return Py_TYPE(value.ptr())->tp_name;
+}
 
 // The value for a message: its repr, cut short when long (a 400-digit int), or the type's name
 // when repr itself fails (a hostile __repr__); the message must not.
@@ -37,10 +39,10 @@ std::string reprof(py::handle value) {
 std::optional<double> number(py::handle value, const char* keyword) {
   if (value.is_none()) return std::nullopt;
   PyObject* p = value.ptr();
-  const bool numeric = PyFloat_Check(p) || PyLong_Check(p) ||
-                       (Py_TYPE(p)->tp_as_number != nullptr &&
-                        (Py_TYPE(p)->tp_as_number->nb_float != nullptr ||
-                         Py_TYPE(p)->tp_as_number->nb_index != nullptr));
+  const bool numeric =
+      PyFloat_Check(p) || PyLong_Check(p) ||
+      (Py_TYPE(p)->tp_as_number != nullptr && (Py_TYPE(p)->tp_as_number->nb_float != nullptr ||
+                                               Py_TYPE(p)->tp_as_number->nb_index != nullptr));
   if (PyBool_Check(p) || PyUnicode_Check(p) || PyBytes_Check(p) || !numeric)
     throw py::type_error(std::string(keyword) + ": expected a number, not " + typenameof(value) +
                          " " + reprof(value));
@@ -73,8 +75,8 @@ std::string utf8(py::handle value, const char* keyword) {
 std::optional<std::string> text(py::handle value, const char* keyword) {
   if (value.is_none()) return std::nullopt;
   if (!PyUnicode_Check(value.ptr()))
-    throw py::type_error(std::string(keyword) + ": expected a str, not " + typenameof(value) +
-                         " " + reprof(value));
+    throw py::type_error(std::string(keyword) + ": expected a str, not " + typenameof(value) + " " +
+                         reprof(value));
   return utf8(value, keyword);
 }
 
@@ -84,14 +86,14 @@ std::optional<std::string> chemistryname(py::handle value) {
   PyObject* p = value.ptr();
   if (PyLong_Check(p) && !PyBool_Check(p)) return py::str(value).cast<std::string>();
   if (!PyUnicode_Check(p))
-    throw py::type_error("chemistry: expected a name or a preset number, not " +
-                         typenameof(value) + " " + reprof(value));
+    throw py::type_error("chemistry: expected a name or a preset number, not " + typenameof(value) +
+                         " " + reprof(value));
   return utf8(value, "chemistry");
 }
 
 constexpr std::array<const char*, 16> kKeywords = {
-    "ly",  "pc",   "parallax", "parallax_mas", "au",        "vmag", "teff", "type",
-    "cls", "structure", "range", "chemistry", "x",   "y",    "cno",  "name",
+    "ly",  "pc",        "parallax", "parallax_mas", "au", "vmag", "teff", "type",
+    "cls", "structure", "range",    "chemistry",    "x",  "y",    "cno",  "name",
 };
 
 }  // namespace
