@@ -107,7 +107,8 @@ py::dict modelatdistance(const PyStar& star, py::handle distance) {
 
 py::dict zamsdict(const Zams& zams) {
   py::dict d;
-  d["distance_ly"] = zams.distance ? py::object(py::float_(*zams.distance)) : py::none();
+  const bool known = zams.distance && std::isfinite(*zams.distance);
+  d["distance_ly"] = known ? py::object(py::float_(*zams.distance)) : py::object(py::none());
   d["in_range"] = zams.inrange();
   d["kind"] = zamskindname(zams.kind);
   d["side"] = zams.side == ZamsSide::none ? py::object(py::none())
