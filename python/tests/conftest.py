@@ -66,8 +66,11 @@ def same_value(python_value, json_value):
     return python_value == json_value
 
 
-def run_json(args):
+def run_json(args, lines=False):
+    """Runs the executable; its standard output as one JSON document, or as JSON Lines."""
     exe = executable()
     run = subprocess.run([exe, *args], capture_output=True, text=True, timeout=300,
                          stdin=subprocess.DEVNULL)
-    return run, [json.loads(line) for line in run.stdout.splitlines() if line.strip()]
+    if lines:
+        return run, [json.loads(line) for line in run.stdout.splitlines() if line.strip()]
+    return run, json.loads(run.stdout)

@@ -204,7 +204,8 @@ def test_sample_catalogue_runs():
 @needs_catalogue
 @needs_subcommand("batch")
 def test_sample_catalogue_agrees_with_the_executable():
-    run, rows = run_json(["batch", str(catalogue_path()), "--format", "json", "--quiet"])
+    run, rows = run_json(["batch", str(catalogue_path()), "--format", "json", "--quiet"],
+                         lines=True)
     assert run.returncode == 0, run.stderr
     df = pd.read_csv(catalogue_path(), dtype=str, keep_default_na=False)
     out = marivolt.batch(df)

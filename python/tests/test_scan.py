@@ -153,7 +153,7 @@ def test_scans_in_threads_equal_scans_alone():
 @needs_subcommand("scan")
 @pytest.mark.parametrize("kwargs", STARS, ids=lambda k: " ".join(cli_args(k)))
 def test_scan_agrees_with_the_executable(kwargs):
-    run, [document] = run_json(["scan", "--format", "json", *cli_args(kwargs)])
+    run, document = run_json(["scan", "--format", "json", *cli_args(kwargs)])
     assert run.returncode in (0, 1), run.stderr
     s = marivolt.scan(**kwargs)
     assert s.status == document["status"]
