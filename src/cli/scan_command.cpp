@@ -1,0 +1,373 @@
+#include "cli/scan_command.hpp"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/output_file.hpp"
+#include "io/console.hpp"
+#include "io/strict_number.hpp"
+#include "marivolt/scan.hpp"
+#include "marivolt/star.hpp"
+#include "render/csv.hpp"
+#include "render/json_output.hpp"
+#include "render/scan_text.hpp"
+#include "render/table.hpp"
+
+namespace marivolt {
+
+namespace {
+
+constexpr const char* kDescription =
+    "Models one star at twenty distances around its nominal distance (the depth scan) and "
+    "writes, for each step, the star's luminosity, mass, radius, central temperature and "
+    "density, the ratio of its nuclear to its observed luminosity with the verdict, its age and "
+    "its classification; then the ZAMS distance, where that ratio is 1.";
+
+constexpr const char* kFooter =
+    R"(Numbers: each value is one decimal number (8.7, -1.42, 2.3e+01, +5); text, nan, inf,
+trailing characters and values out of range are refused.
+
+Output columns (CSV header, JSON "steps" keys; the table shows the first ones, rounded):
+  step                   0 (farthest) to 19 (nearest)
+  distance_ly            distance of the step, light-years
+  luminosity_lsun        L/Lsun, with bolometric correction
+  mass_msun              M/Msun, best mass-luminosity fit (x = 3.409)
+  radius_rsun            R/Rsun
+  central_temperature_k  central temperature Tc, K
+  central_density_kg_m3  central density, kg/m^3
+  nuclear_ratio          Lnuc/Lobserved (pp chain + CNO cycle + triple-alpha)
+  verdict                PosAge (ratio >= 1) or NegAge (young or contracting)
+  age_yr                 age from the hydrogen burnt in the core, years (for PosAge)
+  core_lifetime_yr       longest hydrogen-burning life of the core, years
+  white_dwarf, red_dwarf, red_giant   true or false
+An undefined value is an empty CSV cell or JSON null; numbers read back as the same double.
+
+JSON: {"star": {name, distance_ly, range_percent, structure, vmag, type, class, teff_k,
+  x, y, z, mu, cno}, "steps": [...], "zams": {distance_ly, in_range, kind, side, note},
+  "status": ...}
+  zams.kind  crossing; jump (the ratio jumps across 1); none (no crossing from 1000 times
+             nearer to 1000 times farther); limit (the luminosity limit ended the search)
+  zams.side  in (the scanned range), nearer, farther; null without a distance
+  status     ok; luminosity_limit (brighter than 10^7 Lsun: no stable star, no steps);
+             model_undefined (a step's model is not finite)
+
+Exit status:
+  0  the scan ran and every step is defined, whatever its verdict
+  1  the star could not be modelled: luminosity_limit or model_undefined (explained on
+     standard error; the outputs are still written)
+  2  usage error: nothing is written
+  3  an output could not be written
+
+Example (Sirius):
+  marivolt scan --ly 8.7 --vmag -1.42 --type A1 --class V --chemistry schwarzschild)";
+
+// A usage error: said on standard error, exit status 2.
+struct UsageError {
+  std::string message;
+};
+
+// The text of every option, kept for messages and converted after parsing.
+struct ScanOptions {
+  std::optional<std::string> ly, pc, parallax, parallaxmas, au, range, structure, vmag, teff;
+  std::optional<std::string> x, y, cno;
+  std::optional<std::string> name, type, cls, chemistry;
+  std::string format = "table";
+  std::optional<std::string> output, report;
+};
+
+CLI::Validator numbervalidator() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (parsestrictnumber(text)) return {};
+        return text + " is not a number (give one decimal number, such as 8.7 or 2.3e+01)";
+      },
+      "");
+}
+
+CLI::Validator formatvalidator() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (text == "table" || text == "csv" || text == "json") return {};
+        return text + " is not one of table, csv, json";
+      },
+      "");
+}
+
+CLI::Option* number(CLI::App& app, const char* name, std::optional<std::string>& into,
+                    const char* unit, const char* help) {
+  return app.add_option(name, into, help)->type_name(unit)->check(numbervalidator());
+}
+
+void defineoptions(CLI::App& app, ScanOptions& o) {
+  const char* distance = "Distance (exactly one)";
+  number(app, "--ly", o.ly, "LY", "nominal distance in light-years")->group(distance);
+  number(app, "--pc", o.pc, "PC", "distance in parsecs (3.26 ly each)")->group(distance);
+  number(app, "--parallax", o.parallax, "ARCSEC", "parallax in arc-seconds")->group(distance);
+  number(app, "--parallax-mas", o.parallaxmas, "MAS", "parallax in milli-arc-seconds")
+      ->group(distance);
+  number(app, "--au", o.au, "AU", "distance in astronomical units")->group(distance);
+  number(app, "--range", o.range, "PCT",
+         "scanned range, percent of the distance: 5 (default), 10, 20, 40, 1 or 0.1")
+      ->group(distance);
+
+  const char* star = "Star";
+  app.add_option("--name", o.name, "name of the star, at most 49 characters (default: star)")
+      ->type_name("NAME")
+      ->group(star);
+  number(app, "--vmag", o.vmag, "M", "apparent visual magnitude (required)")->group(star);
+  number(app, "--structure", o.structure, "N",
+         "polytrope index: 3 (default; gas and radiation pressure), 1.5 (light stars, no "
+         "radiation pressure) or 3.5")
+      ->group(star);
+
+  const char* temperature = "Temperature (one of --teff, --type)";
+  number(app, "--teff", o.teff, "K", "surface temperature, kelvin")->group(temperature);
+  app.add_option("--type", o.type,
+                 "spectral type: a letter O B A F G K M, or V for the calibration sun, and a "
+                 "subtype 0 to 10 (A1, A1.5, G2)")
+      ->type_name("T")
+      ->group(temperature);
+  app.add_option("--class", o.cls,
+                 "luminosity class with --type: I, II, III, IV, V (default: dwarf or regular), "
+                 "ZAMS, VI, VII; a giant type without a giant temperature takes the dwarf's")
+      ->type_name("C")
+      ->group(temperature);
+
+  const char* chemistry = "Chemistry (a preset, or all of --x --y --cno; default clayton)";
+  app.add_option("--chemistry", o.chemistry,
+                 "schwarzschild (1), brask (2), experimental (4) or clayton (5)")
+      ->type_name("NAME")
+      ->group(chemistry);
+  number(app, "--x", o.x, "X", "hydrogen mass fraction")->group(chemistry);
+  number(app, "--y", o.y, "Y", "helium mass fraction (Z = 1 - X - Y)")->group(chemistry);
+  number(app, "--cno", o.cno, "C", "mass fraction of carbon, nitrogen and oxygen, at most Z")
+      ->group(chemistry);
+
+  const char* output = "Output";
+  app.add_option("--format", o.format, "table (default), csv or json")
+      ->type_name("F")
+      ->check(formatvalidator())
+      ->group(output);
+  app.add_option("--output", o.output, "write the results to FILE (default: standard output)")
+      ->type_name("FILE")
+      ->group(output);
+  app.add_option("--report", o.report, "also write the report, in the marivolt.txt layout, to FILE")
+      ->type_name("FILE")
+      ->group(output);
+}
+
+std::optional<double> valueof(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return parsestrictnumber(*text);
+}
+
+// The combinations the options allow, checked before the star is built so that the message
+// names the options concerned.
+void checkcombinations(const ScanOptions& o) {
+  std::vector<std::string> distances;
+  if (o.ly) distances.push_back("--ly");
+  if (o.pc) distances.push_back("--pc");
+  if (o.parallax) distances.push_back("--parallax");
+  if (o.parallaxmas) distances.push_back("--parallax-mas");
+  if (o.au) distances.push_back("--au");
+  if (distances.empty())
+    throw UsageError{"a distance is required: one of --ly, --pc, --parallax, --parallax-mas, --au"};
+  if (distances.size() > 1) {
+    std::string given;
+    for (const std::string& d : distances) given += (given.empty() ? "" : " and ") + d;
+    throw UsageError{given + ": give only one distance"};
+  }
+  if (!o.vmag) throw UsageError{"--vmag is required (the apparent visual magnitude)"};
+  if (o.teff && o.type) throw UsageError{"--teff and --type: give only one of them"};
+  if (!o.teff && !o.type)
+    throw UsageError{"a temperature is required: --teff K, or --type T with an optional --class C"};
+  if (o.cls && !o.type)
+    throw UsageError{"--class " + *o.cls +
+                     ": goes with --type (a --teff star is taken as a dwarf)"};
+  const bool anycustom = o.x || o.y || o.cno;
+  if (o.chemistry && anycustom)
+    throw UsageError{
+        "--chemistry and --x/--y/--cno: give a preset or a custom composition, not both"};
+  if (anycustom && !(o.x && o.y && o.cno)) {
+    std::string missing;
+    if (!o.x) missing += " --x";
+    if (!o.y) missing += " --y";
+    if (!o.cno) missing += " --cno";
+    throw UsageError{"a custom chemistry needs all of --x, --y and --cno; missing:" + missing};
+  }
+}
+
+StarRequest requestof(const ScanOptions& o) {
+  StarRequest r;
+  r.name = o.name;
+  r.ly = valueof(o.ly);
+  r.pc = valueof(o.pc);
+  r.parallax = valueof(o.parallax);
+  r.parallax_mas = valueof(o.parallaxmas);
+  r.au = valueof(o.au);
+  r.range = valueof(o.range);
+  r.structure = valueof(o.structure);
+  r.vmag = valueof(o.vmag);
+  r.teff = valueof(o.teff);
+  r.type = o.type;
+  r.cls = o.cls;
+  r.chemistry = o.chemistry;
+  r.x = valueof(o.x);
+  r.y = valueof(o.y);
+  r.cno = valueof(o.cno);
+  return r;
+}
+
+// The engine's refusal in the options' terms: the field's option as the label and the value
+// as it was typed ("2.0" rather than the engine's "2").
+std::string refusal(FieldError error, const ScanOptions& o) {
+  const std::pair<const char*, const std::optional<std::string>*> typed[] = {
+      {"ly", &o.ly},
+      {"pc", &o.pc},
+      {"parallax", &o.parallax},
+      {"parallax_mas", &o.parallaxmas},
+      {"au", &o.au},
+      {"range", &o.range},
+      {"structure", &o.structure},
+      {"vmag", &o.vmag},
+      {"teff", &o.teff},
+      {"x", &o.x},
+      {"y", &o.y},
+      {"cno", &o.cno},
+  };
+  for (const auto& [field, text] : typed)
+    if (error.field == field && *text) error.value = **text;
+  if (error.field == "distance") return error.message("distance");
+  std::string label = "--" + error.field;
+  for (char& c : label)
+    if (c == '_') c = '-';
+  return error.message(label);
+}
+
+void saytostderr(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::string samefileerror(const ScanOptions& o) {
+  if (!o.output || !o.report || *o.output == "-") return {};
+  std::error_code e1, e2;
+  const auto a = std::filesystem::weakly_canonical(*o.output, e1);
+  const auto b = std::filesystem::weakly_canonical(*o.report, e2);
+  if (e1 || e2 || a != b) return {};
+  return "--report " + *o.report + ": is the same file as --output";
+}
+
+// The explanation of a scan that could not model the star, for standard error.
+std::string diagnosis(const ScanResult& result) {
+  if (result.end == ScanEnd::luminositylimit) {
+    std::istringstream none;
+    std::ostringstream text;
+    Console console(none, text);
+    writeluminosityerror(console, result);
+    return text.str();
+  }
+  if (!result.undefined()) return {};
+  std::string steps;
+  for (const Step& step : result.steps)
+    if (step.status == StepStatus::undefined)
+      steps += (steps.empty() ? "" : ", ") + std::to_string(step.index);
+  return "marivolt: model undefined: the model is not a finite number at step" +
+         std::string(steps.find(',') == std::string::npos ? " " : "s ") + steps + "\n";
+}
+
+int run(const ScanOptions& o) {
+  checkcombinations(o);
+  const std::string same = samefileerror(o);
+  if (!same.empty()) throw UsageError{same};
+  const Result<BuiltStar> built = buildstar(requestof(o));
+  if (!built) throw UsageError{refusal(built.error(), o)};
+  for (const std::string& note : built->notes) saytostderr("marivolt: note: " + note + "\n");
+
+  const ScanResult result = scan(built->star);
+  const Zams zams = findzams(result);
+  std::string text;
+  if (o.format == "csv")
+    text = scancsv(result);
+  else if (o.format == "json")
+    text = scanjsontext(result, zams);
+  else
+    text = scantable(result, zams);
+
+  const std::string why = diagnosis(result);
+  const int status = why.empty() ? 0 : 1;
+  if (!why.empty()) saytostderr(why);
+
+  // Both files are written in full before either replaces its target, so a failure leaves
+  // neither of them behind.
+  struct Pending {
+    const char* option;
+    std::string path;
+    std::string text;
+  };
+  const bool tostdout = !o.output || *o.output == "-";
+  std::vector<Pending> wanted;
+  if (o.report) wanted.push_back({"--report", *o.report, scanreporttext(result)});
+  if (!tostdout) wanted.push_back({"--output", *o.output, text});
+  auto cannotwrite = [](const Pending& p, const std::string& error) {
+    saytostderr(std::string("marivolt: ") + p.option + " " + p.path + ": cannot write: " + error +
+                "\n");
+    return 3;
+  };
+  std::vector<std::unique_ptr<OutputFile>> files;
+  for (const Pending& p : wanted) {
+    files.push_back(std::make_unique<OutputFile>(p.path));
+    if (!files.back()->prepare(p.text)) return cannotwrite(p, files.back()->error());
+  }
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (!files[i]->commit()) return cannotwrite(wanted[i], files[i]->error());
+  if (tostdout) {
+    std::string error;
+    const StreamWrite written = writeall(STDOUT_FILENO, text, &error);
+    // A reader that stopped reading (`| head -1`) is not a failure of the scan.
+    if (written == StreamWrite::failed) {
+      saytostderr("marivolt: standard output: cannot write: " + error + "\n");
+      return 3;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int runscancommand(int argc, char** argv) {
+  // A closed pipe shows up as EPIPE from write() and ends the output quietly.
+  std::signal(SIGPIPE, SIG_IGN);
+  CLI::App app{kDescription, "marivolt scan"};
+  app.footer(kFooter);
+  app.get_formatter()->column_width(30);
+  ScanOptions options;
+  defineoptions(app, options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    saytostderr(std::string("marivolt: ") + error.what() +
+                "\nmarivolt: see 'marivolt scan --help' for the options\n");
+    return 2;
+  }
+  try {
+    return run(options);
+  } catch (const UsageError& error) {
+    saytostderr("marivolt: " + error.message + "\n");
+    return 2;
+  }
+}
+
+}  // namespace marivolt
