@@ -28,14 +28,32 @@ namespace marivolt {
 namespace {
 
 constexpr const char* kDescription =
-    "Models one star at twenty distances around its nominal distance (the depth scan) and "
-    "writes, for each step, the star's luminosity, mass, radius, central temperature and "
-    "density, the ratio of its nuclear to its observed luminosity with the verdict, its age and "
-    "its classification; then the ZAMS distance, where that ratio is 1.";
+    "One star at twenty distances around its nominal distance: the depth scan. For each step\n"
+    "the luminosity, mass, radius, central temperature and density, the ratio of nuclear to\n"
+    "observed luminosity with its verdict, the age and the classification; then the ZAMS\n"
+    "distance, where that ratio is 1.\n";
+
+// CLI11's layout with one empty line between the groups of options instead of two.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_group(std::string group, bool positional,
+                         std::vector<const CLI::Option*> opts) const override {
+    std::string text = CLI::Formatter::make_group(std::move(group), positional, std::move(opts));
+    return text.substr(text.find_first_not_of('\n'));
+  }
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    return CLI::Formatter::make_usage(app, std::move(name)) + "\n";
+  }
+};
 
 constexpr const char* kFooter =
     R"(Numbers: each value is one decimal number (8.7, -1.42, 2.3e+01, +5); text, nan, inf,
 trailing characters and values out of range are refused.
+Class V is "dwarf or regular". A giant class for a type with no giant temperature takes
+the dwarf's temperature; a note on standard error says so.
+Chemistry presets: schwarzschild X 0.75 Y 0.23 Z 0.02; brask (helium-rich) X 0.63 Y 0.35
+Z 0.02; experimental (mu-varied) X 0.61 Y 0.37 Z 0.02; clayton (the sun) X 0.5976
+Y 0.3825 Z 0.0199.
 
 Output columns (CSV header, JSON "steps" keys; the table shows the first ones, rounded):
   step                   0 (farthest) to 19 (nearest)
@@ -89,7 +107,7 @@ CLI::Validator numbervalidator() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
         if (parsestrictnumber(text)) return {};
-        return text + " is not a number (give one decimal number, such as 8.7 or 2.3e+01)";
+        return text + " is not a finite decimal number (such as 8.7, -1.42 or 2.3e+01)";
       },
       "");
 }
@@ -117,40 +135,37 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
       ->group(distance);
   number(app, "--au", o.au, "AU", "distance in astronomical units")->group(distance);
   number(app, "--range", o.range, "PCT",
-         "scanned range, percent of the distance: 5 (default), 10, 20, 40, 1 or 0.1")
+         "range scanned, percent: 5 (default), 10, 20, 40, 1 or 0.1")
       ->group(distance);
 
   const char* star = "Star";
-  app.add_option("--name", o.name, "name of the star, at most 49 characters (default: star)")
+  app.add_option("--name", o.name, "name, at most 49 characters (default: star)")
       ->type_name("NAME")
       ->group(star);
   number(app, "--vmag", o.vmag, "M", "apparent visual magnitude (required)")->group(star);
   number(app, "--structure", o.structure, "N",
-         "polytrope index: 3 (default; gas and radiation pressure), 1.5 (light stars, no "
-         "radiation pressure) or 3.5")
+         "polytrope index: 3 (default), 1.5 (light stars) or 3.5")
       ->group(star);
 
   const char* temperature = "Temperature (one of --teff, --type)";
   number(app, "--teff", o.teff, "K", "surface temperature, kelvin")->group(temperature);
   app.add_option("--type", o.type,
-                 "spectral type: a letter O B A F G K M, or V for the calibration sun, and a "
-                 "subtype 0 to 10 (A1, A1.5, G2)")
+                 "spectral type O B A F G K M or V (the sun), subtype 0-10: A1, G2")
       ->type_name("T")
       ->group(temperature);
   app.add_option("--class", o.cls,
-                 "luminosity class with --type: I, II, III, IV, V (default: dwarf or regular), "
-                 "ZAMS, VI, VII; a giant type without a giant temperature takes the dwarf's")
+                 "class, with --type: I II III IV V ZAMS VI VII (default V)")
       ->type_name("C")
       ->group(temperature);
 
   const char* chemistry = "Chemistry (a preset, or all of --x --y --cno; default clayton)";
   app.add_option("--chemistry", o.chemistry,
-                 "schwarzschild (1), brask (2), experimental (4) or clayton (5)")
+                 "schwarzschild, brask, experimental, clayton (or 1, 2, 4, 5)")
       ->type_name("NAME")
       ->group(chemistry);
   number(app, "--x", o.x, "X", "hydrogen mass fraction")->group(chemistry);
   number(app, "--y", o.y, "Y", "helium mass fraction (Z = 1 - X - Y)")->group(chemistry);
-  number(app, "--cno", o.cno, "C", "mass fraction of carbon, nitrogen and oxygen, at most Z")
+  number(app, "--cno", o.cno, "C", "carbon + nitrogen + oxygen mass fraction, at most Z")
       ->group(chemistry);
 
   const char* output = "Output";
@@ -161,7 +176,7 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
   app.add_option("--output", o.output, "write the results to FILE (default: standard output)")
       ->type_name("FILE")
       ->group(output);
-  app.add_option("--report", o.report, "also write the report, in the marivolt.txt layout, to FILE")
+  app.add_option("--report", o.report, "also write the report in the marivolt.txt layout to FILE")
       ->type_name("FILE")
       ->group(output);
 }
@@ -278,12 +293,30 @@ std::string diagnosis(const ScanResult& result) {
     return text.str();
   }
   if (!result.undefined()) return {};
-  std::string steps;
-  for (const Step& step : result.steps)
-    if (step.status == StepStatus::undefined)
-      steps += (steps.empty() ? "" : ", ") + std::to_string(step.index);
-  return "marivolt: model undefined: the model is not a finite number at step" +
-         std::string(steps.find(',') == std::string::npos ? " " : "s ") + steps + "\n";
+  int count = 0;
+  const Step* first = nullptr;
+  for (const Step& step : result.steps) {
+    if (step.status != StepStatus::undefined) continue;
+    if (first == nullptr) first = &step;
+    ++count;
+  }
+  if (first == nullptr) return "marivolt: model undefined\n";
+  return "marivolt: model undefined: the model is not finite at " + std::to_string(count) +
+         " of the " + std::to_string(result.steps.size()) + " steps, first at step " +
+         std::to_string(first->index) + " (" + shortest(first->distance) +
+         " ly); their values are left empty\n";
+}
+
+// CLI11's message, reworded where it counts values rather than saying what to do.
+std::string parsemessage(const CLI::ParseError& error) {
+  std::string text = error.what();
+  const std::size_t colon = text.find(": ");
+  if (colon != std::string::npos && text.find("At Most 1 required but received") != std::string::npos)
+    return text.substr(0, colon) + ": given more than once; give it once";
+  if (colon != std::string::npos && text.ends_with(" missing") &&
+      text.find(" required ") != std::string::npos)
+    return text.substr(0, colon) + ": needs a value";
+  return text;
 }
 
 int run(const ScanOptions& o) {
@@ -350,7 +383,9 @@ int runscancommand(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   CLI::App app{kDescription, "marivolt scan"};
   app.footer(kFooter);
-  app.get_formatter()->column_width(30);
+  auto formatter = std::make_shared<HelpFormatter>();
+  formatter->column_width(22);
+  app.formatter(formatter);
   ScanOptions options;
   defineoptions(app, options);
   try {
@@ -358,7 +393,7 @@ int runscancommand(int argc, char** argv) {
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
   } catch (const CLI::ParseError& error) {
-    saytostderr(std::string("marivolt: ") + error.what() +
+    saytostderr("marivolt: " + parsemessage(error) +
                 "\nmarivolt: see 'marivolt scan --help' for the options\n");
     return 2;
   }
