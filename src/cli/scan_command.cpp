@@ -153,8 +153,7 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
                  "spectral type O B A F G K M or V (the sun), subtype 0-10: A1, G2")
       ->type_name("T")
       ->group(temperature);
-  app.add_option("--class", o.cls,
-                 "class, with --type: I II III IV V ZAMS VI VII (default V)")
+  app.add_option("--class", o.cls, "class, with --type: I II III IV V ZAMS VI VII (default V)")
       ->type_name("C")
       ->group(temperature);
 
@@ -311,7 +310,8 @@ std::string diagnosis(const ScanResult& result) {
 std::string parsemessage(const CLI::ParseError& error) {
   std::string text = error.what();
   const std::size_t colon = text.find(": ");
-  if (colon != std::string::npos && text.find("At Most 1 required but received") != std::string::npos)
+  if (colon != std::string::npos &&
+      text.find("At Most 1 required but received") != std::string::npos)
     return text.substr(0, colon) + ": given more than once; give it once";
   if (colon != std::string::npos && text.ends_with(" missing") &&
       text.find(" required ") != std::string::npos)
