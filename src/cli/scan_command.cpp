@@ -55,7 +55,8 @@ Chemistry presets: schwarzschild X 0.75 Y 0.23 Z 0.02; brask (helium-rich) X 0.6
 Z 0.02; experimental (mu-varied) X 0.61 Y 0.37 Z 0.02; clayton (the sun) X 0.5976
 Y 0.3825 Z 0.0199.
 
-Output columns (CSV header, JSON "steps" keys; the table shows the first ones, rounded):
+Output columns (the CSV header and the JSON "steps" keys; the table rounds them and leaves
+out the density and the lifetime):
   step                   0 (farthest) to 19 (nearest)
   distance_ly            distance of the step, light-years
   luminosity_lsun        L/Lsun, with bolometric correction
@@ -65,7 +66,7 @@ Output columns (CSV header, JSON "steps" keys; the table shows the first ones, r
   central_density_kg_m3  central density, kg/m^3
   nuclear_ratio          Lnuc/Lobserved (pp chain + CNO cycle + triple-alpha)
   verdict                PosAge (ratio >= 1) or NegAge (young or contracting)
-  age_yr                 age from the hydrogen burnt in the core, years (for PosAge)
+  age_yr                 age from the hydrogen burnt in the core, years (0 for NegAge)
   core_lifetime_yr       longest hydrogen-burning life of the core, years
   white_dwarf, red_dwarf, red_giant   true or false
 An undefined value is an empty CSV cell or JSON null; numbers read back as the same double.
@@ -75,6 +76,7 @@ JSON: {"star": {name, distance_ly, range_percent, structure, vmag, type, class, 
   "status": ...}
   zams.kind  crossing; jump (the ratio jumps across 1); none (no crossing from 1000 times
              nearer to 1000 times farther); limit (the luminosity limit ended the search)
+  zams.distance_ly  light-years, null when there is none
   zams.side  in (the scanned range), nearer, farther; null without a distance
   status     ok; luminosity_limit (brighter than 10^7 Lsun: no stable star, no steps);
              model_undefined (a step's model is not finite)
@@ -127,7 +129,7 @@ CLI::Option* number(CLI::App& app, const char* name, std::optional<std::string>&
 }
 
 void defineoptions(CLI::App& app, ScanOptions& o) {
-  const char* distance = "Distance (exactly one)";
+  const char* distance = "Distance (exactly one of --ly, --pc, --parallax, --parallax-mas, --au)";
   number(app, "--ly", o.ly, "LY", "nominal distance in light-years")->group(distance);
   number(app, "--pc", o.pc, "PC", "distance in parsecs (3.26 ly each)")->group(distance);
   number(app, "--parallax", o.parallax, "ARCSEC", "parallax in arc-seconds")->group(distance);

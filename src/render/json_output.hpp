@@ -1,6 +1,7 @@
 // The scan as one JSON object: the star as understood, the steps with the CSV's columns as
-// keys, the ZAMS distance and the status. Built with nlohmann-json, whose doubles read back
-// as the same value; an undefined value is null, never nan or infinity.
+// keys, the ZAMS distance and the status, keys in the documented order. Built with
+// nlohmann-json, whose doubles read back as the same value; an undefined value is null, never
+// nan or infinity.
 #pragma once
 
 #include <nlohmann/json.hpp>
