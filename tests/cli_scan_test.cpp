@@ -414,9 +414,17 @@ TEST(CliScan, OutputFilesAreCompleteOrAbsent) {
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"report.txt", "scan.csv"}));
     EXPECT_EQ(readcsv(readfile(folder.path() / "scan.csv")).size(), 21u);
     EXPECT_TRUE(readfile(folder.path() / "report.txt").ends_with(" LY.\n"));
-    // "-" is standard output.
+    // "-" is standard output, for the results or for the report when the results go to a file.
     const CommandRun dash = runmarivolt(with(kSirius, {"--format", "csv", "--output", "-"}));
     EXPECT_EQ(dash.out, readfile(folder.path() / "scan.csv"));
+    const CommandRun report = runmarivolt(with(kSirius, {"--report", "-", "--output", "t.txt"}));
+    EXPECT_EQ(report.status, 0);
+    EXPECT_EQ(report.out, readfile(folder.path() / "report.txt"));
+    const CommandRun both = runmarivolt(with(kSirius, {"--report", "-"}));
+    EXPECT_EQ(both.status, 2);
+    EXPECT_TRUE(both.err.starts_with("marivolt: --report -: standard output carries the results"))
+        << both.err;
+    EXPECT_EQ(both.out, "");
   }
   struct Case {
     const char* what;

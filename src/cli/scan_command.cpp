@@ -174,10 +174,11 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
       ->type_name("F")
       ->check(formatvalidator())
       ->group(output);
-  app.add_option("--output", o.output, "write the results to FILE (default: standard output)")
+  app.add_option("--output", o.output, "write the results to FILE (default, or -: standard output)")
       ->type_name("FILE")
       ->group(output);
-  app.add_option("--report", o.report, "also write the report in the marivolt.txt layout to FILE")
+  app.add_option("--report", o.report,
+                 "also write the report in the marivolt.txt layout to FILE (- for standard output)")
       ->type_name("FILE")
       ->group(output);
 }
@@ -276,7 +277,11 @@ void saytostderr(const std::string& text) {
 }
 
 std::string samefileerror(const ScanOptions& o) {
-  if (!o.output || !o.report || *o.output == "-") return {};
+  if (!o.report) return {};
+  const bool outputtostdout = !o.output || *o.output == "-";
+  if (*o.report == "-" && outputtostdout)
+    return "--report -: standard output carries the results; give --output FILE for them";
+  if (outputtostdout || *o.report == "-") return {};
   std::error_code e1, e2;
   const auto a = std::filesystem::weakly_canonical(*o.output, e1);
   const auto b = std::filesystem::weakly_canonical(*o.report, e2);
@@ -343,17 +348,22 @@ int run(const ScanOptions& o) {
   const int status = why.empty() ? 0 : 1;
   if (!why.empty()) saytostderr(why);
 
-  // Both files are written in full before either replaces its target, so a failure leaves
-  // neither of them behind.
+  // The files are written in full before any is renamed into place, so a failed write leaves
+  // none of them behind; "-" is standard output, written last.
   struct Pending {
     const char* option;
     std::string path;
     std::string text;
   };
-  const bool tostdout = !o.output || *o.output == "-";
-  std::vector<Pending> wanted;
-  if (o.report) wanted.push_back({"--report", *o.report, scanreporttext(result)});
-  if (!tostdout) wanted.push_back({"--output", *o.output, text});
+  std::vector<Pending> wanted, tostdout;
+  if (o.report) {
+    Pending report{"--report", *o.report, scanreporttext(result)};
+    (*o.report == "-" ? tostdout : wanted).push_back(std::move(report));
+  }
+  if (o.output && *o.output != "-")
+    wanted.push_back({"--output", *o.output, std::move(text)});
+  else
+    tostdout.push_back({"--output", "-", std::move(text)});
   auto cannotwrite = [](const Pending& p, const std::string& error) {
     saytostderr(std::string("marivolt: ") + p.option + " " + p.path + ": cannot write: " + error +
                 "\n");
@@ -366,10 +376,11 @@ int run(const ScanOptions& o) {
   }
   for (std::size_t i = 0; i < files.size(); ++i)
     if (!files[i]->commit()) return cannotwrite(wanted[i], files[i]->error());
-  if (tostdout) {
+  for (const Pending& p : tostdout) {
     std::string error;
-    const StreamWrite written = writeall(STDOUT_FILENO, text, &error);
+    const StreamWrite written = writeall(STDOUT_FILENO, p.text, &error);
     // A reader that stopped reading (`| head -1`) is not a failure of the scan.
+    if (written == StreamWrite::closed) break;
     if (written == StreamWrite::failed) {
       saytostderr("marivolt: standard output: cannot write: " + error + "\n");
       return 3;
