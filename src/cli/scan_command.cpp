@@ -178,7 +178,7 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
       ->type_name("FILE")
       ->group(output);
   app.add_option("--report", o.report,
-                 "also write the report in the marivolt.txt layout to FILE (- for standard output)")
+                 "also write the report, in the marivolt.txt layout (- for stdout)")
       ->type_name("FILE")
       ->group(output);
 }
