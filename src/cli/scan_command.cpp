@@ -91,6 +91,8 @@ Exit status:
 Example (Sirius):
   marivolt scan --ly 8.7 --vmag -1.42 --type A1 --class V --chemistry schwarzschild)";
 
+constexpr const char* kHint = "marivolt: see 'marivolt scan --help' for the options\n";
+
 // A usage error: said on standard error, exit status 2.
 struct UsageError {
   std::string message;
@@ -406,14 +408,13 @@ int runscancommand(int argc, char** argv) {
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
   } catch (const CLI::ParseError& error) {
-    saytostderr("marivolt: " + parsemessage(error) +
-                "\nmarivolt: see 'marivolt scan --help' for the options\n");
+    saytostderr("marivolt: " + parsemessage(error) + "\n" + kHint);
     return 2;
   }
   try {
     return run(options);
   } catch (const UsageError& error) {
-    saytostderr("marivolt: " + error.message + "\n");
+    saytostderr("marivolt: " + error.message + "\n" + kHint);
     return 2;
   }
 }
