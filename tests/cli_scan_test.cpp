@@ -152,7 +152,10 @@ TEST(CliScan, UsageErrorsNameTheOptionAndValueAndWriteNothing) {
     for (const std::string& a : c.args) shown += a + " ";
     SCOPED_TRACE(shown);
     ScratchFolder folder;
-    const CommandRun run = runmarivolt(with(c.args, {"--output", "out.txt"}), "", folder.path());
+    Args args = with(c.args, {"--output", "out.txt"});
+    if (std::find(args.begin(), args.end(), "--report") == args.end())
+      args = with(args, {"--report", "report.txt"});
+    const CommandRun run = runmarivolt(args, "", folder.path());
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.starts_with(c.message)) << run.err;
     EXPECT_EQ(run.out, "");
