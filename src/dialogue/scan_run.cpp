@@ -13,12 +13,9 @@ void processmsmodels(ModelState& s, Console& console, Report& report) {
 }
 
 void processmsmodels(ModelState& s, Console& console, Report& report, ScanRecord& record) {
-  // The scan works on a state of its own built from the star; the dialogue's keeps the last
-  // step's values, as a scan that ran in it would have left them.
-  ModelState work = s;
+  // The scan runs in the dialogue's state, which keeps the last step's values.
   const ScanResult result =
-      scanstate(work, [&console](double bc, int i) { bcprobe(console, bc, i); });
-  s = work;
+      scanstate(s, [&console](double bc, int i) { bcprobe(console, bc, i); });
   record = recordof(result);
   writescanconsole(console, result);
   writescanreport(report, result);
