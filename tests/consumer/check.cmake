@@ -22,6 +22,13 @@ function(run what)
   set(run_output "${out}" PARENT_SCOPE)
 endfunction()
 
+# WORK_DIR is emptied first, so it must hold nothing but what this script makes there.
+file(GLOB leftovers RELATIVE "${WORK_DIR}" "${WORK_DIR}/*" "${WORK_DIR}/.*")
+list(REMOVE_ITEM leftovers prefix build)
+if(leftovers)
+  message(FATAL_ERROR "${WORK_DIR} holds ${leftovers}, not made by this check; give an empty "
+                      "or new folder")
+endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 if(DEFINED BUILD_DIR)
