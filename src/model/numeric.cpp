@@ -1,62 +1,207 @@
 #include "model/numeric.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
+#include "model/numeric_reference.hpp"
+
 namespace marivolt {
 
-double findbeta(double fbetanumber) {
-  const double epsilon = 1.0 / 30000.0;
-  // Starts above every distance, so the nearest sample wins even far outside the model's range.
-  double deltabest = std::numeric_limits<double>::infinity();
-  double b = 0.0;
-  double bbest = 0.0;
-  for (int round = 0; round < 30000; ++round) {
-    b = b + epsilon;
-    const double fbeta = (1.0 - b) / (b * b * b * b);
-    const double diff = fbetanumber - fbeta;
-    const double delta = std::sqrt(diff * diff);
-    if (delta < deltabest) {
-      deltabest = delta;
-      bbest = b;
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// ---- findbeta -------------------------------------------------------------------------------
+
+constexpr int kBetaSamples = 30000;
+
+// The samples b_k of the running sum b = b + 1/30000, formed once in the order the search loop
+// forms them, so each is the same double.
+struct BetaSamples {
+  std::array<double, kBetaSamples> b;
+  BetaSamples() {
+    const double epsilon = 1.0 / 30000.0;
+    double sum = 0.0;
+    for (double& sample : b) {
+      sum = sum + epsilon;
+      sample = sum;
     }
   }
-  // Only a target beyond about 1.3e154 in magnitude makes every squared distance overflow (a
-  // NaN target fails every comparison); the nearest sample is then the first one for a positive
-  // target and the last one otherwise, instead of no sample at all.
-  if (!(deltabest < std::numeric_limits<double>::infinity())) {
-    bbest = fbetanumber > 0 ? epsilon : b;
+};
+
+const BetaSamples& betasamples() {
+  // Built on first use (thread-safe) and only read after that.
+  static const BetaSamples samples;
+  return samples;
+}
+
+// f(b) = (1 - b)/b^4 and the distance to the target, with the search loop's roundings.
+double fbetaof(double b) {
+  return (1.0 - b) / (b * b * b * b);
+}
+double betadistance(double target, double b) {
+  const double diff = target - fbetaof(b);
+  return std::sqrt(diff * diff);
+}
+
+// ---- nthroot --------------------------------------------------------------------------------
+
+constexpr double kRootTolerance = 0.00000001;
+constexpr int kRootRounds = 1000;
+
+// What one bisection round decides at midpnt: -1 raise the lower bound, 0 stop, +1 lower the
+// upper bound. For a finite xu >= 0 the outcome never falls as midpnt rises: every rounded
+// product of a larger midpoint is at least as large, and so is its rounded difference with xu.
+template <typename Power>
+int roundoutcome(double midpnt, double xu, Power power) {
+  const double diff = power(midpnt) - xu;
+  if (std::fabs(diff) <= kRootTolerance) return 0;
+  return diff < 0 ? -1 : 1;
+}
+
+// A root of y > 0 to about 1e-15 relative, for placing the bounds below; its error only costs
+// time, never a different result.
+double rootestimate(double y, int nn) {
+  return std::exp(std::log(y) / nn);
+}
+
+// The reference bisection for finite xu >= 0 and nn >= 1. Two things are skipped, neither of
+// which can change a midpoint or the last one:
+// - the power, for midpoints at or below `below` (or at or above `above`): two points just
+//   outside the band where the loop stops, whose outcomes -1 (+1) are checked with the exact
+//   power first, so by the monotone outcome every midpoint beyond them has the same;
+// - the rounds after one that leaves both bounds as they were: from then on every round repeats
+//   it, up to the 1000-round limit, and returns the same midpoint.
+template <typename Power>
+double bisect(double xu, double upper, int nn, Power power) {
+  constexpr double kMargin = 0x1p-40;  // far above the estimate's error, far below the band
+  double below = -1.0;                 // below every midpoint: no round skipped
+  double above = kInfinity;
+  if (xu - kRootTolerance > 0) {
+    const double candidate = rootestimate(xu - kRootTolerance, nn) * (1 - kMargin);
+    if (roundoutcome(candidate, xu, power) < 0) below = candidate;
   }
-  return bbest;
+  {
+    const double candidate = rootestimate(xu + kRootTolerance, nn) * (1 + kMargin);
+    if (roundoutcome(candidate, xu, power) > 0) above = candidate;
+  }
+
+  double lower = 0.0;
+  double midpnt = 0.0;
+  for (int i = 0; i < kRootRounds; ++i) {
+    midpnt = (upper - lower) / 2.0 + lower;
+    int outcome;
+    if (midpnt <= below) {
+      outcome = -1;
+    } else if (midpnt >= above) {
+      outcome = 1;
+    } else {
+      outcome = roundoutcome(midpnt, xu, power);
+    }
+    if (outcome == 0) break;
+    if (outcome < 0) {
+      if (lower == midpnt) break;
+      lower = midpnt;
+    } else {
+      if (upper == midpnt) break;
+      upper = midpnt;
+    }
+  }
+  return midpnt;
+}
+
+}  // namespace
+
+double findbeta(double fbetanumber) {
+  const std::array<double, kBetaSamples>& b = betasamples().b;
+  // A NaN target fails every comparison of the loop: its last sample.
+  if (std::isnan(fbetanumber)) return b[kBetaSamples - 1];
+
+  // f(b_k) falls strictly with k, so target - f(b_k) never falls, and the distance never rises
+  // while that difference is negative and never falls once it is not. m is the first sample
+  // with f(b_m) <= target (kBetaSamples when there is none): the smallest distance is at m or
+  // at m - 1, and the loop's strict < keeps the first sample of a run of equal distances.
+  int lo = 0;
+  int hi = kBetaSamples;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (fbetaof(b[mid]) <= fbetanumber)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  const int m = lo;
+
+  int best = m;
+  double deltabest = m < kBetaSamples ? betadistance(fbetanumber, b[m]) : kInfinity;
+  if (m > 0) {
+    const double left = betadistance(fbetanumber, b[m - 1]);
+    if (m == kBetaSamples || left <= deltabest) {
+      deltabest = left;
+      best = m - 1;
+    }
+  }
+  // Every squared distance overflowed: the loop's rule for a target beyond about 1.3e154.
+  if (!(deltabest < kInfinity)) return fbetanumber > 0 ? 1.0 / 30000.0 : b[kBetaSamples - 1];
+
+  // On the falling side, the first of the samples that tie with best.
+  if (best == m - 1 && best > 0 && !(betadistance(fbetanumber, b[best - 1]) > deltabest)) {
+    int first = 0;
+    int last = best - 1;  // its distance ties
+    while (first < last) {
+      const int mid = first + (last - first) / 2;
+      if (betadistance(fbetanumber, b[mid]) <= deltabest)
+        last = mid;
+      else
+        first = mid + 1;
+    }
+    best = first;
+  }
+  return b[best];
 }
 
 double nthpower(double x, int n) {
   double v = 1.0;
   const int count = n < 0 ? -n : n;
-  for (int i = 0; i < count; ++i) v = v * x;
+  // The same products one after the other, four to a loop turn.
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    v = v * x;
+    v = v * x;
+    v = v * x;
+    v = v * x;
+  }
+  for (; i < count; ++i) v = v * x;
   return n < 0 ? 1.0 / v : v;
 }
 
 double nthroot(double xx, int nn) {
-  const double epsilon = 0.00000001;
   double sign = 1.0;
   double xu = xx;
   if (xx < 0) {
     sign = -1.0;
     xu = -xx;
   }
-  double lower = 0.0;
-  double upper = xu < 1.0 ? 1.0 : 1.5 * std::sqrt(xu);
-  double midpnt = 0.0;
-  int doitagain = 1;
-  for (int i = 0; i < 1000 && doitagain == 1; ++i) {
-    midpnt = (upper - lower) / 2.0 + lower;
-    double testval = 1.0;
-    for (int m = 0; m < nn; ++m) testval = testval * midpnt;
-    const double diff = testval - xu;
-    doitagain = std::fabs(diff) <= epsilon ? 0 : 1;
-    if (diff < 0) lower = midpnt;
-    if (diff > 0) upper = midpnt;
+  // NaN and infinite arguments and powers below 1 keep every round of the literal loop.
+  if (!(xu < kInfinity) || nn < 1) return nthrootreference(xx, nn);
+  const double upper = xu < 1.0 ? 1.0 : 1.5 * std::sqrt(xu);
+  double midpnt;
+  switch (nn) {
+    case 3:
+      midpnt = bisect(xu, upper, nn, [](double x) { return x * x * x; });
+      break;
+    case 10:
+      midpnt =
+          bisect(xu, upper, nn, [](double x) { return x * x * x * x * x * x * x * x * x * x; });
+      break;
+    default:
+      midpnt = bisect(xu, upper, nn, [nn](double x) {
+        double testval = 1.0;
+        for (int m = 0; m < nn; ++m) testval = testval * x;
+        return testval;
+      });
+      break;
   }
   return sign * midpnt;
 }

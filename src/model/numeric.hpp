@@ -1,6 +1,7 @@
 // Roots, integer powers and Eddington's quartic, with the program's own iteration rules:
 // the figures the scan prints depend on these exact rules, so they are not replaced by the
-// library's pow/cbrt. Pure functions: no state, no output.
+// library's pow/cbrt. Pure functions: no state, no output. Each returns, for every argument,
+// the same double as its literal form in numeric_reference.hpp, only sooner.
 #pragma once
 
 namespace marivolt {
