@@ -7,6 +7,15 @@
 
 namespace marivolt {
 
+// The factors of the pp rate that depend on a point's temperature t (K) alone, formed once for
+// every use at the point: v = cuberoot(1e6 / t), q = sqrt(1e6 / t).
+struct PointTemperature {
+  double t;
+  double v;
+  double q;
+};
+PointTemperature pointtemperature(double t);
+
 // Screening sum of the composition (X, Y and the default heavy-element distribution).
 double zetacal(const ModelState& s);
 // pp-chain correction factor C_pp * psi at temperature t (K) and density ro. Needs X > 0: the
@@ -24,5 +33,15 @@ double ppscreened(const ModelState& s, double ro, double t, double zeta);
 double cnorate(const ModelState& s, double ro, double t6);
 // Triple-alpha rate, t8 = T / 10^8 (0 where exp(-44.02 / T8) or Y is 0).
 double triplealpharate(const ModelState& s, double ro, double t8);
+
+// The three rates at one point, density ro and temperature t (K): the same doubles as
+// cnorate(s, ro, t / 1e6), triplealpharate(s, ro, t / 1e8) and ppscreened(s, ro, t, zeta), with
+// the factors they share formed once.
+struct PointRates {
+  double cno = 0.0;
+  double helium = 0.0;
+  double pp = 0.0;
+};
+PointRates pointrates(const ModelState& s, double ro, double t, double zeta);
 
 }  // namespace marivolt
