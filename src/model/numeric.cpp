@@ -60,45 +60,49 @@ int roundoutcome(double midpnt, double xu, Power power) {
   return diff < 0 ? -1 : 1;
 }
 
-// A root of y > 0 to about 1e-15 relative, for placing the bounds below; its error only costs
-// time, never a different result.
-double rootestimate(double y, int nn) {
-  return std::exp(std::log(y) / nn);
-}
-
 // The reference bisection for finite xu >= 0 and nn >= 1. Two things are skipped, neither of
 // which can change a midpoint or the last one:
 // - the power, for midpoints at or below `below` (or at or above `above`): two points just
-//   outside the band where the loop stops, whose outcomes -1 (+1) are checked with the exact
-//   power first, so by the monotone outcome every midpoint beyond them has the same;
+//   outside the band of midpoints where the loop stops, whose outcomes -1 (+1) are checked with
+//   the exact power first, so by the monotone outcome every midpoint beyond them has the same;
 // - the rounds after one that leaves both bounds as they were: from then on every round repeats
 //   it, up to the 1000-round limit, and returns the same midpoint.
+// An estimate that misses the band only costs rounds with the power, never a different result.
 template <typename Power>
 double bisect(double xu, double upper, int nn, Power power) {
-  constexpr double kMargin = 0x1p-40;  // far above the estimate's error, far below the band
-  double below = -1.0;                 // below every midpoint: no round skipped
+  double below = -1.0;  // below every midpoint: no round skipped
   double above = kInfinity;
-  if (xu - kRootTolerance > 0) {
-    const double candidate = rootestimate(xu - kRootTolerance, nn) * (1 - kMargin);
-    if (roundoutcome(candidate, xu, power) < 0) below = candidate;
-  }
-  {
-    const double candidate = rootestimate(xu + kRootTolerance, nn) * (1 + kMargin);
-    if (roundoutcome(candidate, xu, power) > 0) above = candidate;
+  // The root to about 1e-15, and the half-width h of the band |root^nn - xu| <= 1e-8 on its
+  // tangent; the band lies inside [root - h (1 + e), root + h] with e = 1e-8 / xu, since the
+  // root is concave in xu.
+  const double root = std::exp(std::log(xu) / nn);
+  if (root > 0 && root < kInfinity) {
+    constexpr double kMargin = 0x1p-40;  // far above the estimate's error, far below the band
+    const double e = kRootTolerance / xu;
+    const double h = root * e / nn;
+    if (xu - kRootTolerance > 0) {
+      const double candidate = (root - h * (1 + e)) * (1 - kMargin);
+      if (candidate > 0 && roundoutcome(candidate, xu, power) < 0) below = candidate;
+    }
+    const double candidate = (root + h) * (1 + kMargin);
+    if (candidate < kInfinity && roundoutcome(candidate, xu, power) > 0) above = candidate;
   }
 
   double lower = 0.0;
   double midpnt = 0.0;
   for (int i = 0; i < kRootRounds; ++i) {
     midpnt = (upper - lower) / 2.0 + lower;
-    int outcome;
+    // No check for a bound standing still here: should one, the loop repeats the same round up
+    // to the limit and returns the same midpoint all the same.
     if (midpnt <= below) {
-      outcome = -1;
-    } else if (midpnt >= above) {
-      outcome = 1;
-    } else {
-      outcome = roundoutcome(midpnt, xu, power);
+      lower = midpnt;
+      continue;
     }
+    if (midpnt >= above) {
+      upper = midpnt;
+      continue;
+    }
+    const int outcome = roundoutcome(midpnt, xu, power);
     if (outcome == 0) break;
     if (outcome < 0) {
       if (lower == midpnt) break;
