@@ -1,7 +1,9 @@
 #include "model/numeric.hpp"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "model/numeric_reference.hpp"
@@ -60,6 +62,28 @@ int roundoutcome(double midpnt, double xu, Power power) {
   return diff < 0 ? -1 : 1;
 }
 
+// For xu < 1 the bisection starts on [0, 1], and the midpoints of its first 52 rounds are the
+// multiples m 2^-52 it would reach with exact arithmetic, formed without rounding. Rounds whose
+// midpoint lies at or beyond a checked point (see bisect) only narrow the bounds towards the
+// band, so the first round with a midpoint between the checked points is the one whose midpoint
+// is the multiple between them with the most trailing zero bits. Sets the bounds and the count
+// of rounds before that round, or leaves them when there is no such multiple.
+void skipfarrounds(double below, double above, double& lower, double& upper, int& rounds) {
+  constexpr double kScale = 0x1p52;
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 52;
+  // The multiples up to `last` are at or below `below`; those above `high` at or above `above`.
+  const std::uint64_t last = below < 0 ? 0 : static_cast<std::uint64_t>(std::floor(below * kScale));
+  const std::uint64_t high =
+      above >= 1 ? kTop - 1 : static_cast<std::uint64_t>(std::ceil(above * kScale)) - 1;
+  if (high <= last) return;
+  const int h = std::bit_width(last ^ high) - 1;
+  const std::uint64_t m = high & ~((std::uint64_t{1} << h) - 1);
+  const int t = std::countr_zero(m);
+  lower = static_cast<double>(m - (std::uint64_t{1} << t)) / kScale;
+  upper = static_cast<double>(m + (std::uint64_t{1} << t)) / kScale;
+  rounds = 51 - t;
+}
+
 // The reference bisection for finite xu >= 0 and nn >= 1. Two things are skipped, neither of
 // which can change a midpoint or the last one:
 // - the power, for midpoints at or below `below` (or at or above `above`): two points just
@@ -89,8 +113,10 @@ double bisect(double xu, double upper, int nn, Power power) {
   }
 
   double lower = 0.0;
+  int rounds = 0;
+  if (upper == 1.0) skipfarrounds(below, above, lower, upper, rounds);
   double midpnt = 0.0;
-  for (int i = 0; i < kRootRounds; ++i) {
+  for (int i = rounds; i < kRootRounds; ++i) {
     midpnt = (upper - lower) / 2.0 + lower;
     // No check for a bound standing still here: should one, the loop repeats the same round up
     // to the limit and returns the same midpoint all the same.
