@@ -206,6 +206,26 @@ double nthpower(double x, int n) {
   return n < 0 ? 1.0 / v : v;
 }
 
+void nthpowers(std::span<const double> x, int n, std::span<double> out) {
+  const int count = n < 0 ? -n : n;
+  std::size_t i = 0;
+  for (; i + 4 <= x.size(); i += 4) {
+    double v0 = 1.0, v1 = 1.0, v2 = 1.0, v3 = 1.0;
+    const double x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
+    for (int k = 0; k < count; ++k) {
+      v0 = v0 * x0;
+      v1 = v1 * x1;
+      v2 = v2 * x2;
+      v3 = v3 * x3;
+    }
+    out[i] = n < 0 ? 1.0 / v0 : v0;
+    out[i + 1] = n < 0 ? 1.0 / v1 : v1;
+    out[i + 2] = n < 0 ? 1.0 / v2 : v2;
+    out[i + 3] = n < 0 ? 1.0 / v3 : v3;
+  }
+  for (; i < x.size(); ++i) out[i] = nthpower(x[i], n);
+}
+
 double nthroot(double xx, int nn) {
   double sign = 1.0;
   double xu = xx;

@@ -4,12 +4,17 @@
 // the same double as its literal form in numeric_reference.hpp, only sooner.
 #pragma once
 
+#include <span>
+
 namespace marivolt {
 
 // beta with (1 - beta)/beta^4 nearest to fbetanumber, sampled on a grid of 30000 steps.
 double findbeta(double fbetanumber);
 // x^n by repeated multiplication (1/x^|n| for negative n).
 double nthpower(double x, int n);
+// out[i] = nthpower(x[i], n) for every i (out as long as x): the same doubles, the products of
+// four bases interleaved instead of each waiting for the one before.
+void nthpowers(std::span<const double> x, int n, std::span<double> out);
 // sign(xx) |xx|^(1/nn) by bisection, to 1e-8 on the power, at most 1000 rounds.
 double nthroot(double xx, int nn);
 double cuberoot(double v);

@@ -1,5 +1,6 @@
 #include "nuclear/rates.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -86,6 +87,11 @@ double ppunscreenedat(const ModelState& s, double ro, const PointTemperature& pt
   return zeroproduct(clayat(s, pt, ro), tunnel, 0.236, x * x, ro, vo * vo);
 }
 
+// The CNO rate's factors before T6^19.9.
+double cnolead(const ModelState& s, double ro) {
+  return s.real_xcno * 8.24e-31 * s.chemx * ro;
+}
+
 double ppscreenedat(const ModelState& s, double ro, const PointTemperature& pt, double zeta) {
   const double unscreened = ppunscreenedat(s, ro, pt);
   if (unscreened == 0) return 0;
@@ -130,7 +136,7 @@ double ppscreened(const ModelState& s, double ro, double t, double zeta) {
 }
 
 double cnorate(const ModelState& s, double ro, double t6) {
-  const double lead = s.real_xcno * 8.24e-31 * s.chemx * ro;
+  const double lead = cnolead(s, ro);
   // No hydrogen or no CNO (or a product below the range): 0, not 0 times an overflowed T6^19.9.
   if (lead == 0) return 0;
   return lead * nthpower(nthroot(t6, 10), 199);
@@ -144,13 +150,28 @@ double triplealpharate(const ModelState& s, double ro, double t8) {
   return zeroproduct(std::exp(-44.02 / t8), 50.8, y * y * y, ro * ro, q * q * q, kF3a);
 }
 
-PointRates pointrates(const ModelState& s, double ro, double t, double zeta) {
-  PointRates rates;
-  rates.cno = cnorate(s, ro, t / 1e6);
-  rates.helium = triplealpharate(s, ro, t / 1e8);
-  // Without hydrogen the pp rate is 0 before any root is formed.
-  rates.pp = s.chemx == 0 ? 0.0 : ppscreenedat(s, ro, pointtemperature(t), zeta);
-  return rates;
+void pointrates(const ModelState& s, std::span<const double> ro, std::span<const double> t,
+                double zeta, std::span<PointRates> rates) {
+  constexpr std::size_t kLanes = 4;
+  for (std::size_t first = 0; first < ro.size(); first += kLanes) {
+    const std::size_t lanes = std::min(kLanes, ro.size() - first);
+    std::array<double, kLanes> lead{};
+    std::array<double, kLanes> base = {1.0, 1.0, 1.0, 1.0};  // 1 for a lane without a CNO rate
+    std::array<double, kLanes> power{};
+    for (std::size_t i = 0; i < lanes; ++i) {
+      lead[i] = cnolead(s, ro[first + i]);
+      if (lead[i] != 0) base[i] = nthroot(t[first + i] / 1e6, 10);
+    }
+    nthpowers(base, 199, power);
+    for (std::size_t i = 0; i < lanes; ++i) {
+      const std::size_t k = first + i;
+      // No hydrogen or no CNO: 0, as cnorate() decides.
+      rates[k].cno = lead[i] == 0 ? 0.0 : lead[i] * power[i];
+      rates[k].helium = triplealpharate(s, ro[k], t[k] / 1e8);
+      // Without hydrogen the pp rate is 0 before any root is formed.
+      rates[k].pp = s.chemx == 0 ? 0.0 : ppscreenedat(s, ro[k], pointtemperature(t[k]), zeta);
+    }
+  }
 }
 
 }  // namespace marivolt

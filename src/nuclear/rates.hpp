@@ -3,6 +3,8 @@
 // factor and weak screening, the CNO cycle and the triple-alpha process.
 #pragma once
 
+#include <span>
+
 #include "state/model_state.hpp"
 
 namespace marivolt {
@@ -34,14 +36,16 @@ double cnorate(const ModelState& s, double ro, double t6);
 // Triple-alpha rate, t8 = T / 10^8 (0 where exp(-44.02 / T8) or Y is 0).
 double triplealpharate(const ModelState& s, double ro, double t8);
 
-// The three rates at one point, density ro and temperature t (K): the same doubles as
-// cnorate(s, ro, t / 1e6), triplealpharate(s, ro, t / 1e8) and ppscreened(s, ro, t, zeta), with
-// the factors they share formed once.
+// The three rates at points of density ro[k] and temperature t[k] (K), for every k (rates as
+// long as ro and t): the same doubles as cnorate(s, ro[k], t[k] / 1e6),
+// triplealpharate(s, ro[k], t[k] / 1e8) and ppscreened(s, ro[k], t[k], zeta), with the factors
+// a point's rates share formed once and the CNO powers of four points formed together.
 struct PointRates {
   double cno = 0.0;
   double helium = 0.0;
   double pp = 0.0;
 };
-PointRates pointrates(const ModelState& s, double ro, double t, double zeta);
+void pointrates(const ModelState& s, std::span<const double> ro, std::span<const double> t,
+                double zeta, std::span<PointRates> rates);
 
 }  // namespace marivolt
