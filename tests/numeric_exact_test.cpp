@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "model/numeric.hpp"
@@ -142,6 +143,25 @@ TEST(NthPowerFast, MatchesRepeatedMultiplication) {
   for (double x : awkwarddoubles())
     for (int n : {-5, -1, 0, 1, 2, 3, 4, 5, 199})
       ASSERT_TRUE(samedouble(nthpower(x, n), nthpowerreference(x, n))) << x << "^" << n;
+}
+
+// Every length (the four-base turns and the rest), every sign of the power.
+TEST(NthPowersFast, EachIsRepeatedMultiplication) {
+  RandomDoubles random(13);
+  std::vector<double> bases = awkwarddoubles();
+  for (int i = 0; i < 40; ++i) bases.push_back(random.next());
+  for (int i = 0; i < 40; ++i) bases.push_back(0.8 + i * 0.015);
+  for (int n : {-199, -3, 0, 1, 2, 5, 199}) {
+    for (std::size_t length = 0; length <= 9; ++length) {
+      for (std::size_t start = 0; start + length <= bases.size(); start += 7) {
+        const std::span<const double> x(bases.data() + start, length);
+        std::vector<double> out(length, -1.0);
+        nthpowers(x, n, out);
+        for (std::size_t i = 0; i < length; ++i)
+          ASSERT_TRUE(samedouble(out[i], nthpowerreference(x[i], n))) << x[i] << "^" << n;
+      }
+    }
+  }
 }
 
 }  // namespace
