@@ -84,11 +84,12 @@ void skipfarrounds(double below, double above, double& lower, double& upper, int
   rounds = 51 - t;
 }
 
-// The reference bisection for finite xu >= 0 and nn >= 1. Two things are skipped, neither of
-// which can change a midpoint or the last one:
+// The reference bisection for finite xu >= 0 and nn >= 1, with three kinds of work left out,
+// none of which can change a midpoint or the last one:
 // - the power, for midpoints at or below `below` (or at or above `above`): two points just
 //   outside the band of midpoints where the loop stops, whose outcomes -1 (+1) are checked with
 //   the exact power first, so by the monotone outcome every midpoint beyond them has the same;
+// - for xu < 1, the rounds before the first midpoint between those points (skipfarrounds);
 // - the rounds after one that leaves both bounds as they were: from then on every round repeats
 //   it, up to the 1000-round limit, and returns the same midpoint.
 // An estimate that misses the band only costs rounds with the power, never a different result.
