@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "model/numeric.hpp"
@@ -78,6 +79,24 @@ TEST(FindBetaFast, MatchesTheLoopOnRandomTargets) {
   for (int i = 0; i < 300; ++i) expectsamebeta(random.next());
   // The range stars give: 1e-6 to 1e3.
   for (double f = 1e-6; f < 1e3; f *= 1.37) expectsamebeta(f);
+}
+
+// Scans run in parallel threads: the sample table is built once, on first use, whichever thread
+// gets there first, and every thread sees the same results (run under the tsan preset too).
+TEST(FindBetaFast, ThreadsStartingTogetherSeeTheSameResults) {
+  const std::vector<double> targets = {3.92421e-4, 1.0, 10.0, 53.96356619394669, -1.0, 1e200};
+  std::vector<double> expected;
+  for (double target : targets) expected.push_back(findbetareference(target));
+  std::vector<std::vector<double>> got(8);
+  {
+    std::vector<std::thread> threads;
+    for (std::vector<double>& out : got)
+      threads.emplace_back([&targets, &out] {
+        for (double target : targets) out.push_back(findbeta(target));
+      });
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (const std::vector<double>& out : got) EXPECT_EQ(out, expected);
 }
 
 void expectsameroot(double x, int n) {
