@@ -1,13 +1,14 @@
-// One complete depth scan for each of the three structures: the program's scan with its report
-// collected in memory (fast forms), and the scan's numbers without any text, with the fast and
-// with the reference forms of findbeta and the nuclear luminosity side by side.
+// One complete depth scan for each of the three structures: the dialogue's scan with its report
+// collected in memory and the engine's scan without text (both with the fast forms), and the
+// scan's numbers without text with the fast and with the reference forms of findbeta and the
+// nuclear luminosity side by side.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
 
+#include "dialogue/scan_run.hpp"
 #include "io/console.hpp"
 #include "io/report.hpp"
-#include "scan/depth_scan.hpp"
 #include "scan_values.hpp"
 #include "state/model_state.hpp"
 
@@ -34,6 +35,21 @@ void BM_DepthScan(benchmark::State& state) {
 }
 BENCHMARK(BM_DepthScan)->ArgName("starform")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The engine's own scan (fast forms), no text.
+void BM_EngineScanState(benchmark::State& state) {
+  const ModelState initial = sunlike(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ModelState s = initial;
+    benchmark::DoNotOptimize(scanstate(s, {}).steps.back().ratio);
+  }
+}
+BENCHMARK(BM_EngineScanState)
+    ->ArgName("starform")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
+
 void scannumbers(benchmark::State& state, const bench::Forms& forms) {
   const ModelState initial = sunlike(static_cast<int>(state.range(0)));
   if (!bench::agreeswithscan(initial)) {
@@ -42,7 +58,7 @@ void scannumbers(benchmark::State& state, const bench::Forms& forms) {
   }
   for (auto _ : state) {
     ModelState s = initial;
-    ScanRecord record;
+    bench::ScanNumbers record;
     bench::scanvalues(s, record, forms);
     benchmark::DoNotOptimize(record);
   }

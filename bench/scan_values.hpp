@@ -1,14 +1,13 @@
-// The numbers of a depth scan without its text, for the benchmarks: each step's model, nuclear
-// luminosity, ratio and core age formed with the arithmetic of modelstar() and coreage(), once
-// with the fast forms and once with the reference forms of findbeta and the nuclear luminosity.
-// agreeswithscan() holds this copy to the program's own scan before anything is timed.
+// The numbers of a depth scan without its text, for the benchmarks: each step's model, flags,
+// nuclear luminosity, ratio and core age formed with the arithmetic of computestar(),
+// computestep() and computecoreage(), once with the fast forms and once with the reference forms
+// of findbeta and the nuclear luminosity. agreeswithscan() holds this copy to the engine's own
+// scan before anything is timed.
 #pragma once
 
+#include <array>
 #include <cmath>
-#include <sstream>
 
-#include "io/console.hpp"
-#include "io/report.hpp"
 #include "model/numeric.hpp"
 #include "model/numeric_reference.hpp"
 #include "nuclear/luminosity.hpp"
@@ -27,6 +26,13 @@ struct Forms {
 };
 inline constexpr Forms kFast{findbeta, nuclearluminosity};
 inline constexpr Forms kReference{findbetareference, nuclearluminosityreference};
+
+struct ScanNumbers {
+  std::array<double, kScanSteps> distance{};
+  std::array<double, kScanSteps> ratio{};
+  std::array<double, kScanSteps> starage{};
+  std::array<double, kScanSteps> corelifetime{};
+};
 
 struct StepValues {
   double lratio = 0.0;
@@ -60,7 +66,7 @@ inline ModelState sunlike(int starform) {
   return s;
 }
 
-// modelstar()'s arithmetic at r light-years, leaving the same fields in `s`.
+// computestar()'s arithmetic at r light-years, leaving the same fields in `s`.
 inline StepValues modelvalues(ModelState& s, double r, const Forms& forms) {
   using constants::a;
   using constants::k;
@@ -80,7 +86,7 @@ inline StepValues modelvalues(ModelState& s, double r, const Forms& forms) {
   const double m = s.visualmag;
   const double tsurface = s.surfacetemp;
   const double xt = std::log10(tsurface);
-  const double bc = bolometric(xt, [](double, int) {});
+  const double bc = bolometric(xt, BcProbe{});
   const double rpc = r / constants::lightyearsperparsec;
   const double absmagnbc = m + 5 - 5 * std::log10(rpc);
   const double absmag = absmagnbc + bc;
@@ -94,6 +100,8 @@ inline StepValues modelvalues(ModelState& s, double r, const Forms& forms) {
             massfromluminosity(lrationbc, 3.409);
   const double tratio = 5770 / tsurface;
   const double rratio = std::sqrt(v.lratio) * (tratio * tratio);
+  const Classification flags = classify(v.lratio, mratiobest, rratio, tsurface);
+  v.spare += flags.wdwarfflag + flags.reddwarf + flags.redgiant;
   v.spare += std::sqrt(lrationbc) * (tratio * tratio);
   v.spare += std::exp(std::log(1 / mratiobest) * 2.409) * 12880000000;
   const double rstar = rratio * constants::rsun;
@@ -116,7 +124,7 @@ inline StepValues modelvalues(ModelState& s, double r, const Forms& forms) {
   return v;
 }
 
-// coreage()'s arithmetic for the step in `s` with ratio Lnuc/Lobserved.
+// computecoreage()'s arithmetic for the step in `s` with ratio Lnuc/Lobserved.
 inline void corevalues(ModelState& s, StepValues& v) {
   using constants::mh;
   using constants::rsun;
@@ -162,8 +170,8 @@ inline StepValues stepvalues(ModelState& s, double r, const Forms& forms) {
   return v;
 }
 
-// The twenty steps of the scan, farthest first, as processmsmodels() places them.
-inline void scanvalues(ModelState& s, ScanRecord& record, const Forms& forms) {
+// The twenty steps of the scan, farthest first, as scanstate() places them.
+inline void scanvalues(ModelState& s, ScanNumbers& record, const Forms& forms) {
   s.msmodels = kScanSteps;
   const double deltad = s.lightyears / 200;
   for (int j = 0; j < kScanSteps; ++j) {
@@ -171,33 +179,29 @@ inline void scanvalues(ModelState& s, ScanRecord& record, const Forms& forms) {
     const double r =
         s.lightyears + (s.msmodels * deltad * s.scanscale) / 2 - j * deltad * s.scanscale;
     record.distance[i] = r;
-    record.errorsec[i] =
-        constants::lightyearsperparsec / s.lightyears - constants::lightyearsperparsec / r;
     const StepValues v = stepvalues(s, r, forms);
-    record.nucstarratio[i] = v.ratio;
-    record.staroldie[i] = v.starage;
-    record.lifetimes[i] = v.corelifetime;
+    record.ratio[i] = v.ratio;
+    record.starage[i] = v.starage;
+    record.corelifetime[i] = v.corelifetime;
   }
 }
 
-// True when both forms give the program's own scan of `star`, ratio, age and lifetime of every
-// step to the last bit.
+// True when both forms give the engine's own scan of `star`: the ratio, age and core lifetime
+// of every step to the last bit.
 inline bool agreeswithscan(const ModelState& star) {
-  ModelState program = star;
-  std::istringstream in;
-  std::ostringstream out;
-  Console console(in, out);
-  Report report;
-  report.openmemory();
-  ScanRecord expected;
-  processmsmodels(program, console, report, expected);
+  ModelState engine = star;
+  const ScanResult expected = scanstate(engine, {});
+  if (expected.steps.size() != kScanSteps) return false;
   for (const Forms& forms : {kFast, kReference}) {
     ModelState s = star;
-    ScanRecord got;
+    ScanNumbers got;
     scanvalues(s, got, forms);
-    if (got.nucstarratio != expected.nucstarratio || got.staroldie != expected.staroldie ||
-        got.lifetimes != expected.lifetimes || got.distance != expected.distance)
-      return false;
+    for (std::size_t i = 0; i < kScanSteps; ++i) {
+      const Step& step = expected.steps[i];
+      if (got.distance[i] != step.distance || got.ratio[i] != step.ratio ||
+          got.starage[i] != step.core.starage || got.corelifetime[i] != step.core.corelifetime)
+        return false;
+    }
   }
   return true;
 }

@@ -7,10 +7,10 @@
 
 #include "io/console.hpp"
 #include "io/report.hpp"
-#include "model/star_model.hpp"
 #include "nuclear/luminosity.hpp"
 #include "nuclear/luminosity_reference.hpp"
 #include "reference/polytrope_tables.hpp"
+#include "render/step_text.hpp"
 #include "scan_values.hpp"
 #include "state/model_state.hpp"
 

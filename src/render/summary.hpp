@@ -4,10 +4,9 @@
 #include <array>
 
 #include "io/report.hpp"
+#include "marivolt/scan.hpp"
 
 namespace marivolt {
-
-inline constexpr int kScanSteps = 20;
 
 // What the scan keeps of each step for the summary.
 struct ScanRecord {
@@ -17,6 +16,9 @@ struct ScanRecord {
   std::array<double, kScanSteps> staroldie{};
   std::array<double, kScanSteps> lifetimes{};
 };
+
+// What the summary keeps of the steps of a scan result.
+ScanRecord recordof(const ScanResult& result);
 
 void writesummary(Report& report, const ScanRecord& record, double lightyears);
 
