@@ -26,6 +26,18 @@ struct Lifetimes {
   double taup;  // 7Be against proton capture, s
 };
 
+// The factors of the pp rate that depend on a point's temperature t (K) alone, formed once for
+// every use at the point: v = cuberoot(1e6 / t), q = sqrt(1e6 / t).
+struct PointTemperature {
+  double t;
+  double v;
+  double q;
+};
+
+PointTemperature pointtemperature(double t) {
+  return {t, cuberoot(1e6 / t), std::sqrt(1e6 / t)};
+}
+
 Lifetimes lifetimes(const ModelState& s, double ro, const PointTemperature& pt) {
   using constants::mh;
   const double np = ro * s.chemx / mh;
@@ -113,10 +125,6 @@ double zetacal(const ModelState& s) {
   for (int z = 3; z <= 29; ++z)
     zeta = zeta + (s.x[z] / kAtomicMass[z]) * ((z * z + z) * (zf / sum));
   return zeta;
-}
-
-PointTemperature pointtemperature(double t) {
-  return {t, cuberoot(1e6 / t), std::sqrt(1e6 / t)};
 }
 
 double clay(const ModelState& s, double t, double ro, int /*j*/) {

@@ -9,15 +9,6 @@
 
 namespace marivolt {
 
-// The factors of the pp rate that depend on a point's temperature t (K) alone, formed once for
-// every use at the point: v = cuberoot(1e6 / t), q = sqrt(1e6 / t).
-struct PointTemperature {
-  double t;
-  double v;
-  double q;
-};
-PointTemperature pointtemperature(double t);
-
 // Screening sum of the composition (X, Y and the default heavy-element distribution).
 double zetacal(const ModelState& s);
 // pp-chain correction factor C_pp * psi at temperature t (K) and density ro. Needs X > 0: the
