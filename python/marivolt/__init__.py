@@ -140,6 +140,15 @@ class Scan:
     def __repr__(self):
         return f"Scan({self.star!r}, status={self.status!r}, zams={self.zams_note!r})"
 
+    def __reduce__(self):
+        # A scan travels (to or from a Dask worker) as its star and is scanned again on
+        # arrival: the engine gives the same values for the same star, bit for bit.
+        return (_rescan, (self.star,))
+
+
+def _rescan(star):
+    return Scan(_core.scan(star))
+
 
 def scan(*, ly=None, pc=None, parallax=None, parallax_mas=None, au=None, vmag=None, teff=None,
          type=None, cls=None, structure=3, range=5, chemistry=None, x=None, y=None, cno=None,

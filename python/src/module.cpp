@@ -28,6 +28,7 @@ namespace {
 struct PyStar {
   Star star;
   std::vector<std::string> notes;
+  StarRequest request;  // what it was built from: a pickle rebuilds it from this
 };
 
 // A finished scan and its ZAMS distance; the arrays are made when Python asks for them.
@@ -66,8 +67,35 @@ std::string starrepr(const Star& star) {
 }
 
 std::shared_ptr<PyStar> makestar(const py::dict& kwargs) {
-  BuiltStar built = buildstarorraise(starrequestfrom(kwargs));
-  return std::make_shared<PyStar>(PyStar{std::move(built.star), std::move(built.notes)});
+  StarRequest request = starrequestfrom(kwargs);
+  BuiltStar built = buildstarorraise(request);
+  return std::make_shared<PyStar>(
+      PyStar{std::move(built.star), std::move(built.notes), std::move(request)});
+}
+
+// The keyword arguments that build the star again (None for those not given).
+py::dict requestkwargs(const StarRequest& r) {
+  py::dict d;
+  auto put = [&d](const char* key, const auto& value) {
+    d[key] = value ? py::cast(*value) : py::object(py::none());
+  };
+  put("ly", r.ly);
+  put("pc", r.pc);
+  put("parallax", r.parallax);
+  put("parallax_mas", r.parallax_mas);
+  put("au", r.au);
+  put("vmag", r.vmag);
+  put("teff", r.teff);
+  put("type", r.type);
+  put("cls", r.cls);
+  put("structure", r.structure);
+  put("range", r.range);
+  put("chemistry", r.chemistry);
+  put("x", r.x);
+  put("y", r.y);
+  put("cno", r.cno);
+  put("name", r.name);
+  return d;
 }
 
 std::shared_ptr<PyScan> runscan(const std::shared_ptr<const PyStar>& star) {
@@ -162,7 +190,13 @@ PYBIND11_MODULE(_core, m) {
           "to_dict", [](const PyStar& s) { return stardict(s.star); },
           "The star's fields under the names of `marivolt scan --format json` (\"class\", "
           "\"teff_k\", ...), plus \"chemistry\".")
-      .def("__repr__", [](const PyStar& s) { return starrepr(s.star); });
+      .def(
+          "keywords", [](const PyStar& s) { return requestkwargs(s.request); },
+          "The keyword arguments the star was built from.")
+      .def("__repr__", [](const PyStar& s) { return starrepr(s.star); })
+      // A star travels to another process (a Dask worker) as its keywords, built again there.
+      .def(py::pickle([](const PyStar& s) { return requestkwargs(s.request); },
+                      [](const py::dict& kwargs) { return makestar(kwargs); }));
 
   py::class_<PyScan, std::shared_ptr<PyScan>>(m, "ScanResult")
       .def_property_readonly(

@@ -86,3 +86,13 @@ def test_scan_catalogue_refuses_what_is_not_a_catalogue():
     ddf = dd.from_pandas(pd.DataFrame({"ly": [8.7], "type": ["A1"]}), npartitions=1)
     with pytest.raises(ValueError, match="vmag"):
         marivolt.dask.scan_catalogue(ddf)
+
+
+def test_a_star_travels_to_a_worker_process(client):
+    star = marivolt.star(ly=8.7, vmag=-1.42, type="A1", cls="V", chemistry="schwarzschild")
+    distances = [7.0, 7.79, 8.7, 9.5]
+    remote = client.gather(client.map(marivolt.model_at, [star] * 4, distances))
+    assert remote == [marivolt.model_at(star, d) for d in distances]
+    scan = client.submit(lambda s: marivolt._core.scan(s).report(), star).result()
+    assert scan == marivolt.scan(ly=8.7, vmag=-1.42, type="A1", cls="V",
+                                 chemistry="schwarzschild").report()

@@ -170,3 +170,15 @@ def test_scan_agrees_with_the_executable(kwargs):
     assert same_value(s.zams_distance_ly, zams["distance_ly"])
     assert (s.zams_in_range, s.zams_kind, s.zams_side, s.zams_note) == (
         zams["in_range"], zams["kind"], zams["side"], zams["note"])
+
+
+def test_stars_and_scans_pickle_as_the_same_values():
+    import pickle
+
+    for kwargs in STARS:
+        s = marivolt.scan(**kwargs)
+        star = pickle.loads(pickle.dumps(s.star))
+        assert repr(star) == repr(s.star) and star.to_dict() == s.star.to_dict()
+        again = pickle.loads(pickle.dumps(s))
+        pd.testing.assert_frame_equal(again.to_pandas(), s.to_pandas())
+        assert (again.status, again.zams_bracket_ly) == (s.status, s.zams_bracket_ly)
