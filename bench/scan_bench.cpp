@@ -7,7 +7,7 @@
 #include "io/console.hpp"
 #include "io/report.hpp"
 #include "reference/polytrope_tables.hpp"
-#include "scan/depth_scan.hpp"
+#include "dialogue/scan_run.hpp"
 #include "state/model_state.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "io/console.hpp"
 #include "io/report.hpp"
-#include "model/star_model.hpp"
+#include "render/step_text.hpp"
 #include "nuclear/luminosity.hpp"
 #include "reference/polytrope_tables.hpp"
 #include "state/model_state.hpp"

@@ -1,4 +1,5 @@
 #include "reference/bolometric.hpp"
+#include "dialogue/bolometric_probe.hpp"
 
 #include <gtest/gtest.h>
 

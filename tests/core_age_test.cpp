@@ -1,4 +1,4 @@
-#include "scan/core_age.hpp"
+#include "render/step_text.hpp"
 
 #include <gtest/gtest.h>
 

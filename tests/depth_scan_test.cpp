@@ -1,4 +1,6 @@
 #include "scan/depth_scan.hpp"
+#include "dialogue/scan_run.hpp"
+#include "render/step_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "model/star_model.hpp"
+#include "render/step_text.hpp"
 
 #include <gtest/gtest.h>
 

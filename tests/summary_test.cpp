@@ -1,4 +1,4 @@
-#include "scan/summary.hpp"
+#include "render/summary.hpp"
 
 #include <gtest/gtest.h>
 

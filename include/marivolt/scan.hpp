@@ -22,9 +22,9 @@ struct StarStep {
   double rpc = 0.0, absmagnbc = 0.0, absmag = 0.0;
   double lratio = 0.0, lrationbc = 0.0;  // L/Lsun with and without bolometric correction
   double mratio = 0.0, mrationbc = 0.0, mratiolow = 0.0, mratiolownbc = 0.0;
-  double mratiobest = 0.0, mratiobestnbc = 0.0;  // M/Msun, x = 3.409
-  double rratio = 0.0, rrationbc = 0.0;          // R/Rsun
-  double ageschw = 0.0;                          // years
+  double mratiobest = 0.0, mratiobestnbc = 0.0;                             // M/Msun, x = 3.409
+  double rratio = 0.0, rrationbc = 0.0;                                     // R/Rsun
+  double ageschw = 0.0;                                                     // years
   double rstar = 0.0, mstar = 0.0, avgdensity = 0.0, densitycentral = 0.0;  // m, kg, kg/m^3
   double pressurecentral = 0.0, fbeta = 0.0, beta = 0.0;
   double pgas = 0.0, pradiation = 0.0, pratio = 0.0;
@@ -33,9 +33,9 @@ struct StarStep {
 
 // Nuclear luminosities of a step's model, solar units.
 struct NuclearLuminosity {
-  double pp = 0.0;      // pp chain, screened
+  double pp = 0.0;  // pp chain, screened
   double cno = 0.0;
-  double helium = 0.0;  // triple-alpha
+  double helium = 0.0;    // triple-alpha
   double hydrogen = 0.0;  // pp + CNO
   double total = 0.0;
 };
@@ -51,9 +51,9 @@ struct Classification {
 
 // The hydrogen-burning core (hotter than 10^7 K) and the age it gives.
 struct CoreAge {
-  double rhcore = 0.0;      // core radius, solar radii
-  double delh = 0.0;        // hydrogen mass fraction burnt
-  double claynormx = 0.0;   // X that brings Lnuc down to Lobserved
+  double rhcore = 0.0;     // core radius, solar radii
+  double delh = 0.0;       // hydrogen mass fraction burnt
+  double claynormx = 0.0;  // X that brings Lnuc down to Lobserved
   double masscorekg = 0.0;
   double starage = 0.0;       // years
   double corelifetime = 0.0;  // years
@@ -68,7 +68,7 @@ enum class StepStatus {
 };
 
 struct Step {
-  int index = 0;         // 0 (farthest) to 19; -1 for a model at an arbitrary distance
+  int index = 0;          // 0 (farthest) to 19; -1 for a model at an arbitrary distance
   double distance = 0.0;  // light-years
   double errorsec = 0.0;  // parallax difference from the nominal distance, arc-seconds
   StepStatus status = StepStatus::ok;
@@ -114,7 +114,7 @@ struct Zams {
   double a = 0.0, b = 0.0;
   double ratioa = 0.0, ratiob = 0.0;
   double searchednear = 0.0, searchedfar = 0.0;  // light-years
-  int evaluations = 0;  // models computed by the search
+  int evaluations = 0;                           // models computed by the search
   bool inrange() const { return side == ZamsSide::in; }
 };
 

@@ -54,17 +54,17 @@ struct Chemistry {
 
 // Everything a depth scan needs, as the dialogue would have set it.
 struct Star {
-  std::string name = "star";  // at most 49 characters
-  double lightyears = 0.0;    // nominal distance
-  double scanscale = 1.0;     // range factor: 1 for +-5 %, 2 for +-10 %, ...
-  double percent = 5.0;       // the range in percent of the nominal distance
-  int structure = 0;          // 0: polytrope n = 3, 1: n = 1.5, 2: n = 3.5
-  double vmag = 0.0;          // apparent visual magnitude
-  char spectcode = 'V';       // O B A F G K M, or V for the calibration sun
-  double spectnumber = 0.0;   // subtype 0 to 10
+  std::string name = "star";    // at most 49 characters
+  double lightyears = 0.0;      // nominal distance
+  double scanscale = 1.0;       // range factor: 1 for +-5 %, 2 for +-10 %, ...
+  double percent = 5.0;         // the range in percent of the nominal distance
+  int structure = 0;            // 0: polytrope n = 3, 1: n = 1.5, 2: n = 3.5
+  double vmag = 0.0;            // apparent visual magnitude
+  char spectcode = 'V';         // O B A F G K M, or V for the calibration sun
+  double spectnumber = 0.0;     // subtype 0 to 10
   int classification = kDwarf;  // a LuminosityClass code
-  double surftemp = 5770.0;   // K
-  bool equiv = false;         // entered as a temperature; the type is its dwarf equivalent
+  double surftemp = 5770.0;     // K
+  bool equiv = false;           // entered as a temperature; the type is its dwarf equivalent
   Chemistry chemistry;
 };
 
@@ -142,9 +142,14 @@ Result<std::pair<char, double>> parsespectraltype(std::string_view text);
 Result<int> parseluminosityclass(std::string_view text);
 // The class as the options name it ("V" for dwarf or regular, "ZAMS", ...).
 std::string luminosityclassname(int classification);
-// The type as the program prints it: "A1", "A1.5", "V0".
+// The type as the program prints it: a subtype equal to a whole number 0 to 10 with %d
+// ("A1", "M10", "V0"), any other with %2.1f ("A1.5").
 std::string spectraltypename(char letter, double spectnumber);
+// That whole number, or -1 for the %2.1f form.
+int wholesubtype(double spectnumber);
 
+// Mean molecular weight of a fully ionised gas.
+double meanmolecularweight(double x, double y, double z);
 // The presets 1, 2, 4, 5 of the chemistry menu.
 Result<Chemistry> chemistrypreset(int preset);
 // A preset by name (schwarzschild, brask, experimental, clayton, any case) or number.

@@ -29,18 +29,14 @@ constexpr std::string_view kChemistryMenu[] = {
     "       5 Clayton Sun chemistry X=0.5976, Y=.3825, Z=.0199 : ",
 };
 
-// The preset compositions by menu answer, with the label of the input summary.
-struct Preset {
-  double x, y, z;
-  std::string_view label;
-};
-constexpr Preset kPresets[6] = {
-    {0.0, 0.0, 0.0, ""},
-    {0.75, 0.23, 0.02, " Schwarzschild abundances for population I:\n"},
-    {0.63, 0.35, 0.02, " Brask's helium-rich abundances for population I:\n"},
-    {0.0, 0.0, 0.0, " User-specified abundances:\n"},
-    {0.61, 0.37, 0.02, " Mu-varied initial abundances:\n"},
-    {0.5976, 0.3825, 0.0199, ""},
+// The input summary's label of each menu answer.
+constexpr std::string_view kPresetLabels[6] = {
+    "",
+    " Schwarzschild abundances for population I:\n",
+    " Brask's helium-rich abundances for population I:\n",
+    " User-specified abundances:\n",
+    " Mu-varied initial abundances:\n",
+    "",
 };
 
 // The summary's class texts by class code 1 to 8.
@@ -107,14 +103,14 @@ void readcno(Console& console, ModelState& s) {
 
 }  // namespace
 
-double meanmolecularweight(double x, double y, double z) {
-  return 1 / (2 * x + 0.75 * y + 0.5 * z);
-}
-
 void customchemistry(Console& console, ModelState& s) {
   readhydrogen(console, s);
   readhelium(console, s);
   readcno(console, s);
+  // Each answer has passed the question's own check; together they make the composition.
+  const Chemistry c = customchemistry(s.chemx, s.chemy, s.real_xcno).value();
+  s.chemz = c.z;
+  s.chemmu = c.mu;
 }
 
 int chemistryentry(Console& console, ModelState& s) {
@@ -131,12 +127,12 @@ int chemistryentry(Console& console, ModelState& s) {
   if (choice == kCustomChemistry) {
     customchemistry(console, s);
   } else {
-    const Preset& preset = kPresets[choice];
-    s.chemx = preset.x;
-    s.chemy = preset.y;
-    s.chemz = preset.z;
-    s.chemmu = meanmolecularweight(preset.x, preset.y, preset.z);
-    s.real_xcno = constants::xcno;
+    const Chemistry c = chemistrypreset(choice).value();
+    s.chemx = c.x;
+    s.chemy = c.y;
+    s.chemz = c.z;
+    s.chemmu = c.mu;
+    s.real_xcno = c.cno;
   }
   return choice;
 }
@@ -151,7 +147,7 @@ void inputsummary(Console& console, ModelState& s, int chemistry) {
     console.print(kClassTexts[sp.classification]);
   console.printf("Surface temperature = %e degrees Kelvin.\n", sp.surftemp);
   console.printf("Model=%d chemistry:", kModel);
-  if (chemistry >= 1 && chemistry <= 5) console.print(kPresets[chemistry].label);
+  if (chemistry >= 1 && chemistry <= 5) console.print(kPresetLabels[chemistry]);
   console.printf("X = %f, Y = %f, Z = %f, mu = %f.\n", s.chemx, s.chemy, s.chemz, s.chemmu);
   s.msmodels = 1;
   console.print("\nStellar model entered.\n");

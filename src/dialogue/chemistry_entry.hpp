@@ -4,19 +4,10 @@
 
 #include "io/console.hpp"
 #include "io/report.hpp"
-#include "scan/depth_scan.hpp"
+#include "marivolt/star.hpp"
 #include "state/model_state.hpp"
 
 namespace marivolt {
-
-// The chemistry menu's answers.
-enum Chemistry : int {
-  kSchwarzschild = 1,
-  kBraskHeliumRich = 2,
-  kCustomChemistry = 3,
-  kExperimental = 4,
-  kClaytonSun = 5,
-};
 
 // The report's name, opened in the current directory and rewritten by every run.
 inline constexpr const char* kReportName = "marivolt.txt";
@@ -26,8 +17,6 @@ inline constexpr const char* kReportName = "marivolt.txt";
 int chemistryentry(Console& console, ModelState& s);
 // The three questions of the custom chemistry (answer 3).
 void customchemistry(Console& console, ModelState& s);
-// Mean molecular weight of a fully ionised gas.
-double meanmolecularweight(double x, double y, double z);
 
 // The input summary for the chemistry answered; marks the star as entered (msmodels = 1).
 void inputsummary(Console& console, ModelState& s, int chemistry);

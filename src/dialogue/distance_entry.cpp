@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "dialogue/scan_run.hpp"
 #include "dialogue/star_entry.hpp"
 #include "io/program_exit.hpp"
 #include "reference/polytrope_tables.hpp"
@@ -18,7 +19,6 @@ constexpr int kModel = 0;  // the one star of the dialogue
 constexpr double kLightyearsPerParsec = constants::lightyearsperparsec;
 constexpr double kDegreesPerRadian = 57.295827908797776;
 constexpr double kRadiansPerDegree = 0.017453277777777776;
-constexpr double kLightyearsPerAu = constants::lightyearsperau;
 
 constexpr std::string_view kDistanceMenu[] = {
     "\nDEPTH SCAN DISTANCE ENTRY -  1 AU to SUN, 8.7 LY to Sirius.\n",
@@ -55,40 +55,23 @@ double parallaxof(double lightyears) {
   return (constants::au / (lightyears * constants::scale)) * kDegreesPerRadian * 60 * 60;
 }
 
-double parsecstolightyears(double parsecs) {
-  return kLightyearsPerParsec * parsecs;
-}
-
+// Asks until the answer is a positive finite number whose distance in light-years is positive
+// and finite too (a parallax too small or an AU value too small would give an infinite or a
+// zero distance, which the scan cannot place the star at).
 double parallaxtometres(double arcseconds) {
   const double degrees = arcseconds / 3600;
   const double radians = degrees * kRadiansPerDegree;
   return constants::au / radians;
 }
 
-double parallaxtolightyears(double arcseconds) {
-  return parallaxtometres(arcseconds) / constants::scale;
-}
+using LightYears = Result<double> (*)(double);
 
-double autolightyears(double au) {
-  return kLightyearsPerAu * au;
-}
-
-double identity(double lightyears) {
-  return lightyears;
-}
-
-// Asks until the answer is a positive finite number whose distance in light-years is positive
-// and finite too (a parallax too small or an AU value too small would give an infinite or a
-// zero distance, which the scan cannot place the star at).
 double readdistance(Console& console, std::string_view prompt, const char* name,
-                    double (*tolightyears)(double)) {
+                    LightYears tolightyears) {
   for (;;) {
     console.print(prompt);
     const double value = console.readnumber();
-    if (value > 0 && std::isfinite(value)) {
-      const double lightyears = tolightyears(value);
-      if (lightyears > 0 && std::isfinite(lightyears)) return value;
-    }
+    if (tolightyears(value)) return value;
     console.printf("%s = %s is an illegal value. Try again.\n", name, console.value().c_str());
   }
 }
@@ -99,7 +82,7 @@ void enterlightyears(Console& console, ModelState& s, int choice) {
       readdistance(console,
                    nominal ? "Enter nominal floating-point distance in light-years: "
                            : "Enter floating-point distance in light-years: ",
-                   "ly", identity);
+                   "ly", lightyearsfromly);
   s.lightyears = lightyears;
   if (nominal)
     console.printf("\nEntered %e light-years nominal distance,\n", lightyears);
@@ -114,10 +97,10 @@ void enterlightyears(Console& console, ModelState& s, int choice) {
 }
 
 void enterparsecs(Console& console, ModelState& s) {
-  const double parsecs = readdistance(console, "Enter floating-point distance in parsecs: ", "pc",
-                                      parsecstolightyears);
+  const double parsecs =
+      readdistance(console, "Enter floating-point distance in parsecs: ", "pc", lightyearsfrompc);
   console.printf("\nEntered %e parsecs.\n", parsecs);
-  const double lightyears = parsecstolightyears(parsecs);
+  const double lightyears = *lightyearsfrompc(parsecs);
   s.lightyears = lightyears;
   console.printf("        %e light-years,\n", lightyears);
   console.printf("        %e meters,\n", constants::scale * lightyears);
@@ -126,12 +109,12 @@ void enterparsecs(Console& console, ModelState& s) {
 }
 
 void enterparallax(Console& console, ModelState& s) {
-  const double arcseconds = readdistance(
-      console, "Enter floating-point parallax in arc-seconds: ", "parallax", parallaxtolightyears);
+  const double arcseconds =
+      readdistance(console, "Enter floating-point parallax in arc-seconds: ", "parallax",
+                   lightyearsfromparallax);
   console.printf("\nEntered %e arc-seconds.\n", arcseconds);
-  const double metres = parallaxtometres(arcseconds);
-  console.printf("        %e meters,\n", metres);
-  const double lightyears = metres / constants::scale;
+  console.printf("        %e meters,\n", parallaxtometres(arcseconds));
+  const double lightyears = *lightyearsfromparallax(arcseconds);
   s.lightyears = lightyears;
   console.printf("        %e light-years,\n", lightyears);
   console.printf("        %e parsecs for model=%d.\n", lightyears / kLightyearsPerParsec, kModel);
@@ -139,12 +122,12 @@ void enterparallax(Console& console, ModelState& s) {
 
 void enterau(Console& console, ModelState& s) {
   const double au =
-      readdistance(console, "Enter floating-point distance in AU: ", "AU", autolightyears);
+      readdistance(console, "Enter floating-point distance in AU: ", "AU", lightyearsfromau);
   console.printf("\nEntered %e AU.\n", au);
   const double metres = au * constants::au;
   const double parallax = (constants::au / metres) * kDegreesPerRadian * 3600;
   console.printf("        %e meters,\n", metres);
-  const double lightyears = autolightyears(au);
+  const double lightyears = *lightyearsfromau(au);
   s.lightyears = lightyears;
   console.printf("        %e light-years,\n", lightyears);
   console.printf("        %e parsecs for model=%d.\n", lightyears / kLightyearsPerParsec, kModel);

@@ -9,8 +9,8 @@ namespace marivolt {
 namespace {
 
 void printintro(Console& console) {
-  console.print("MARIVOLT for POSIX consoles, by the MARIVOLT team, built " __DATE__
-                " " __TIME__ ".\n");
+  console.print("MARIVOLT for POSIX consoles, by the MARIVOLT team, built " __DATE__ " " __TIME__
+                ".\n");
   console.print("Questions and reports: see README.md in the MARIVOLT source folder.\n");
   console.print("Basic results for the model you define are written to marivolt.txt.\n");
   console.print("THIS FILE IS REWRITTEN when marivolt.exe is executed, so save files.\n");

@@ -135,17 +135,6 @@ int readclass(Console& console, char letter, double number) {
 
 }  // namespace
 
-int wholesubtype(double spectnumber) {
-  for (int n = 0; n <= 10; ++n)
-    if (spectnumber == n) return n;
-  return -1;
-}
-
-std::string spectraltypename(char letter, double spectnumber) {
-  const int whole = wholesubtype(spectnumber);
-  return whole >= 0 ? format("%c%d", letter, whole) : format("%c%2.1f", letter, spectnumber);
-}
-
 void starnameentry(Console& console, ModelState& s) {
   console.print("\nSTAR NAME ENTRY - Including notes, ray & declination, ect.\n");
   console.print("NO SPACES. Use underscores instead, as in Sirius_CMa.\n");
@@ -192,10 +181,13 @@ void temperatureentry(Console& console, ModelState& s) {
     console.printf("T = %s is an illegal value. Try again.\n", console.value().c_str());
   }
   console.printf("Entered %e degrees Kelvin for model=%d.\n", t, kModel);
-  s.surfacetemp = t;
-  s.sp.surftemp = t;
+  const SpectralType type = spectraltypefromtemperature(t).value();
+  s.surfacetemp = type.surftemp;
+  s.sp.surftemp = type.surftemp;
   s.sp.equiv = 1;
-  setspectype(s, t, kModel);
+  s.sp.spectcode = type.spectcode;
+  s.sp.spectnumber = type.spectnumber;
+  s.sp.classification = type.classification;
   console.printf("Equivilant to temp of spectral type %s V.\n\n",
                  spectraltypename(s.sp.spectcode, s.sp.spectnumber).c_str());
 }
@@ -214,16 +206,12 @@ void spectraltypeentry(Console& console, ModelState& s) {
   const int code = readclass(console, letter, number);
   s.sp.classification = code;
   s.sp.equiv = 0;
-  double t = templookup2(s, letter, number, code);
-  s.sp.surftemp = t;
-  s.surfacetemp = t;
-  if (t == 0.0) {
-    // No giant value for this type: the dwarf value stands in, the giant tag stays.
+  const SpectralType type = spectraltypefrom(letter, number, code).value();
+  // No giant value for this type: the dwarf value stands in, the giant tag stays.
+  if (type.giantfallback)
     console.print("This temp undefined for giants [III]. Use default [2 for V].\n");
-    t = templookup2(s, letter, number, kDwarf);
-    s.sp.surftemp = t;
-    s.surfacetemp = t;
-  }
+  s.sp.surftemp = type.surftemp;
+  s.surfacetemp = type.surftemp;
   console.printf("Surface_temp[spectype] of star = %e Kelvin.\n", s.sp.surftemp);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "io/console.hpp"
+#include "marivolt/star.hpp"
 #include "state/model_state.hpp"
 
 namespace marivolt {
@@ -19,11 +20,5 @@ void magnitudeentry(Console& console, ModelState& s);
 void temperatureortypeentry(Console& console, ModelState& s);
 void temperatureentry(Console& console, ModelState& s);
 void spectraltypeentry(Console& console, ModelState& s);
-
-// The display rule of a spectral subtype: a number equal to one of the whole numbers 0 to 10 is
-// printed with %d, any other with %2.1f. Gives that whole number, or -1 for the %2.1f form.
-int wholesubtype(double spectnumber);
-// The type as the display rule prints it: "A3", "M10", "A3.5".
-std::string spectraltypename(char letter, double spectnumber);
 
 }  // namespace marivolt

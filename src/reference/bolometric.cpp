@@ -23,10 +23,6 @@ constexpr std::array<Node, 34> kZombeck = {{
 
 }  // namespace
 
-double bolometric(Console& console, double xt) {
-  return bolometric(xt, [&console](double bc, int i) { bcprobe(console, bc, i); });
-}
-
 double bolometric(double xt, const BcProbe& probe) {
   double bc = 0.0;
   if (xt > kZombeck.front().logt) bc = kZombeck.front().bc;
@@ -36,18 +32,10 @@ double bolometric(double xt, const BcProbe& probe) {
     const Node& cool = kZombeck[k + 1];
     if (cool.logt <= xt && xt <= hot.logt) {
       bc = hot.bc + (hot.logt - xt) * (cool.bc - hot.bc) / (hot.logt - cool.logt);
-      probe(bc, static_cast<int>(k) + 1);
+      if (probe) probe(bc, static_cast<int>(k) + 1);
     }
   }
   return bc;
-}
-
-void bcprobe(Console& console, double bc, int i) {
-  if (bc > 0) {
-    console.printf("Error at probe[%d], bc > 0.0.", i);
-    console.print("Enter 1 to proceed :");
-    console.readchoice();
-  }
 }
 
 }  // namespace marivolt

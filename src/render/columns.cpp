@@ -15,10 +15,20 @@ Cell number(double v) {
 
 const std::vector<std::string_view>& stepcolumns() {
   static const std::vector<std::string_view> columns = {
-      "step",          "distance_ly",      "luminosity_lsun", "mass_msun",
-      "radius_rsun",   "central_temperature_k", "central_density_kg_m3", "nuclear_ratio",
-      "verdict",       "age_yr",           "core_lifetime_yr", "white_dwarf",
-      "red_dwarf",     "red_giant",
+      "step",
+      "distance_ly",
+      "luminosity_lsun",
+      "mass_msun",
+      "radius_rsun",
+      "central_temperature_k",
+      "central_density_kg_m3",
+      "nuclear_ratio",
+      "verdict",
+      "age_yr",
+      "core_lifetime_yr",
+      "white_dwarf",
+      "red_dwarf",
+      "red_giant",
   };
   return columns;
 }
@@ -47,8 +57,9 @@ Fields stepfields(const Step& step) {
 
 const std::vector<std::string_view>& starcolumns() {
   static const std::vector<std::string_view> columns = {
-      "name", "distance_ly", "range_percent", "structure", "vmag", "type", "class",
-      "teff_k", "x", "y", "z", "mu", "cno",
+      "name", "distance_ly", "range_percent", "structure", "vmag",
+      "type", "class",       "teff_k",        "x",         "y",
+      "z",    "mu",          "cno",
   };
   return columns;
 }

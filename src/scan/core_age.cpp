@@ -11,7 +11,6 @@ namespace {
 
 using constants::lsun;
 using constants::mh;
-using constants::msun;
 using constants::rsun;
 
 // Core temperature threshold, K: hydrogen burns where the model is hotter than this.
@@ -38,7 +37,7 @@ double burningyears(double burnt, double masscorekg, double bclratio) {
 
 }  // namespace
 
-CoreAge coreage(ModelState& s, Report& report, double nucstarratio) {
+CoreAge computecoreage(ModelState& s, double nucstarratio) {
   CoreAge out;
   const PolytropeTable table = polytropetable(s);
   const int length = looplimset2(s, 0);
@@ -81,25 +80,11 @@ CoreAge coreage(ModelState& s, Report& report, double nucstarratio) {
 
   out.starage = burningyears(s.delh, out.masscorekg, s.bclratio);
 
-  if (nucstarratio < 1) {
-    report.print("    Clayton Star age < 0, invalid or contracting to Main Sequence.\n");
-  } else {
-    report.printf("    Clayton Star age = %e yr based on the H-burning core\n", out.starage);
-    report.print("    depletion required to normalize L(R) for Clayton p-p fusion.\n");
-  }
-  if (s.totalhluminosity < s.bclratio)
-    report.print("    L_nuc < L_observed, Age invalid or contracting to Main Sequence.\n");
-  report.printf("    10**7 K H-burning core radius = %1.2f solar radii", s.rhcore);
-  report.printf("   = %1.2f star radius.\n", s.rhcore * rsun / s.xrstar);
-  report.printf("    Mantle: X=%f, Y=%f, Z=%f, mu=%f.\n", s.chemx, s.chemy, s.chemz, s.chemmu);
   out.chemmucore = 1 / (2 * (chemx - s.delh) + 0.75 * (s.chemy + s.delh) + 0.5 * s.chemz);
-  report.printf("    Core:   X=%f, Y=%f, Z=%f, mu=%f.\n", chemx - s.delh, s.chemy + s.delh, s.chemz,
-                out.chemmucore);
-  report.printf("    H-burningCoreMass = %e kg , = %f Msun , Mcore/Mstar = %f.\n", out.masscorekg,
-                out.masscorekg / msun, out.masscorekg / s.xmstar);
-
   out.corelifetime = burningyears(chemx, out.masscorekg, s.bclratio);
-  report.printf("    Max H-burning Core Lifetime = %e yr.\n", out.corelifetime);
+  out.rhcore = s.rhcore;
+  out.delh = s.delh;
+  out.claynormx = s.claynormx;
   return out;
 }
 

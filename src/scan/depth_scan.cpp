@@ -5,6 +5,7 @@
 
 #include "model/star_model.hpp"
 #include "nuclear/luminosity.hpp"
+#include "reference/polytrope_tables.hpp"
 #include "scan/core_age.hpp"
 
 namespace marivolt {
@@ -19,47 +20,37 @@ constexpr std::array<double, 5> ltop = {0.0, -1.5, -2.0, -3.0, -4.0};
 constexpr std::size_t kRedDwarfBox = 4;
 
 constexpr double kLyPerParsec = constants::lightyearsperparsec;
-constexpr double kLyPerAu = constants::lightyearsperau;
-
-void writeheaders(const ModelState& s, Console& console, Report& report, double deltad) {
-  const char* name = s.sp.starname.c_str();
-  console.printf("\nSTELLAR DEPTH SCAN: StarName = %s, Range  = +- %2.2f percent\n", name,
-                 s.percent);
-  console.printf("Nominal distance = %e LY = %f pc = %f AU.\n", s.lightyears,
-                 s.lightyears / kLyPerParsec, s.lightyears / kLyPerAu);
-  console.printf("Spectral type = %c%2.1f, visual_magnitude = %f .\n", s.sp.spectcode,
-                 s.sp.spectnumber, s.visualmag);
-  const double step = deltad * s.scanscale;
-  console.printf("Each Step = %f LY = %f parsec.  Sec of Error from Nominal d.\n", step,
-                 step / kLyPerParsec);
-
-  report.print("MARIVOLT Stellar Distance Scanner\n");
-  report.printf("Starname=%s, models=%d, Range: +-%2.2f percent.\n\n", name, s.msmodels, s.percent);
-  report.print("Lnuclear/Lobserved = 1 gives the ZAMS distance,\n");
-  report.print("Lnuclear/Lobserved > 1 gives the distance corresponding to\n");
-  report.print("greater stellar ages when the star age < Main Sequence lifetime.\n");
-}
-
-void writestepheader(const ModelState& s, Report& report, int j) {
-  report.printf("\nMARIVOLT Model=%d: Starname=%s. ", j, s.sp.starname.c_str());
-  switch (s.starform) {
-    case 1:
-      report.print("Polytrope: n=1.5.\n");
-      break;
-    case 2:
-      report.print("Polytrope: n=3.5.\n");
-      break;
-    default:
-      report.print("Polytrope: n=3.\n");
-      break;
-  }
-  report.printf("Spectral type = %c%2.1f. ", s.sp.spectcode, s.sp.spectnumber);
-  if (s.sp.spectcode == 'V') report.print("Sun. ");
-  report.printf("Surface temp = %e deg Kelvin.\n", s.sp.surftemp);
-}
 
 bool inbox(std::size_t box, double tptr, double logl) {
   return tlb[box] <= tptr && tptr <= tub[box] && logl <= ltop[box];
+}
+
+bool finite(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+Star starof(const ModelState& s) {
+  Star star;
+  star.name = s.sp.starname;
+  star.lightyears = s.lightyears;
+  star.scanscale = s.scanscale;
+  star.percent = s.percent;
+  star.structure = s.starform;
+  star.vmag = s.visualmag;
+  star.spectcode = s.sp.spectcode;
+  star.spectnumber = s.sp.spectnumber;
+  star.classification = s.sp.classification;
+  star.surftemp = s.sp.surftemp;
+  star.equiv = s.sp.equiv == 1;
+  star.chemistry.x = s.chemx;
+  star.chemistry.y = s.chemy;
+  star.chemistry.z = s.chemz;
+  star.chemistry.mu = s.chemmu;
+  star.chemistry.cno = s.real_xcno;
+  star.chemistry.distribution = s.x;
+  return star;
 }
 
 }  // namespace
@@ -76,82 +67,99 @@ Classification classify(double lratio, double mratiobest, double rratio, double 
   return c;
 }
 
-void writestepverdict(Report& report, int j, double distance, double nucstarratio, double errorsec,
-                      double lightyears, const Classification& flags) {
-  report.printf(" %d) %e LY, ", j, distance);
-  report.printf("Lnuc/Lstar = %e,", nucstarratio);
-  const double pct = (distance - lightyears) / lightyears * 100;
-  if (nucstarratio < 1) {
-    report.print("NegAge or Contract to M.S.\n");
-    report.printf("      %f percent difference from nominal %e LY.\n", pct, lightyears);
-  } else {
-    report.printf(" PosAge, %f sec error.\n", errorsec);
-    report.printf("      %f percent error from nominal %e LY.\n", pct, lightyears);
+ModelState statefromstar(const Star& star) {
+  ModelState s;
+  initpolytrope(s);
+  s.sp.starname = star.name;
+  s.sp.spectcode = star.spectcode;
+  s.sp.spectnumber = star.spectnumber;
+  s.sp.classification = star.classification;
+  s.sp.surftemp = star.surftemp;
+  s.sp.equiv = star.equiv ? 1 : 0;
+  s.lightyears = star.lightyears;
+  s.scanscale = star.scanscale;
+  s.percent = star.percent;
+  s.starform = star.structure;
+  s.visualmag = star.vmag;
+  s.surfacetemp = star.surftemp;
+  s.chemx = star.chemistry.x;
+  s.chemy = star.chemistry.y;
+  s.chemz = star.chemistry.z;
+  s.chemmu = star.chemistry.mu;
+  s.real_xcno = star.chemistry.cno;
+  s.x = star.chemistry.distribution;
+  s.msmodels = 1;
+  return s;
+}
+
+Step computestep(ModelState& s, int index, double r, const BolometricProbe& probe) {
+  Step step;
+  step.index = index;
+  step.distance = r;
+  step.errorsec = kLyPerParsec / s.lightyears - kLyPerParsec / r;
+  step.model = computestar(s, r, probe);
+  if (overlimit(step.model)) {
+    step.status = StepStatus::luminositylimit;
+    return step;
   }
-  if (flags.wdwarfflag == 1 && flags.reddwarf == 0) report.print("  White dwarf detected.\n");
-  if (flags.wdwarfflag == 1 && flags.reddwarf == 1)
-    report.print("  Red White dwarf detected! - Red Dwarf.\n");
-  if (flags.redgiant == 1) report.print("  Red giant detected.\n");
+  const StarStep& m = step.model;
+  step.flags = classify(m.lratio, m.mratiobest, m.rratio, m.tsurface);
+
+  nuclearluminosity(s, 0);
+  step.nuclear.pp = s.scclaytonluminosity;
+  step.nuclear.cno = s.cnoluminosity;
+  step.nuclear.helium = s.heliumluminosity;
+  step.nuclear.hydrogen = s.totalhluminosity;
+  step.nuclear.total = s.totalluminosity;
+  step.ratio = s.totalluminosity / m.lratio;
+
+  step.core = computecoreage(s, step.ratio);
+  const CoreAge& c = step.core;
+  if (!finite({m.lratio, m.mratiobest, m.rratio, m.rstar, m.mstar, m.densitycentral,
+               m.pressurecentral, m.beta, m.tc, step.ratio, c.masscorekg, c.starage,
+               c.corelifetime}))
+    step.status = StepStatus::undefined;
+  return step;
 }
 
-void writestepconsole(Console& console, int j, double r, double ratio, double errorsec,
-                      const Classification& flags) {
-  console.printf("%d) ", j);
-  console.printf(" %e LY, ", r);
-  console.printf("Lnuc/Lstar = %f, ", ratio);
-  if (ratio < 1)
-    console.print("NegAge|Contract->M.S. ");
-  else
-    console.printf("PosAge, %f sec error. ", errorsec);
-  if (flags.wdwarfflag == 1 && flags.reddwarf == 0)
-    console.print("White Dwarf detected.\n");
-  else
-    console.print("\n");
-  if (flags.wdwarfflag == 1 && flags.reddwarf == 1) console.print("Red White Dwarf!\n");
-  if (flags.redgiant == 1) console.print("Red giant detected.\n");
-}
-
-void processmsmodels(ModelState& s, Console& console, Report& report) {
-  ScanRecord record;
-  processmsmodels(s, console, report, record);
-}
-
-void processmsmodels(ModelState& s, Console& console, Report& report, ScanRecord& record) {
-  record = ScanRecord{};
+ScanResult scanstate(ModelState& s, const BolometricProbe& probe) {
+  ScanResult result;
+  result.star = starof(s);
   s.msmodels = kScanSteps;
-  const double deltad = s.lightyears / 200;
-  writeheaders(s, console, report, deltad);
-
+  result.steps.reserve(kScanSteps);
   for (int j = 0; j < kScanSteps; ++j) {
-    const auto i = static_cast<std::size_t>(j);
-    writestepheader(s, report, j);
-
-    // From the far end inwards: step 10 is the nominal distance, step 19 one step short of
-    // the near end of the range.
-    const double r =
-        s.lightyears + (s.msmodels * deltad * s.scanscale) / 2 - j * deltad * s.scanscale;
-    record.errorsec[i] = kLyPerParsec / s.lightyears - kLyPerParsec / r;
-    record.distance[i] = r;
-
-    const StarStep step = modelstar(s, console, report, r);
-    const Classification flags = classify(step.lratio, step.mratiobest, step.rratio, step.tsurface);
-
-    nuclearluminosity(s, 0);
-    const double ratio = s.totalluminosity / step.lratio;
-    report.printf("P-P chain Lnuclear/Lstar=%e. ", s.scclaytonluminosity / step.lratio);
-    report.print("Clayton screened & unnormalized.\n");
-    report.printf("P-P + CNO + He-burning Lnuclear/Lstar = %e. \n", ratio);
-
-    record.nucstarratio[i] = ratio;
-    writestepverdict(report, j, record.distance[i], ratio, record.errorsec[i], s.lightyears, flags);
-    writestepconsole(console, j, r, ratio, record.errorsec[i], flags);
-
-    const CoreAge core = coreage(s, report, ratio);
-    record.staroldie[i] = core.starage;
-    record.lifetimes[i] = core.corelifetime;
+    result.steps.push_back(computestep(s, j, stepdistance(result.star, j), probe));
+    if (result.steps.back().status == StepStatus::luminositylimit) {
+      result.end = ScanEnd::luminositylimit;
+      break;
+    }
   }
+  return result;
+}
 
-  writesummary(report, record, s.lightyears);
+double stepdistance(const Star& star, int j) {
+  // From the far end inwards: step 10 is the nominal distance, step 19 one step short of the
+  // near end of the range.
+  const double deltad = star.lightyears / 200;
+  return star.lightyears + (kScanSteps * deltad * star.scanscale) / 2 - j * deltad * star.scanscale;
+}
+
+ScanResult scan(const Star& star, const BolometricProbe& probe) {
+  ModelState s = statefromstar(star);
+  ScanResult result = scanstate(s, probe);
+  result.star = star;
+  return result;
+}
+
+Step modelat(const Star& star, double distance, const BolometricProbe& probe) {
+  ModelState s = statefromstar(star);
+  return computestep(s, -1, distance, probe);
+}
+
+bool ScanResult::undefined() const {
+  for (const Step& step : steps)
+    if (step.status == StepStatus::undefined) return true;
+  return false;
 }
 
 }  // namespace marivolt

@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+#include "marivolt/star.hpp"
+
 namespace marivolt {
 
 namespace constants {
@@ -25,18 +27,6 @@ inline constexpr double lightyearsperparsec = 3.26;
 inline constexpr double lightyearsperau = 1.581395349e-05;
 }  // namespace constants
 
-// Luminosity-class codes stored in Spectral::classification.
-enum LuminosityClass : int {
-  kGiant = 1,        // III
-  kDwarf = 2,        // V, dwarf or regular
-  kSupergiant = 3,   // I
-  kSubgiant = 4,     // IV
-  kZams = 5,         // ZAMS V
-  kSubdwarf = 6,     // VI
-  kWhiteDwarf = 7,   // VII
-  kBrightGiant = 8,  // II
-};
-
 // A star's spectral description.
 struct Spectral {
   char spectcode = '\0';     // O B A F G K M, or V for the solar calibration type
@@ -45,15 +35,6 @@ struct Spectral {
   double surftemp = 0.0;     // K
   int equiv = 0;             // 1 when entered as a temperature, 0 when entered as a type
   std::string starname;      // one token, at most 49 characters
-};
-
-// Default heavy-element distribution (mass fractions by atomic number); entries 1 and 2 hold
-// the hydrogen and helium of the same composition.
-inline constexpr std::array<double, 30> kDefaultDistribution = {
-    0.0,        0.5976,     0.3825,     0.0,       0.0,        0.0,        0.0028685,  0.00089641,
-    0.0083665,  1.1952e-05, 0.0059761,  2.988e-05, 0.00035856, 2.988e-05,  0.00053785, 0.0,
-    0.00041833, 4.1833e-05, 0.00017928, 0.0,       4.7808e-05, 0.0,        0.0,        0.0,
-    0.0,        0.0,        0.00011952, 0.0,       3.5856e-05, 5.9761e-06,
 };
 
 // Planes of the spectral temperature table.

@@ -4,10 +4,9 @@
 #include <array>
 
 #include "io/report.hpp"
+#include "marivolt/scan.hpp"
 
 namespace marivolt {
-
-inline constexpr int kScanSteps = 20;
 
 // What the scan keeps of each step for the summary.
 struct ScanRecord {

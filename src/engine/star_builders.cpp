@@ -1,0 +1,365 @@
+// The builders of include/marivolt/star.hpp: each rule is the dialogue's own, so a star built
+// here from the same answers is the star the dialogue would have scanned.
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "io/format.hpp"
+#include "io/strict_number.hpp"
+#include "marivolt/star.hpp"
+#include "reference/type_temperatures.hpp"
+#include "state/model_state.hpp"
+
+namespace marivolt {
+
+namespace {
+
+// The unit relations keep their truncated values: 3.26 ly per parsec, pi as 3.14159.
+constexpr double kRadiansPerDegree = 0.017453277777777776;
+
+FieldError refuse(std::string field, double value, std::string problem) {
+  return FieldError{std::move(field), shortest(value), std::move(problem)};
+}
+
+FieldError refuse(std::string field, std::string_view value, std::string problem) {
+  return FieldError{std::move(field), std::string(value), std::move(problem)};
+}
+
+// A distance of `value` in some unit, `lightyears` once converted.
+Result<double> distance(const char* field, double value, double lightyears) {
+  if (!(value > 0 && std::isfinite(value))) return refuse(field, value, "is not a positive number");
+  if (!(lightyears > 0 && std::isfinite(lightyears)))
+    return refuse(field, value,
+                  lightyears > 0 ? "is too small: the distance would be infinite"
+                                 : "is too small: the distance would be zero");
+  return lightyears;
+}
+
+double parallaxtolightyears(double arcseconds) {
+  const double degrees = arcseconds / 3600;
+  const double radians = degrees * kRadiansPerDegree;
+  return constants::au / radians / constants::scale;
+}
+
+char raiseletter(char c) {
+  for (char letter : std::string_view("obafgkmv"))
+    if (c == letter) return static_cast<char>(c - 'a' + 'A');
+  return c;
+}
+
+bool isspectralletter(char c) {
+  return std::string_view("OBAFGKMV").find(c) != std::string_view::npos && c != '\0';
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+struct Preset {
+  double x, y, z;
+};
+constexpr Preset kPresets[6] = {
+    {0.0, 0.0, 0.0}, {0.75, 0.23, 0.02}, {0.63, 0.35, 0.02},
+    {0.0, 0.0, 0.0}, {0.61, 0.37, 0.02}, {0.5976, 0.3825, 0.0199},
+};
+
+constexpr const char* kClassNames[9] = {"", "III", "V", "I", "IV", "ZAMS", "VI", "VII", "II"};
+
+constexpr std::size_t kNameLength = 49;
+
+}  // namespace
+
+std::string FieldError::message(std::string_view label) const {
+  std::string out(label);
+  out += ": ";
+  if (!value.empty()) {
+    out += value;
+    out += ' ';
+  }
+  out += problem;
+  return out;
+}
+
+std::string shortest(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+double meanmolecularweight(double x, double y, double z) {
+  return 1 / (2 * x + 0.75 * y + 0.5 * z);
+}
+
+Result<double> lightyearsfromly(double ly) {
+  return distance("ly", ly, ly);
+}
+
+Result<double> lightyearsfrompc(double pc) {
+  return distance("pc", pc, constants::lightyearsperparsec * pc);
+}
+
+Result<double> lightyearsfromparallax(double arcseconds) {
+  return distance("parallax", arcseconds, parallaxtolightyears(arcseconds));
+}
+
+Result<double> lightyearsfromparallaxmas(double milliarcseconds) {
+  return distance("parallax_mas", milliarcseconds, parallaxtolightyears(milliarcseconds / 1000));
+}
+
+Result<double> lightyearsfromau(double au) {
+  return distance("au", au, constants::lightyearsperau * au);
+}
+
+Result<ScanRange> scanrangefrompercent(double percent) {
+  constexpr ScanRange kRanges[] = {{1, 5},      {2.0, 10.0}, {4.0, 20.0},
+                                   {8.0, 40.0}, {0.2, 1},    {0.02, 0.1}};
+  for (const ScanRange& range : kRanges)
+    if (percent == range.percent) return range;
+  return refuse("range", percent, "is not one of 5, 10, 20, 40, 1, 0.1");
+}
+
+Result<int> structurefromindex(double n) {
+  if (n == 3) return 0;
+  if (n == 1.5) return 1;
+  if (n == 3.5) return 2;
+  return refuse("structure", n, "is not one of 3, 1.5, 3.5");
+}
+
+Result<double> checkvmag(double vmag) {
+  if (!std::isfinite(vmag)) return refuse("vmag", vmag, "is not a finite magnitude");
+  return vmag;
+}
+
+Result<SpectralType> spectraltypefrom(char letter, double subtype, int classification) {
+  const char code = raiseletter(letter);
+  if (!isspectralletter(code))
+    return refuse("type", std::string(1, letter),
+                  "is not a spectral type: use O, B, A, F, G, K, M (V for the calibration sun)");
+  if (!(subtype >= 0.0 && subtype <= 10.0))
+    return refuse("type", format("%c%s", code, shortest(subtype).c_str()),
+                  "has a subtype outside 0 to 10");
+  if (classification < 1 || classification > 8)
+    return refuse("class", std::to_string(classification), "is not a class code 1 to 8");
+  ModelState s;
+  initspectable(s);
+  SpectralType t;
+  t.spectcode = code;
+  t.spectnumber = subtype;
+  t.classification = classification;
+  t.surftemp = templookup2(s, code, subtype, classification);
+  if (t.surftemp == 0.0) {
+    // No giant value for this type: the dwarf value stands in, the giant tag stays.
+    t.giantfallback = true;
+    t.surftemp = templookup2(s, code, subtype, kDwarf);
+  }
+  return t;
+}
+
+Result<SpectralType> spectraltypefromtemperature(double kelvin) {
+  if (!(kelvin > 0 && std::isfinite(kelvin)))
+    return refuse("teff", kelvin, "is not a positive temperature in K");
+  ModelState s;
+  initspectable(s);
+  setspectype(s, kelvin, 0);
+  SpectralType t;
+  t.spectcode = s.sp.spectcode;
+  t.spectnumber = s.sp.spectnumber;
+  t.classification = s.sp.classification;
+  t.surftemp = kelvin;
+  t.equiv = true;
+  return t;
+}
+
+Result<std::pair<char, double>> parsespectraltype(std::string_view text) {
+  const char* kProblem =
+      "is not a spectral type: a letter O, B, A, F, G, K, M (or V for the calibration sun) and "
+      "an optional subtype 0 to 10, as in A1 or G2.5";
+  if (text.empty()) return refuse("type", text, kProblem);
+  const char letter = raiseletter(text.front());
+  if (!isspectralletter(letter)) return refuse("type", text, kProblem);
+  const std::string_view rest = text.substr(1);
+  if (rest.empty()) return std::pair<char, double>{letter, 0.0};
+  if (!((rest.front() >= '0' && rest.front() <= '9') || rest.front() == '.'))
+    return refuse("type", text, kProblem);
+  const std::optional<double> subtype = parsestrictnumber(rest);
+  if (!subtype) return refuse("type", text, kProblem);
+  if (!(*subtype >= 0.0 && *subtype <= 10.0))
+    return refuse("type", text, "has a subtype outside 0 to 10");
+  return std::pair<char, double>{letter, *subtype};
+}
+
+Result<int> parseluminosityclass(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (int code = 1; code <= 8; ++code)
+    if (upper == kClassNames[code]) return code;
+  return refuse("class", text, "is not one of I, II, III, IV, V, ZAMS, VI, VII");
+}
+
+std::string luminosityclassname(int classification) {
+  if (classification < 1 || classification > 8) return "";
+  return kClassNames[classification];
+}
+
+int wholesubtype(double spectnumber) {
+  for (int n = 0; n <= 10; ++n)
+    if (spectnumber == n) return n;
+  return -1;
+}
+
+std::string spectraltypename(char letter, double spectnumber) {
+  const int whole = wholesubtype(spectnumber);
+  return whole >= 0 ? format("%c%d", letter, whole) : format("%c%2.1f", letter, spectnumber);
+}
+
+Result<Chemistry> chemistrypreset(int preset) {
+  if (preset != kSchwarzschild && preset != kBraskHeliumRich && preset != kExperimental &&
+      preset != kClaytonSun)
+    return refuse("chemistry", std::to_string(preset),
+                  "is not one of schwarzschild, brask, experimental, clayton, 1, 2, 4, 5");
+  const Preset& p = kPresets[preset];
+  Chemistry c;
+  c.preset = preset;
+  c.x = p.x;
+  c.y = p.y;
+  c.z = p.z;
+  c.mu = meanmolecularweight(p.x, p.y, p.z);
+  c.cno = constants::xcno;
+  return c;
+}
+
+Result<Chemistry> chemistrynamed(std::string_view name) {
+  const std::string key = lower(name);
+  if (key == "schwarzschild" || key == "1") return chemistrypreset(kSchwarzschild);
+  if (key == "brask" || key == "2") return chemistrypreset(kBraskHeliumRich);
+  if (key == "experimental" || key == "4") return chemistrypreset(kExperimental);
+  if (key == "clayton" || key == "5") return chemistrypreset(kClaytonSun);
+  return refuse("chemistry", name,
+                "is not one of schwarzschild, brask, experimental, clayton, 1, 2, 4, 5");
+}
+
+std::string chemistryname(int preset) {
+  switch (preset) {
+    case kSchwarzschild:
+      return "schwarzschild";
+    case kBraskHeliumRich:
+      return "brask";
+    case kExperimental:
+      return "experimental";
+    case kClaytonSun:
+      return "clayton";
+    default:
+      return "custom";
+  }
+}
+
+Result<Chemistry> customchemistry(double x, double y, double cno) {
+  if (!(x >= 0.0 && x <= 1.0)) return refuse("x", x, "is outside 0 to 1");
+  const double z = 1 - x - y;
+  if (!(z >= 0.0 && z <= 1.0))
+    return refuse("y", y, format("leaves Z = 1 - X - Y = %s outside 0 to 1", shortest(z).c_str()));
+  if (y < 0.0) return refuse("y", y, "is negative");
+  if (cno > z) return refuse("cno", cno, format("is more than Z = %s", shortest(z).c_str()));
+  if (!(cno >= 0.0)) return refuse("cno", cno, "is negative");
+  Chemistry c;
+  c.preset = kCustomChemistry;
+  c.x = x;
+  c.y = y;
+  c.z = z;
+  c.mu = meanmolecularweight(x, y, z);
+  c.cno = cno;
+  return c;
+}
+
+Result<BuiltStar> buildstar(const StarRequest& q) {
+  BuiltStar built;
+  Star& star = built.star;
+
+  if (q.name) {
+    if (q.name->size() > kNameLength)
+      return refuse("name", *q.name, "is longer than 49 characters");
+    star.name = *q.name;
+  }
+
+  const int distances = (q.ly ? 1 : 0) + (q.pc ? 1 : 0) + (q.parallax ? 1 : 0) +
+                        (q.parallax_mas ? 1 : 0) + (q.au ? 1 : 0);
+  if (distances != 1)
+    return refuse("distance", std::string_view(),
+                  distances == 0 ? "missing: give one of ly, pc, parallax, parallax_mas, au"
+                                 : "given more than once: give only one of ly, pc, parallax, "
+                                   "parallax_mas, au");
+  Result<double> ly = q.ly             ? lightyearsfromly(*q.ly)
+                      : q.pc           ? lightyearsfrompc(*q.pc)
+                      : q.parallax     ? lightyearsfromparallax(*q.parallax)
+                      : q.parallax_mas ? lightyearsfromparallaxmas(*q.parallax_mas)
+                                       : lightyearsfromau(*q.au);
+  if (!ly) return ly.error();
+  star.lightyears = *ly;
+
+  const Result<ScanRange> range = scanrangefrompercent(q.range.value_or(5.0));
+  if (!range) return range.error();
+  star.scanscale = range->scanscale;
+  star.percent = range->percent;
+
+  const Result<int> structure = structurefromindex(q.structure.value_or(3.0));
+  if (!structure) return structure.error();
+  star.structure = *structure;
+
+  if (!q.vmag) return refuse("vmag", std::string_view(), "missing: the apparent visual magnitude");
+  const Result<double> vmag = checkvmag(*q.vmag);
+  if (!vmag) return vmag.error();
+  star.vmag = *vmag;
+
+  if (q.teff && q.type)
+    return refuse("teff", *q.teff, "and type both given: give only one of them");
+  if (!q.teff && !q.type) return refuse("teff", std::string_view(), "missing: give teff or type");
+  Result<SpectralType> spectral = SpectralType{};
+  if (q.teff) {
+    if (q.cls) return refuse("class", *q.cls, "goes with type, not with teff");
+    spectral = spectraltypefromtemperature(*q.teff);
+  } else {
+    const Result<std::pair<char, double>> type = parsespectraltype(*q.type);
+    if (!type) return type.error();
+    int classification = kDwarf;
+    if (q.cls) {
+      const Result<int> code = parseluminosityclass(*q.cls);
+      if (!code) return code.error();
+      classification = *code;
+    }
+    spectral = spectraltypefrom(type->first, type->second, classification);
+  }
+  if (!spectral) return spectral.error();
+  star.spectcode = spectral->spectcode;
+  star.spectnumber = spectral->spectnumber;
+  star.classification = spectral->classification;
+  star.surftemp = spectral->surftemp;
+  star.equiv = spectral->equiv;
+  if (spectral->giantfallback)
+    built.notes.push_back(format("no giant temperature for type %s: the dwarf value %s K is used",
+                                 spectraltypename(star.spectcode, star.spectnumber).c_str(),
+                                 shortest(star.surftemp).c_str()));
+
+  const bool custom = q.x || q.y || q.cno;
+  if (custom && q.chemistry)
+    return refuse("chemistry", *q.chemistry, "and x, y, cno both given: give one or the other");
+  Result<Chemistry> chemistry = Chemistry{};
+  if (custom) {
+    if (!q.x) return refuse("x", std::string_view(), "missing: x, y and cno go together");
+    if (!q.y) return refuse("y", std::string_view(), "missing: x, y and cno go together");
+    if (!q.cno) return refuse("cno", std::string_view(), "missing: x, y and cno go together");
+    chemistry = customchemistry(*q.x, *q.y, *q.cno);
+  } else {
+    chemistry = q.chemistry ? chemistrynamed(*q.chemistry) : chemistrypreset(kClaytonSun);
+  }
+  if (!chemistry) return chemistry.error();
+  star.chemistry = *chemistry;
+  return built;
+}
+
+}  // namespace marivolt

@@ -1,0 +1,110 @@
+#include "render/scan_text.hpp"
+
+#include "render/step_text.hpp"
+#include "render/summary.hpp"
+
+namespace marivolt {
+
+namespace {
+
+constexpr double kLyPerParsec = constants::lightyearsperparsec;
+constexpr double kLyPerAu = constants::lightyearsperau;
+
+void writeconsoleheaders(Console& console, const Star& star) {
+  const double deltad = star.lightyears / 200;
+  console.printf("\nSTELLAR DEPTH SCAN: StarName = %s, Range  = +- %2.2f percent\n",
+                 star.name.c_str(), star.percent);
+  console.printf("Nominal distance = %e LY = %f pc = %f AU.\n", star.lightyears,
+                 star.lightyears / kLyPerParsec, star.lightyears / kLyPerAu);
+  console.printf("Spectral type = %c%2.1f, visual_magnitude = %f .\n", star.spectcode,
+                 star.spectnumber, star.vmag);
+  const double step = deltad * star.scanscale;
+  console.printf("Each Step = %f LY = %f parsec.  Sec of Error from Nominal d.\n", step,
+                 step / kLyPerParsec);
+}
+
+void writereportheaders(Report& report, const Star& star) {
+  report.print("MARIVOLT Stellar Distance Scanner\n");
+  report.printf("Starname=%s, models=%d, Range: +-%2.2f percent.\n\n", star.name.c_str(),
+                kScanSteps, star.percent);
+  report.print("Lnuclear/Lobserved = 1 gives the ZAMS distance,\n");
+  report.print("Lnuclear/Lobserved > 1 gives the distance corresponding to\n");
+  report.print("greater stellar ages when the star age < Main Sequence lifetime.\n");
+}
+
+void writestepheader(Report& report, const Star& star, int j) {
+  report.printf("\nMARIVOLT Model=%d: Starname=%s. ", j, star.name.c_str());
+  switch (star.structure) {
+    case 1:
+      report.print("Polytrope: n=1.5.\n");
+      break;
+    case 2:
+      report.print("Polytrope: n=3.5.\n");
+      break;
+    default:
+      report.print("Polytrope: n=3.\n");
+      break;
+  }
+  report.printf("Spectral type = %c%2.1f. ", star.spectcode, star.spectnumber);
+  if (star.spectcode == 'V') report.print("Sun. ");
+  report.printf("Surface temp = %e deg Kelvin.\n", star.surftemp);
+}
+
+void writestepreport(Report& report, const Star& star, const Step& step) {
+  writestepheader(report, star, step.index);
+  writestarmodel(report, step.model, star.structure);
+  if (step.status == StepStatus::luminositylimit) return;
+  report.printf("P-P chain Lnuclear/Lstar=%e. ", step.nuclear.pp / step.model.lratio);
+  report.print("Clayton screened & unnormalized.\n");
+  report.printf("P-P + CNO + He-burning Lnuclear/Lstar = %e. \n", step.ratio);
+  writestepverdict(report, step.index, step.distance, step.ratio, step.errorsec, star.lightyears,
+                   step.flags);
+  writecoreage(report, step.core,
+               {step.ratio, step.nuclear.hydrogen, step.model.lratio, step.model.rstar,
+                step.model.mstar, star.chemistry});
+}
+
+}  // namespace
+
+void writescanconsole(Console& console, const ScanResult& result) {
+  writeconsoleheaders(console, result.star);
+  for (const Step& step : result.steps) {
+    if (step.status == StepStatus::luminositylimit) break;
+    writestepconsole(console, step.index, step.distance, step.ratio, step.errorsec, step.flags);
+  }
+  writeluminosityerror(console, result);
+}
+
+void writeluminosityerror(Console& console, const ScanResult& result) {
+  if (result.end != ScanEnd::luminositylimit || result.steps.empty()) return;
+  writeluminositylimit(console, result.steps.back().model, result.star.spectcode,
+                       result.star.spectnumber);
+}
+
+void writescanreport(Report& report, const ScanResult& result) {
+  writereportheaders(report, result.star);
+  for (const Step& step : result.steps) writestepreport(report, result.star, step);
+  if (result.end == ScanEnd::luminositylimit) {
+    report.flush();
+    return;
+  }
+  ScanRecord record;
+  for (const Step& step : result.steps) {
+    const auto i = static_cast<std::size_t>(step.index);
+    record.distance[i] = step.distance;
+    record.errorsec[i] = step.errorsec;
+    record.nucstarratio[i] = step.ratio;
+    record.staroldie[i] = step.core.starage;
+    record.lifetimes[i] = step.core.corelifetime;
+  }
+  writesummary(report, record, result.star.lightyears);
+}
+
+std::string scanreporttext(const ScanResult& result) {
+  Report report;
+  report.openmemory();
+  writescanreport(report, result);
+  return report.text();
+}
+
+}  // namespace marivolt

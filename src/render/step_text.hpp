@@ -1,0 +1,47 @@
+// The lines one scan step writes: the model's report lines, the nuclear and verdict lines, the
+// core and age lines and the step's console line, and the luminosity-limit explanation. Also
+// the forms that compute and write in one call, for tests and benchmarks of a single step.
+#pragma once
+
+#include "io/console.hpp"
+#include "io/report.hpp"
+#include "marivolt/scan.hpp"
+#include "state/model_state.hpp"
+
+namespace marivolt {
+
+// The model's report lines; for a model above the luminosity limit only the first two.
+void writestarmodel(Report& report, const StarStep& st, int structure);
+// The explanation of a luminosity above kLuminosityLimit for the star at r light-years with
+// visual magnitude m.
+void writeluminositylimit(Console& console, const StarStep& st, char spectcode, double spectnumber);
+
+// The step's report lines after the nuclear luminosity: distance, ratio Lnuc/Lobserved with
+// its age verdict (a ratio of exactly 1 is a positive age) and the classification lines.
+void writestepverdict(Report& report, int j, double distance, double nucstarratio, double errorsec,
+                      double lightyears, const Classification& flags);
+// The step's line on the console.
+void writestepconsole(Console& console, int j, double r, double ratio, double errorsec,
+                      const Classification& flags);
+
+// The core and age lines of a step with ratio Lnuc/Lobserved `ratio`.
+struct CoreLines {
+  double ratio;
+  double hydrogenluminosity;  // Lnuc of pp + CNO, solar units
+  double lratio;              // L/Lsun observed
+  double xrstar, xmstar;      // m, kg
+  Chemistry chemistry;
+};
+void writecoreage(Report& report, const CoreAge& core, const CoreLines& in);
+
+// Compute-and-write forms over a ModelState, as a scan step runs them.
+// The model at r: its report lines; above the luminosity limit prints the explanation, flushes
+// the report and throws ProgramExit{1}.
+StarStep modelstar(ModelState& s, Console& console, Report& report, double r);
+// The luminosity check alone: returns when lratio is at most kLuminosityLimit.
+void luminositylimit(const ModelState& s, Console& console, Report& report, double r, double m,
+                     double lratio);
+// The core analysis of the step in `s`, with its lines.
+CoreAge coreage(ModelState& s, Report& report, double nucstarratio);
+
+}  // namespace marivolt
