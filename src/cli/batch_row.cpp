@@ -20,8 +20,6 @@ constexpr std::array<std::string_view, kBatchFields> kFieldNames = {
 };
 constexpr std::array<std::string_view, 8> kStarColumns = {"type", "class", "teff_k", "x",
                                                           "y",    "z",     "mu",     "cno"};
-constexpr std::array<std::string_view, 5> kDistanceColumns = {"ly", "pc", "parallax",
-                                                              "parallax_mas", "au"};
 // The output after the input columns: line, status, error, the star (8), the step (13), the
 // PosAge count and the ZAMS distance (5).
 constexpr std::size_t kStarAt = 3, kStepAt = kStarAt + 8, kStepValues = 13,
@@ -34,10 +32,11 @@ std::string lower(std::string_view text) {
   return s;
 }
 
-// A value as a message shows it: quoted, control bytes escaped, long ones cut.
+// A value as a message shows it: control bytes escaped, long ones cut, quoted only where the
+// bare text would hide something (empty, or spaces at either end).
 std::string shown(std::string_view value) {
   constexpr std::size_t kShown = 40;
-  std::string s = "\"";
+  std::string s;
   for (std::size_t i = 0; i < value.size() && i < kShown; ++i) {
     const unsigned char c = static_cast<unsigned char>(value[i]);
     if (c < 0x20 || c == 0x7f) {
@@ -49,8 +48,8 @@ std::string shown(std::string_view value) {
       s += static_cast<char>(c);
     }
   }
-  s += '"';
-  if (value.size() > kShown) s += " (" + std::to_string(value.size()) + " bytes, cut)";
+  if (s.empty() || s.front() == ' ' || s.back() == ' ') s = '"' + s + '"';
+  if (value.size() > kShown) s += "... (" + std::to_string(value.size()) + " bytes)";
   return s;
 }
 
@@ -230,17 +229,6 @@ std::string refusal(const BatchLayout& layout, const FieldError& e) {
   for (int f = 0; f < kBatchFields; ++f)
     if (kFieldNames[static_cast<std::size_t>(f)] == e.field && layout.index[f] >= 0)
       label = layout.header[layout.index[f]];
-  if (e.field == "distance") {
-    label = "distance (";
-    bool first = true;
-    for (std::string_view d : kDistanceColumns)
-      for (int f = 0; f < kBatchFields; ++f)
-        if (kFieldNames[static_cast<std::size_t>(f)] == d && layout.index[f] >= 0) {
-          label += (first ? "" : ", ") + layout.header[layout.index[f]];
-          first = false;
-        }
-    label += ")";
-  }
   FieldError safe = e;
   if (safe.value.size() > 40 ||
       safe.value.find_first_of(std::string_view("\0\r\n\t", 4)) != std::string::npos)
