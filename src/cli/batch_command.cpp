@@ -312,11 +312,26 @@ int run(const Options& o) {
     return kUsage;
   }
 
+  // A device or a pipe named as the output (/dev/stdout, a FIFO) is written straight to: there
+  // is no file to complete under another name.
+  struct stat outst {};
+  const bool direct = !tostdout && ::stat(o.output.c_str(), &outst) == 0 && !S_ISREG(outst.st_mode);
+  if (direct && o.resume) {
+    say("--resume: " + o.output + " is not a regular file");
+    return kUsage;
+  }
   const std::string partial = o.output + ".partial";
   Fd outputfd(tostdout ? STDOUT_FILENO : -1);
+  if (direct) {
+    outputfd = Fd(::open(o.output.c_str(), O_WRONLY | O_CLOEXEC));
+    if (outputfd.get() < 0) {
+      say("cannot write " + o.output + ": " + std::strerror(errno));
+      return kOutputFailed;
+    }
+  }
   BatchCounts done;
   bool needheader = format == BatchFormat::csv;
-  if (!tostdout) {
+  if (!tostdout && !direct) {
     const bool exists = ::access(partial.c_str(), F_OK) == 0;
     if (exists && !o.resume) {
       say(partial + " exists: an interrupted run; continue it with --resume, or remove it");
@@ -357,7 +372,7 @@ int run(const Options& o) {
       outputfd = Fd(fd);
     }
   }
-  const std::string outputname = tostdout ? "standard output" : partial;
+  const std::string outputname = tostdout ? "standard output" : direct ? o.output : partial;
 
   const bool progress = !o.quiet && ::isatty(STDERR_FILENO) == 1;
   FdWriter writer(outputfd.get(), done, progress, inputsize);
@@ -384,16 +399,17 @@ int run(const Options& o) {
     try {
       std::rethrow_exception(end.readerror);
     } catch (const std::exception& e) {
-      say(std::string(e.what()) + (tostdout ? "" : "; " + partial + " holds the rows before it"));
+      say(std::string(e.what()) +
+          (tostdout || direct ? "" : "; " + partial + " holds the rows before it"));
     }
     return kUsage;
   }
   if (end.interrupted) {
     if (!o.quiet) say(summary + ", interrupted");
-    if (!tostdout) say(partial + " holds the rows done; continue with --resume");
+    if (!tostdout && !direct) say(partial + " holds the rows done; continue with --resume");
     return kInterrupted;
   }
-  if (!tostdout) {
+  if (!tostdout && !direct) {
     const int fd = outputfd.release();
     const bool synced = ::fsync(fd) == 0;
     const int syncerror = errno;
