@@ -41,7 +41,7 @@ class CatalogueReader {
  public:
   // A record longer than this is refused (its cells dropped) so that a missing closing quote
   // cannot make the reader hold a whole file.
-  static constexpr std::size_t kMaxRecordBytes = std::size_t{16} << 20;
+  static constexpr std::size_t kMaxRecordBytes = std::size_t{4} << 20;
 
   explicit CatalogueReader(ByteSource& source, std::size_t maxrecord = kMaxRecordBytes);
   // The next record; false at the end of the input.
