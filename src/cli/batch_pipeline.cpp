@@ -4,13 +4,20 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace marivolt {
 
 namespace {
 
+// The hand-over of a row from stage to stage, and of the reader and the writer from one
+// serial-stage call to the next, is ordered by oneTBB, inside a library that is not built
+// with ThreadSanitizer. The flags and the (never contended) locks below say the same ordering
+// in code that is, so a TSan run checks the engine and these stages rather than reporting
+// oneTBB's own hand-over.
 struct Item {
+  std::atomic<int> stage{0};  // 1: read, 2: scanned
   CatalogueRecord record;
   std::uint64_t consumed = 0;
   RowStatus status = RowStatus::error;
@@ -18,6 +25,20 @@ struct Item {
 };
 
 }  // namespace
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) && !defined(__SANITIZE_THREAD__)
+#define __SANITIZE_THREAD__ 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+// oneTBB itself is not built with ThreadSanitizer: the allocations and compares it makes inside
+// its own scheduler show up as races between its threads. Those are its business; every access
+// of ours stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libtbb.so.12\nrace:libtbb.so.12\n";
+}
+#endif
 
 PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout, BatchFormat format,
                              int jobs, RowWriter& writer, const std::atomic<bool>* stop) {
@@ -27,7 +48,10 @@ PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout,
   // Enough rows in flight to keep every thread busy while the writer waits for the oldest.
   const std::size_t tokens = static_cast<std::size_t>(jobs) * 4;
 
+  std::mutex reading, writingorder;
+
   auto read = [&](tbb::flow_control& fc) -> Item* {
+    const std::lock_guard<std::mutex> lock(reading);
     if (!writing || (stop != nullptr && stop->load())) {
       end.interrupted = writing.load();
       fc.stop();
@@ -49,10 +73,12 @@ PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout,
       return nullptr;
     }
     item->consumed = reader.consumed();
+    item->stage.store(1, std::memory_order_release);
     return item.release();
   };
 
   auto compute = [&](Item* item) -> Item* {
+    item->stage.load(std::memory_order_acquire);
     CatalogueRecord& r = item->record;
     BatchRow row;
     try {
@@ -65,11 +91,14 @@ PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout,
     item->text = batchrowtext(layout, row, format);
     r.cells.clear();
     r.cells.shrink_to_fit();
+    item->stage.store(2, std::memory_order_release);
     return item;
   };
 
   auto write = [&](Item* raw) {
+    raw->stage.load(std::memory_order_acquire);
     std::unique_ptr<Item> item(raw);
+    const std::lock_guard<std::mutex> lock(writingorder);
     if (!writing) return;
     if (!writer.write(item->text, item->status, item->consumed)) {
       writing = false;
@@ -87,6 +116,8 @@ PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout,
                     tbb::make_filter<Item*, Item*>(tbb::filter_mode::parallel, compute) &
                     tbb::make_filter<Item*, void>(tbb::filter_mode::serial_in_order, write));
   });
+  // What the stages wrote into `end`, seen through the same locks.
+  const std::scoped_lock both(reading, writingorder);
   return end;
 }
 
