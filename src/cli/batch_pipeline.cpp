@@ -26,12 +26,14 @@ struct Item {
 
 }  // namespace
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer) && !defined(__SANITIZE_THREAD__)
-#define __SANITIZE_THREAD__ 1
-#endif
-#endif
 #if defined(__SANITIZE_THREAD__)
+#define MARIVOLT_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MARIVOLT_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(MARIVOLT_THREAD_SANITIZER)
 // oneTBB itself is not built with ThreadSanitizer: the allocations and compares it makes inside
 // its own scheduler show up as races between its threads. Those are its business; every access
 // of ours stays checked.
