@@ -264,5 +264,46 @@ TEST(BatchCommand, AClosedPipeEndsQuietly) {
   EXPECT_EQ(testing::readfile(dir.file("err.txt")), "");
 }
 
+TEST(BatchCommand, ProgressOnATerminalAtMostTenTimesASecondThenCleared) {
+  if (std::system("command -v script > /dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  TempDir dir;
+  testing::writefile(dir.file("mixed.csv"), testing::mixedcatalogue(300, false));
+  // script(1) gives the run a terminal; standard output goes to a file.
+  testing::writefile(dir.file("tty.sh"),
+                     "cd '" + dir.path() +
+                         "' && script -qec \"'" MARIVOLT_EXE
+                         "' batch mixed.csv --jobs 2 > rows.csv\" tty.txt < /dev/null "
+                         "> /dev/null\n");
+  const int raw = std::system(("bash '" + dir.file("tty.sh") + "'").c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);  // the catalogue has luminosity-limit rows
+  const std::string tty = testing::readfile(dir.file("tty.txt"));
+  if (tty.find("not executed on terminal") != std::string::npos)
+    GTEST_SKIP() << "script(1) found no terminal";
+  EXPECT_EQ(readcsv(testing::readfile(dir.file("rows.csv"))).size(), 300u);
+  const std::size_t summary = tty.find("marivolt batch: 300 rows, ");
+  ASSERT_NE(summary, std::string::npos) << tty;
+  EXPECT_EQ(tty.compare(summary - 4, 4, "\r\033[K"), 0) << "cleared before the summary";
+  const std::size_t draws = static_cast<std::size_t>(std::count(
+                                tty.begin(), tty.begin() + static_cast<long>(summary), '\r')) -
+                            1;
+  EXPECT_GE(draws, 1u);
+  EXPECT_NE(tty.find(" rows/s, "), std::string::npos) << tty;
+  EXPECT_NE(tty.find(" left\033[K"), std::string::npos) << tty;
+  const std::size_t end = tty.find(" s", summary);
+  const double seconds = std::stod(tty.substr(tty.rfind(", ", end) + 2));
+  EXPECT_LE(static_cast<double>(draws), 10 * seconds + 1) << draws << " draws in " << seconds;
+  // --quiet on a terminal: nothing at all.
+  testing::writefile(dir.file("quiet.sh"),
+                     "cd '" + dir.path() +
+                         "' && script -qec \"'" MARIVOLT_EXE
+                         "' batch mixed.csv --quiet > rows.csv\" quiet.txt < /dev/null "
+                         "> /dev/null\n");
+  std::system(("bash '" + dir.file("quiet.sh") + "'").c_str());
+  const std::string quiet = testing::readfile(dir.file("quiet.txt"));
+  EXPECT_EQ(quiet.find("rows/s"), std::string::npos) << quiet;
+  EXPECT_EQ(quiet.find("marivolt batch:"), std::string::npos) << quiet;
+}
+
 }  // namespace
 }  // namespace marivolt
