@@ -19,17 +19,6 @@ std::string dump(const Json& j) {
 
 }  // namespace
 
-std::string csvfield(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string s = "\"";
-  for (char c : text) {
-    if (c == '"') s += '"';
-    s += c;
-  }
-  s += '"';
-  return s;
-}
-
 std::string csvheader(const BatchLayout& layout) {
   std::string line;
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {

@@ -6,13 +6,12 @@
 #include <string_view>
 
 #include "cli/batch_row.hpp"
+#include "render/csv.hpp"  // csvfield
 
 namespace marivolt {
 
 enum class BatchFormat { csv, json };
 
-// The cell as CSV writes it: quoted when it holds a comma, a quote, CR or LF.
-std::string csvfield(std::string_view text);
 // The CSV header line, ending in LF.
 std::string csvheader(const BatchLayout& layout);
 // The row as one line of the format, ending in LF.

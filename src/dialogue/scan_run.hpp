@@ -5,12 +5,10 @@
 #include "io/console.hpp"
 #include "io/report.hpp"
 #include "render/summary.hpp"
+#include "scan/depth_scan.hpp"
 #include "state/model_state.hpp"
 
 namespace marivolt {
-
-// The star the dialogue entered in `s`, with the chemistry menu's answer.
-Star starfromstate(const ModelState& s, int chemistry);
 
 // Scans the star in `s`, writes the console lines and the report. A scan stopped by the
 // luminosity limit has written its lines and the explanation when this throws ProgramExit{1}.

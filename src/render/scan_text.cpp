@@ -88,16 +88,7 @@ void writescanreport(Report& report, const ScanResult& result) {
     report.flush();
     return;
   }
-  ScanRecord record;
-  for (const Step& step : result.steps) {
-    const auto i = static_cast<std::size_t>(step.index);
-    record.distance[i] = step.distance;
-    record.errorsec[i] = step.errorsec;
-    record.nucstarratio[i] = step.ratio;
-    record.staroldie[i] = step.core.starage;
-    record.lifetimes[i] = step.core.corelifetime;
-  }
-  writesummary(report, record, result.star.lightyears);
+  writesummary(report, recordof(result), result.star.lightyears);
 }
 
 std::string scanreporttext(const ScanResult& result) {

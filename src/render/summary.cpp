@@ -2,6 +2,20 @@
 
 namespace marivolt {
 
+ScanRecord recordof(const ScanResult& result) {
+  ScanRecord record;
+  for (const Step& step : result.steps) {
+    if (step.index < 0 || step.index >= kScanSteps) continue;
+    const auto i = static_cast<std::size_t>(step.index);
+    record.distance[i] = step.distance;
+    record.errorsec[i] = step.errorsec;
+    record.nucstarratio[i] = step.ratio;
+    record.staroldie[i] = step.core.starage;
+    record.lifetimes[i] = step.core.corelifetime;
+  }
+  return record;
+}
+
 void writesummary(Report& report, const ScanRecord& record, double lightyears) {
   report.print("\n DEPTH SCAN SUMMARY\n\n");
   for (int j = 0; j < kScanSteps; ++j) {

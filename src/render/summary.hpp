@@ -17,6 +17,9 @@ struct ScanRecord {
   std::array<double, kScanSteps> lifetimes{};
 };
 
+// What the summary keeps of the steps of a scan result.
+ScanRecord recordof(const ScanResult& result);
+
 void writesummary(Report& report, const ScanRecord& record, double lightyears);
 
 }  // namespace marivolt

@@ -31,28 +31,6 @@ bool finite(std::initializer_list<double> values) {
   return true;
 }
 
-Star starof(const ModelState& s) {
-  Star star;
-  star.name = s.sp.starname;
-  star.lightyears = s.lightyears;
-  star.scanscale = s.scanscale;
-  star.percent = s.percent;
-  star.structure = s.starform;
-  star.vmag = s.visualmag;
-  star.spectcode = s.sp.spectcode;
-  star.spectnumber = s.sp.spectnumber;
-  star.classification = s.sp.classification;
-  star.surftemp = s.sp.surftemp;
-  star.equiv = s.sp.equiv == 1;
-  star.chemistry.x = s.chemx;
-  star.chemistry.y = s.chemy;
-  star.chemistry.z = s.chemz;
-  star.chemistry.mu = s.chemmu;
-  star.chemistry.cno = s.real_xcno;
-  star.chemistry.distribution = s.x;
-  return star;
-}
-
 }  // namespace
 
 Classification classify(double lratio, double mratiobest, double rratio, double tsurface) {
@@ -65,6 +43,29 @@ Classification classify(double lratio, double mratiobest, double rratio, double 
   if (inbox(kRedDwarfBox, tptr, logl)) c.reddwarf = 1;
   if (0.5 < logl && logl < 3.0 && 3.4 < tptr && tptr < 3.7) c.redgiant = 1;
   return c;
+}
+
+Star starfromstate(const ModelState& s, int chemistry) {
+  Star star;
+  star.name = s.sp.starname;
+  star.lightyears = s.lightyears;
+  star.scanscale = s.scanscale;
+  star.percent = s.percent;
+  star.structure = s.starform;
+  star.vmag = s.visualmag;
+  star.spectcode = s.sp.spectcode;
+  star.spectnumber = s.sp.spectnumber;
+  star.classification = s.sp.classification;
+  star.surftemp = s.sp.surftemp;
+  star.equiv = s.sp.equiv == 1;
+  star.chemistry.preset = chemistry;
+  star.chemistry.x = s.chemx;
+  star.chemistry.y = s.chemy;
+  star.chemistry.z = s.chemz;
+  star.chemistry.mu = s.chemmu;
+  star.chemistry.cno = s.real_xcno;
+  star.chemistry.distribution = s.x;
+  return star;
 }
 
 ModelState statefromstar(const Star& star) {
@@ -124,7 +125,7 @@ Step computestep(ModelState& s, int index, double r, const BolometricProbe& prob
 
 ScanResult scanstate(ModelState& s, const BolometricProbe& probe) {
   ScanResult result;
-  result.star = starof(s);
+  result.star = starfromstate(s, kClaytonSun);
   s.msmodels = kScanSteps;
   result.steps.reserve(kScanSteps);
   for (int j = 0; j < kScanSteps; ++j) {

@@ -14,6 +14,8 @@ Classification classify(double lratio, double mratiobest, double rratio, double 
 
 // The working state of a scan of `star`: its inputs, the polytrope tables and the composition.
 ModelState statefromstar(const Star& star);
+// The star in `s`, with the chemistry menu's answer (a preset or kCustomChemistry).
+Star starfromstate(const ModelState& s, int chemistry);
 
 // One step of the scan of the star in `s` at r light-years: model, flags, nuclear luminosity,
 // ratio and core. Leaves the step's working values in `s`, as the next step expects them.
