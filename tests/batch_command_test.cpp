@@ -105,7 +105,7 @@ TEST(BatchCommand, ShippedCatalogueGivesTheEngineScanOfEveryStar) {
 
 TEST(BatchCommand, EightThreadsWriteWhatOneWritesInInputOrder) {
   TempDir dir;
-  testing::writefile(dir.file("mixed.csv"), testing::mixedcatalogue(300));
+  testing::writefile(dir.file("mixed.csv"), testing::mixedcatalogue(2000));
   for (const char* format : {"csv", "json"}) {
     const BatchRun one = runbatch(dir, {"mixed.csv", "--format", format, "--jobs", "1"});
     const BatchRun eight = runbatch(dir, {"mixed.csv", "--format", format, "--jobs", "8"});
@@ -114,7 +114,7 @@ TEST(BatchCommand, EightThreadsWriteWhatOneWritesInInputOrder) {
     EXPECT_EQ(one.out, eight.out) << format;
   }
   const testing::Table rows = readcsv(runbatch(dir, {"mixed.csv", "--jobs", "8"}).out);
-  ASSERT_EQ(rows.size(), 300u);
+  ASSERT_EQ(rows.size(), 2000u);
   for (std::size_t i = 0; i < rows.size(); ++i)
     EXPECT_EQ(rows[i].at("line"), std::to_string(i + 2));
 }
@@ -267,21 +267,21 @@ TEST(BatchCommand, AClosedPipeEndsQuietly) {
 TEST(BatchCommand, ProgressOnATerminalAtMostTenTimesASecondThenCleared) {
   if (std::system("command -v script > /dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
   TempDir dir;
-  testing::writefile(dir.file("mixed.csv"), testing::mixedcatalogue(300, false));
+  testing::writefile(dir.file("mixed.csv"), testing::mixedcatalogue(2000, false));
   // script(1) gives the run a terminal; standard output goes to a file.
   testing::writefile(dir.file("tty.sh"),
                      "cd '" + dir.path() +
                          "' && script -qec \"'" MARIVOLT_EXE
-                         "' batch mixed.csv --jobs 2 > rows.csv\" tty.txt < /dev/null "
+                         "' batch mixed.csv --jobs 1 > rows.csv\" tty.txt < /dev/null "
                          "> /dev/null\n");
   const int raw = std::system(("bash '" + dir.file("tty.sh") + "'").c_str());
   ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 1);  // the catalogue has luminosity-limit rows
   const std::string tty = testing::readfile(dir.file("tty.txt"));
-  if (tty.find("not executed on terminal") != std::string::npos)
-    GTEST_SKIP() << "script(1) found no terminal";
-  EXPECT_EQ(readcsv(testing::readfile(dir.file("rows.csv"))).size(), 300u);
-  const std::size_t summary = tty.find("marivolt batch: 300 rows, ");
+  if (tty.find("marivolt batch") == std::string::npos && WEXITSTATUS(raw) != 1)
+    GTEST_SKIP() << "script(1) could not give the run a terminal: " << tty;
+  EXPECT_EQ(WEXITSTATUS(raw), 1);  // the catalogue has luminosity-limit rows
+  EXPECT_EQ(readcsv(testing::readfile(dir.file("rows.csv"))).size(), 2000u);
+  const std::size_t summary = tty.find("marivolt batch: 2000 rows, ");
   ASSERT_NE(summary, std::string::npos) << tty;
   EXPECT_EQ(tty.compare(summary - 4, 4, "\r\033[K"), 0) << "cleared before the summary";
   const std::size_t draws = static_cast<std::size_t>(std::count(

@@ -188,39 +188,25 @@ TEST(BatchHostile, UnterminatedQuoteAndMixedLineEnds) {
 
 TEST(BatchHostile, ManyRowsOfTheSameStar) {
   TempDir dir;
-  // The catalogue machinery at volume: a star the luminosity limit stops at step 0 is cheap to
-  // scan, so a hundred thousand rows stay inside a test's time; fully scanned rows follow.
   const int many = kSanitized ? 10000 : 100000;
-  std::string text = "ly,vmag,type,class\n";
-  for (int i = 0; i < many; ++i) text += "1000000,-20,O5,I\n";
-  const BatchRun limit = runtext(dir, text, {"--quiet"});
-  EXPECT_EQ(limit.status, 1);
-  std::size_t count = 0, start = limit.out.find('\n') + 1;
-  const std::string first = limit.out.substr(start, limit.out.find('\n', start) - start);
-  const std::size_t cut = first.find(",luminosity_limit,");
-  ASSERT_NE(cut, std::string::npos) << first;
-  for (std::size_t end; (end = limit.out.find('\n', start)) != std::string::npos; start = end + 1) {
-    const std::string row = limit.out.substr(start, end - start);
-    const std::size_t at = row.find(",luminosity_limit,");
-    ASSERT_EQ(row.substr(at), first.substr(cut)) << "row " << count;
-    ASSERT_EQ(row.substr(0, at), "1000000,-20,O5,I," + std::to_string(count + 2));
+  std::string text = kHeader;
+  for (int i = 0; i < many; ++i) text += kSirius;
+  const BatchRun run = runtext(dir, text, {"--quiet", "--jobs", "8"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string one = runtext(dir, std::string(kHeader) + kSirius).out;
+  const std::size_t header = one.find('\n') + 1;
+  ASSERT_EQ(run.out.compare(0, header, one, 0, header), 0);
+  // Every row: the input cells, its own line number, then the very values of a lone Sirius.
+  const std::string prefix = "Sirius,8.7,-1.42,A1,first,";
+  const std::string values = one.substr(one.find(",2,", header) + 3);
+  std::size_t count = 0;
+  for (std::size_t start = header, end; (end = run.out.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const std::string expected = prefix + std::to_string(count + 2) + "," + values;
+    ASSERT_EQ(run.out.compare(start, end + 1 - start, expected), 0) << "row " << count;
     ++count;
   }
   EXPECT_EQ(count, static_cast<std::size_t>(many));
-
-  const int scanned = kSanitized ? 100 : 2000;
-  const Table reference = readcsv(runtext(dir, std::string(kHeader) + kSirius).out);
-  ASSERT_EQ(reference.size(), 1u);
-  std::string sirius = kHeader;
-  for (int i = 0; i < scanned; ++i) sirius += kSirius;
-  const BatchRun run = runtext(dir, sirius, {"--jobs", "8", "--quiet"});
-  EXPECT_EQ(run.status, 0);
-  const Table rows = readcsv(run.out);
-  ASSERT_EQ(rows.size(), static_cast<std::size_t>(scanned));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    expectsame(rows[i], reference[0], "row " + std::to_string(i));
-    EXPECT_EQ(rows[i].at("line"), std::to_string(i + 2));
-  }
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ using testing::readfile;
 using testing::runbatch;
 using testing::TempDir;
 
-constexpr int kRows = 400;
+// Enough rows that a kill lands well before the end, however fast the scans.
+constexpr int kRows = 3000;
 
 long completerows(const std::string& text) {
   return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
@@ -58,8 +59,8 @@ TEST_P(Resume, KilledAtARandomRowAndResumedGivesTheUninterruptedOutput) {
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   // Killed twice: once in the first run, once while resuming.
-  const long first = std::uniform_int_distribution<long>(1, kRows / 2)(random);
-  const long second = std::uniform_int_distribution<long>(first + 1, kRows - 50)(random);
+  const long first = std::uniform_int_distribution<long>(1, kRows / 3)(random);
+  const long second = std::uniform_int_distribution<long>(first + 1, kRows - 1000)(random);
   EXPECT_EQ(stopat(dir, args, first, SIGKILL), 128 + SIGKILL);
   EXPECT_FALSE(testing::exists(dir.file("out")));
   std::vector<std::string> resume = args;
