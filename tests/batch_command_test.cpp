@@ -103,6 +103,46 @@ TEST(BatchCommand, ShippedCatalogueGivesTheEngineScanOfEveryStar) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
 }
 
+// `marivolt scan --format json` of the same star: its step 10, its star and its ZAMS line.
+TEST(BatchCommand, ShippedCatalogueAgreesWithMarivoltScan) {
+  using Json = nlohmann::json;
+  TempDir dir;
+  const BatchRun run = runbatch(dir, {testing::starscsv(), "--format", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const testing::Table input = readcsv(testing::readfile(testing::starscsv()));
+  std::istringstream lines(run.out);
+  std::string line;
+  for (const auto& star : input) {
+    ASSERT_TRUE(std::getline(lines, line));
+    const Json row = Json::parse(line);
+    std::vector<std::string> args = {"scan",          "--format", "json",          "--name",
+                                     star.at("name"), "--vmag",   star.at("vmag"), "--type",
+                                     star.at("type"), "--class",  star.at("class")};
+    for (const char* d : {"ly", "au"})
+      if (!star.at(d).empty()) args.insert(args.end(), {std::string("--") + d, star.at(d)});
+    const BatchRun scanrun = testing::runmarivolt(dir, args);
+    ASSERT_EQ(scanrun.status, 0) << star.at("name") << scanrun.err;
+    const Json scan = Json::parse(scanrun.out);
+    SCOPED_TRACE(star.at("name"));
+    EXPECT_EQ(row["status"], scan["status"]);
+    for (const auto& [key, value] : scan["steps"][10].items())
+      if (key != "step") {
+        EXPECT_EQ(row[key], value) << key;
+      }
+    for (const char* key : {"type", "class"})
+      EXPECT_EQ(row[std::string("star_") + key], scan["star"][key]);
+    for (const char* key : {"teff_k", "x", "y", "z", "mu", "cno"})
+      EXPECT_EQ(row[key], scan["star"][key]) << key;
+    int posage = 0;
+    for (const Json& step : scan["steps"]) posage += step["verdict"] == "PosAge";
+    EXPECT_EQ(row["posage_steps"], posage);
+    EXPECT_EQ(row["zams_distance_ly"], scan["zams"]["distance_ly"]);
+    EXPECT_EQ(row["zams_in_range"], scan["zams"]["in_range"]);
+    EXPECT_EQ(row["zams_kind"], scan["zams"]["kind"]);
+    EXPECT_EQ(row["zams_side"], scan["zams"]["side"]);
+  }
+}
+
 TEST(BatchCommand, EightThreadsWriteWhatOneWritesInInputOrder) {
   TempDir dir;
   testing::writefile(dir.file("mixed.csv"), testing::mixedcatalogue(2000));

@@ -44,7 +44,8 @@ bool exists(const std::string& path) {
 
 namespace {
 
-pid_t spawn(const TempDir& dir, const std::vector<std::string>& args, const std::string& in) {
+pid_t spawn(const TempDir& dir, const std::vector<std::string>& args, const std::string& in,
+            bool batch = true) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (chdir(dir.path().c_str()) != 0) _exit(127);
@@ -55,7 +56,8 @@ pid_t spawn(const TempDir& dir, const std::vector<std::string>& args, const std:
   dup2(i, 0);
   dup2(o, 1);
   dup2(e, 2);
-  std::vector<std::string> all = {MARIVOLT_EXE, "batch"};
+  std::vector<std::string> all = {MARIVOLT_EXE};
+  if (batch) all.emplace_back("batch");
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
@@ -79,6 +81,14 @@ BatchRun runbatch(const TempDir& dir, const std::vector<std::string>& args,
   writefile(dir.file("batch.in"), input);
   BatchRun run;
   run.status = waitbatch(spawn(dir, args, dir.file("batch.in")));
+  run.out = readfile(dir.file("batch.out"));
+  run.err = readfile(dir.file("batch.err"));
+  return run;
+}
+
+BatchRun runmarivolt(const TempDir& dir, const std::vector<std::string>& args) {
+  BatchRun run;
+  run.status = waitbatch(spawn(dir, args, "/dev/null", false));
   run.out = readfile(dir.file("batch.out"));
   run.err = readfile(dir.file("batch.err"));
   return run;

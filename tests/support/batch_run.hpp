@@ -32,6 +32,8 @@ struct BatchRun {
 // `args` follow "batch"; `input` is standard input. Runs in `dir`.
 BatchRun runbatch(const TempDir& dir, const std::vector<std::string>& args,
                   const std::string& input = "");
+// The executable with these arguments (no "batch" in front), standard input /dev/null.
+BatchRun runmarivolt(const TempDir& dir, const std::vector<std::string>& args);
 // Started with standard output and error to files in `dir`, standard input from /dev/null.
 pid_t startbatch(const TempDir& dir, const std::vector<std::string>& args);
 // Waits for it: the exit status, or 128 + signal.
