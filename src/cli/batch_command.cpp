@@ -434,11 +434,16 @@ int runbatchcommand(int argc, char** argv) {
   if (o.jobs < 1) o.jobs = 1;
   CLI::App app("Scans every star of a catalogue; one result row per star, in input order.",
                "marivolt batch");
-  app.add_option("FILE", o.input, "the catalogue (CSV), - for standard input")->required();
-  app.add_option("--output", o.output, "where the rows go (FILE or -, default -)");
+  app.add_option("FILE", o.input, "the catalogue (CSV), - for standard input")
+      ->required()
+      ->type_name("FILE|-");
+  app.add_option("--output", o.output, "where the rows go (default -, standard output)")
+      ->type_name("FILE|-");
   app.add_option("--format", o.format, "csv (default) or json (JSON Lines)")
+      ->type_name("FORMAT")
       ->check(CLI::IsMember({"csv", "json"}));
   app.add_option("--jobs", o.jobs, "rows scanned at once (default: the number of cores)")
+      ->type_name("N")
       ->check(CLI::Range(1, 1024));
   app.add_flag("--resume", o.resume, "continue an interrupted --output FILE run");
   app.add_flag("--quiet", o.quiet, "no progress display and no summary line");
@@ -449,7 +454,7 @@ int runbatchcommand(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     say(e.what());
-    say("see marivolt batch --help");
+    say("see 'marivolt batch --help' for the options");
     return kUsage;
   }
   return run(o);
