@@ -31,7 +31,8 @@ std::string mixedcatalogue(int rows, bool withbad) {
       "Two distances,8.7,2.6,,,1,A1,,,,,,",
       "Bad type,8.7,,,,1,Q7,,,,,,",
   };
-  std::string text = "name,ly,pc,parallax_mas,au,vmag,type,class,teff,chemistry,structure,range,note\n";
+  std::string text =
+      "name,ly,pc,parallax_mas,au,vmag,type,class,teff,chemistry,structure,range,note\n";
   for (int i = 0; i < rows; ++i) {
     if (withbad && i % 17 == 16) {
       text += bad[(i / 17) % 3];
