@@ -205,9 +205,11 @@ def batch(df, jobs=None, first_line=2):
     ``pc``, ``parallax``, ``parallax_mas``, ``au``; ``vmag``; ``teff`` or ``type`` with ``class``;
     optional ``structure``, ``range``, ``chemistry`` or ``x``, ``y``, ``cno``. Cells are read as
     a catalogue file's are (numbers, or text holding a number); an empty cell (NaN, None) takes
-    the default. Returns a DataFrame with the same index: the input columns (one whose name
-    clashes with an output column is prefixed ``input_``), then ``BATCH_COLUMNS``. A bad row
-    has ``status == "error"`` and its message in ``error``; it does not stop the others.
+    the default. Returns a DataFrame with the same index and the columns of `marivolt batch`:
+    the input columns as they came, then ``BATCH_COLUMNS`` (a star column named like an input
+    column is prefixed ``star_``, as ``star_type`` beside an input ``type``; an input column
+    named like another output column is prefixed ``input_``). A bad row has ``status ==
+    "error"`` and its message in ``error``; it does not stop the others.
 
     ``jobs``: threads (default: the usable cores). ``first_line``: the ``line`` of the first
     row; 2 numbers the rows as the lines of a CSV file with a header, as `marivolt batch` does.
@@ -228,21 +230,13 @@ def batch(df, jobs=None, first_line=2):
     out = _core.batch(names, columns, int(first_line), int(min(jobs, 1024)))
 
     result = {}
-    lower = set(BATCH_COLUMNS)
-    taken = set()
-    for i, name in enumerate(names):
-        key = f"input_{name}" if name.lower() in lower else name
-        while key in taken or key in lower:
-            key = f"input_{key}"
-        taken.add(key)
+    for i, key in enumerate(out["input_columns"]):
         result[key] = df.iloc[:, i].array
-    for name in BATCH_COLUMNS:
-        values = out[name]
-        if isinstance(values, tuple):
-            values = pd.arrays.BooleanArray(values[0], values[1])
-        elif name == "line":
-            values = values.astype(_np.int64)
-        elif name == "posage_steps":
-            values = pd.array(values, dtype="Int64")
+    for name in out["columns"]:
+        kind, values, mask = out["values"][name]
+        if kind == "flag":
+            values = pd.arrays.BooleanArray(values, mask)
+        elif kind == "count" and name != "line":  # `line` is never empty
+            values = pd.arrays.IntegerArray(values, mask)
         result[name] = values
     return pd.DataFrame(result, index=df.index)

@@ -3,7 +3,6 @@
 #include <pybind11/numpy.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,7 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "batch_row.hpp"
+#include "cli/batch_row.hpp"
+#include "marivolt/star.hpp"
 #include "parallel_rows.hpp"
 
 namespace py = pybind11;
@@ -22,11 +22,6 @@ namespace {
 
 // Rows converted between looks at Python's signal handlers.
 constexpr std::size_t kSignalStride = 4096;
-
-std::string lowercase(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // A cell as a catalogue file would hold it: numbers in the shortest form that reads back as
 // the same double, "" for None and NaN (pandas' empty cell), text as it is.
@@ -73,58 +68,97 @@ std::vector<std::string> columntexts(const py::handle& column, std::size_t n) {
   return texts;
 }
 
-// One output column, filled row by row from the workers (each row its own slot).
+// The kind of a computed column, by its name (a star column may be prefixed star_).
+enum class Kind { number, flag, count, text };
+
+Kind kindof(std::string_view name) {
+  if (name.substr(0, 5) == "star_") name.remove_prefix(5);
+  for (std::string_view t :
+       {"status", "error", "type", "class", "verdict", "zams_kind", "zams_side"})
+    if (name == t) return Kind::text;
+  for (std::string_view f : {"white_dwarf", "red_dwarf", "red_giant", "zams_in_range"})
+    if (name == f) return Kind::flag;
+  if (name == "line" || name == "posage_steps") return Kind::count;
+  return Kind::number;
+}
+
+const char* kindname(Kind kind) {
+  switch (kind) {
+    case Kind::number:
+      return "number";
+    case Kind::flag:
+      return "flag";
+    case Kind::count:
+      return "count";
+    case Kind::text:
+      break;
+  }
+  return "text";
+}
+
+// One computed column, filled row by row from the workers (each row its own slot).
 struct OutputColumn {
-  enum Kind { number, flag, text } kind = number;
+  Kind kind = Kind::number;
   std::vector<double> numbers;
-  std::vector<std::int8_t> flags;  // -1 empty, 0, 1
+  std::vector<std::int64_t> counts;
   std::vector<std::string> texts;
-  std::vector<std::uint8_t> hastext;
+  std::vector<std::uint8_t> empty;  // 1 where the cell is empty
 
   void resize(std::size_t n) {
-    if (kind == number) numbers.assign(n, std::numeric_limits<double>::quiet_NaN());
-    if (kind == flag) flags.assign(n, -1);
-    if (kind == text) {
-      texts.assign(n, {});
-      hastext.assign(n, 0);
-    }
+    empty.assign(n, 1);
+    if (kind == Kind::number) numbers.assign(n, std::numeric_limits<double>::quiet_NaN());
+    if (kind == Kind::flag || kind == Kind::count) counts.assign(n, 0);
+    if (kind == Kind::text) texts.assign(n, {});
   }
-  void set(std::size_t i, Cell&& cell) {
-    if (auto* d = std::get_if<double>(&cell); d != nullptr && kind == number) numbers[i] = *d;
-    if (auto* b = std::get_if<bool>(&cell); b != nullptr && kind == flag) flags[i] = *b ? 1 : 0;
-    if (auto* s = std::get_if<std::string>(&cell); s != nullptr && kind == text) {
+  void set(std::size_t i, BatchValue&& value) {
+    if (auto* d = std::get_if<double>(&value); d != nullptr && kind == Kind::number) {
+      numbers[i] = *d;
+      empty[i] = 0;
+    } else if (auto* b = std::get_if<bool>(&value); b != nullptr && kind == Kind::flag) {
+      counts[i] = *b ? 1 : 0;
+      empty[i] = 0;
+    } else if (auto* c = std::get_if<std::int64_t>(&value); c != nullptr && kind == Kind::count) {
+      counts[i] = *c;
+      empty[i] = 0;
+    } else if (auto* s = std::get_if<std::string>(&value); s != nullptr && kind == Kind::text) {
       texts[i] = std::move(*s);
-      hastext[i] = 1;
+      empty[i] = 0;
     }
   }
-  py::object toarray() const {
-    const auto n = static_cast<py::ssize_t>(std::max({numbers.size(), flags.size(), texts.size()}));
-    if (kind == number) return py::array_t<double>(n, numbers.data());
-    if (kind == flag) {
-      py::array_t<bool> values(n), mask(n);
-      auto v = values.mutable_unchecked<1>();
-      auto m = mask.mutable_unchecked<1>();
+  // (kind, values, mask): mask True where empty; text values are str or None.
+  py::tuple toarrays() const {
+    const auto n = static_cast<py::ssize_t>(empty.size());
+    py::array_t<bool> mask(n);
+    auto m = mask.mutable_unchecked<1>();
+    for (py::ssize_t i = 0; i < n; ++i) m(i) = empty[static_cast<std::size_t>(i)] != 0;
+    py::object values;
+    if (kind == Kind::number) {
+      values = py::array_t<double>(n, numbers.data());
+    } else if (kind == Kind::flag) {
+      py::array_t<bool> v(n);
+      auto w = v.mutable_unchecked<1>();
+      for (py::ssize_t i = 0; i < n; ++i) w(i) = counts[static_cast<std::size_t>(i)] == 1;
+      values = v;
+    } else if (kind == Kind::count) {
+      values = py::array_t<std::int64_t>(n, counts.data());
+    } else {
+      py::array a(py::dtype("O"), std::vector<py::ssize_t>{n});
       for (py::ssize_t i = 0; i < n; ++i) {
-        v(i) = flags[static_cast<std::size_t>(i)] == 1;
-        m(i) = flags[static_cast<std::size_t>(i)] < 0;
+        const auto k = static_cast<std::size_t>(i);
+        // Text from the engine is UTF-8 it made itself or took from the input; "replace"
+        // keeps a stray byte from ever raising here.
+        py::object value =
+            empty[k] ? py::object(py::none())
+                     : py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
+                           texts[k].data(), static_cast<py::ssize_t>(texts[k].size()), "replace"));
+        if (!value) throw py::error_already_set();
+        PyObject** slot = static_cast<PyObject**>(a.mutable_data(i));
+        Py_XDECREF(*slot);
+        *slot = value.release().ptr();
       }
-      return py::make_tuple(values, mask);
+      values = a;
     }
-    py::array a(py::dtype("O"), std::vector<py::ssize_t>{n});
-    for (py::ssize_t i = 0; i < n; ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      // Text from the engine is UTF-8 it made itself or took from the input; "replace" keeps a
-      // stray byte from ever raising here.
-      py::object value =
-          hastext[k] ? py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
-                           texts[k].data(), static_cast<py::ssize_t>(texts[k].size()), "replace"))
-                     : py::none();
-      if (!value) throw py::error_already_set();
-      PyObject** slot = static_cast<PyObject**>(a.mutable_data(i));
-      Py_XDECREF(*slot);
-      *slot = value.release().ptr();
-    }
-    return a;
+    return py::make_tuple(kindname(kind), values, mask);
   }
 };
 
@@ -133,44 +167,52 @@ struct OutputColumn {
 py::dict runbatch(const py::list& names, const py::list& columns, long firstline, unsigned jobs) {
   if (names.size() != columns.size()) throw py::value_error("batch: one column per name is needed");
   std::vector<std::string> header;
-  for (const py::handle name : names) header.push_back(lowercase(celltextof(py::str(name))));
-  if (const std::optional<std::string> problem = catalogueproblem(header))
-    throw py::value_error("not a catalogue: " + *problem);
+  for (const py::handle name : names) header.push_back(celltextof(py::str(name)));
+  BatchLayout layout;
+  try {
+    layout = batchlayout(header);
+  } catch (const NotACatalogue& e) {
+    throw py::value_error(std::string("not a catalogue: ") + e.what());
+  }
 
   std::size_t n = 0;
   if (!columns.empty()) n = static_cast<std::size_t>(py::len(columns[0]));
-  // Only the columns the engine reads are converted; the others pass through in Python.
-  static const std::vector<std::string> known = {
-      "name", "ly",    "pc",        "parallax", "parallax_mas", "au", "vmag", "teff",
-      "type", "class", "structure", "range",    "chemistry",    "x",  "y",    "cno"};
-  std::vector<std::string> readheader;
-  std::vector<std::vector<std::string>> readcolumns;
-  for (std::size_t c = 0; c < header.size(); ++c) {
-    if (std::find(known.begin(), known.end(), header[c]) == known.end()) continue;
-    readheader.push_back(header[c]);
-    readcolumns.push_back(columntexts(columns[c], n));
+  // Only the columns the engine reads are converted; the others pass through in Python and
+  // stand here as empty cells.
+  const std::size_t width = header.size();
+  std::vector<std::vector<std::string>> readcolumns(width);
+  for (int f = 0; f < kBatchFields; ++f) {
+    const int c = layout.index[static_cast<std::size_t>(f)];
+    if (c >= 0) readcolumns[static_cast<std::size_t>(c)] = columntexts(columns[c], n);
   }
 
-  const auto& outnames = batchcolumns();
-  const auto& kinds = batchcolumnkinds();
-  std::vector<OutputColumn> out(outnames.size());
-  for (std::size_t c = 0; c < out.size(); ++c) {
-    out[c].kind = std::holds_alternative<double>(kinds[c]) ? OutputColumn::number
-                  : std::holds_alternative<bool>(kinds[c]) ? OutputColumn::flag
-                                                           : OutputColumn::text;
+  const std::size_t computed = layout.columns.size() - width;
+  std::vector<OutputColumn> out(computed);
+  for (std::size_t c = 0; c < computed; ++c) {
+    out[c].kind = kindof(layout.columns[width + c]);
     out[c].resize(n);
   }
 
   runparallel(n, jobs, [&](std::size_t i) {
-    std::vector<std::string> cells(readheader.size());
-    for (std::size_t c = 0; c < readheader.size(); ++c) cells[c] = readcolumns[c][i];
-    std::vector<Cell> row = batchrow(readheader, cells, firstline + static_cast<long>(i));
-    for (std::size_t c = 0; c < out.size() && c < row.size(); ++c) out[c].set(i, std::move(row[c]));
+    std::vector<std::string> cells(width);
+    for (std::size_t c = 0; c < width; ++c)
+      if (!readcolumns[c].empty()) cells[c] = readcolumns[c][i];
+    BatchRow row = computebatchrow(layout, cells, firstline + static_cast<long>(i));
+    for (std::size_t c = 0; c < computed && width + c < row.values.size(); ++c)
+      out[c].set(i, std::move(row.values[width + c]));
   });
 
   py::dict result;
-  for (std::size_t c = 0; c < out.size(); ++c)
-    result[std::string(outnames[c]).c_str()] = out[c].toarray();
+  py::list inputnames, computednames;
+  for (std::size_t c = 0; c < width; ++c) inputnames.append(layout.columns[c]);
+  py::dict values;
+  for (std::size_t c = 0; c < computed; ++c) {
+    computednames.append(layout.columns[width + c]);
+    values[py::str(layout.columns[width + c])] = out[c].toarrays();
+  }
+  result["input_columns"] = inputnames;
+  result["columns"] = computednames;
+  result["values"] = values;
   return result;
 }
 

@@ -9,9 +9,10 @@ namespace marivolt::python {
 
 // names: the column names; columns: one 1-d numpy array per name (float64, or object holding
 // str, numbers and None for empty cells); firstline: the `line` of the first row. Returns
-// {column: array} for the output columns: float64 (NaN where empty), object (str or None),
-// and for flags a pair (values, mask) with mask True where empty. Raises ValueError before
-// any scan when the names are not a catalogue.
+// {"input_columns": the input columns' output names, "columns": the computed columns' names,
+// "values": {name: (kind, values, mask)}}, kind "number" (float64, NaN where empty), "flag"
+// (bool), "count" (int64) or "text" (str or None), mask True where empty. Raises ValueError
+// before any scan when the names are not a catalogue's.
 pybind11::dict runbatch(const pybind11::list& names, const pybind11::list& columns, long firstline,
                         unsigned jobs);
 

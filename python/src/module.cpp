@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "batch_row.hpp"
 #include "batch_table.hpp"
+#include "cli/batch_row.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
 #include "render/columns.hpp"
@@ -223,9 +223,9 @@ PYBIND11_MODULE(_core, m) {
       py::arg("star").none(false), py::arg("distance_ly"));
   m.def("batch", &runbatch, py::arg("names"), py::arg("columns"), py::arg("firstline"),
         py::arg("jobs"));
+  // The computed columns of a catalogue whose columns clash with none of them.
   m.def("batch_columns", [] {
-    std::vector<std::string> names;
-    for (auto c : batchcolumns()) names.emplace_back(c);
-    return names;
+    const BatchLayout layout = batchlayout({"ly", "vmag", "teff"});
+    return std::vector<std::string>(layout.columns.begin() + 3, layout.columns.end());
   });
 }

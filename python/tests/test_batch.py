@@ -46,9 +46,20 @@ def scan_of_row(row):
     return marivolt.scan(**kwargs)
 
 
+def computed(out, df):
+    """The output columns after the input ones."""
+    return list(out.columns[len(df.columns):])
+
+
+def star_column(out, key):
+    """A star column's name: prefixed star_ where the input has a column of its name."""
+    return f"star_{key}" if f"star_{key}" in out.columns else key
+
+
 def test_each_row_is_the_scan_of_its_star():
     out = marivolt.batch(CATALOGUE, jobs=4)
-    assert list(out.columns[-len(marivolt.BATCH_COLUMNS):]) == list(marivolt.BATCH_COLUMNS)
+    assert [c.removeprefix("star_") for c in computed(out, CATALOGUE)] == list(
+        marivolt.BATCH_COLUMNS)
     assert list(out["line"]) == list(range(2, 2 + len(CATALOGUE)))
     for i, row in CATALOGUE.iterrows():
         s = scan_of_row(row)
@@ -56,7 +67,7 @@ def test_each_row_is_the_scan_of_its_star():
         assert got["status"] == s.status, row["name"]
         star = s.star.to_dict()
         for key in ("type", "class", "teff_k", "x", "y", "z", "mu", "cno"):
-            assert got[key] == star[key], (row["name"], key)
+            assert got[star_column(out, key)] == star[key], (row["name"], key)
         if s.status == "luminosity_limit":
             assert all(pd.isna(got[c]) for c in STEP_VALUES), row["name"]
         else:
@@ -67,10 +78,9 @@ def test_each_row_is_the_scan_of_its_star():
         assert same_value(got["zams_distance_ly"], s.zams_distance_ly)
         assert (got["zams_in_range"], got["zams_kind"]) == (s.zams_in_range, s.zams_kind)
         assert same_value(got["zams_side"], s.zams_side)
-    # The catalogue's own columns come first, as they were; those named like an output
-    # column keep their values under input_.
-    pd.testing.assert_series_equal(out["name"], CATALOGUE["name"])
-    pd.testing.assert_series_equal(out["input_type"], CATALOGUE["type"], check_names=False)
+    # The catalogue's own columns come first, as they were.
+    for column in CATALOGUE.columns:
+        pd.testing.assert_series_equal(out[column], CATALOGUE[column])
 
 
 def test_order_and_index_are_kept_on_many_threads():
@@ -94,7 +104,7 @@ def test_text_cells_are_read_as_a_catalogue_file_reads_them():
     text = CATALOGUE.astype(object).where(CATALOGUE.notna(), None)
     text = text.apply(lambda col: col.map(lambda v: None if v is None else str(v)))
     as_text = marivolt.batch(text)
-    for c in marivolt.BATCH_COLUMNS:
+    for c in computed(numbers, CATALOGUE):
         pd.testing.assert_series_equal(numbers[c], as_text[c])
 
 
@@ -134,9 +144,10 @@ def test_a_bad_row_is_an_error_row_and_the_others_are_exact(changes, start):
     assert out["error"].iloc[0] is None and out["line"].iloc[1] == 3
     assert all(pd.isna(out[c].iloc[1]) for c in STEP_VALUES + ["zams_distance_ly"])
     good = marivolt.batch(pd.DataFrame([base], dtype=object))
+    values = computed(out, df)[1:]  # all but `line`
     for i in (0, 2):
-        pd.testing.assert_series_equal(out.iloc[i][list(marivolt.BATCH_COLUMNS[1:])],
-                                       good.iloc[0][list(marivolt.BATCH_COLUMNS[1:])], check_names=False)
+        pd.testing.assert_series_equal(out.iloc[i][values], good.iloc[0][values],
+                                       check_names=False)
 
 
 @pytest.mark.parametrize("columns, fragment", [
@@ -211,6 +222,7 @@ def test_sample_catalogue_agrees_with_the_executable():
     out = marivolt.batch(df)
     assert len(rows) == len(out)
     for i, row in enumerate(rows):
-        for key in marivolt.BATCH_COLUMNS:
+        assert list(row) == list(out.columns)
+        for key in computed(out, df):
             assert same_value(out[key].iloc[i], row.get(key)), (i, key, out[key].iloc[i],
                                                                 row.get(key))
