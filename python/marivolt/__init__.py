@@ -24,11 +24,7 @@ from ._core import Star
 __all__ = ["Scan", "Star", "batch", "model_at", "scan", "star"]
 
 # The output columns of one step, as in `marivolt scan --format csv`.
-STEP_COLUMNS = (
-    "step", "distance_ly", "luminosity_lsun", "mass_msun", "radius_rsun",
-    "central_temperature_k", "central_density_kg_m3", "nuclear_ratio", "verdict", "age_yr",
-    "core_lifetime_yr", "white_dwarf", "red_dwarf", "red_giant",
-)
+STEP_COLUMNS = tuple(_core.step_columns())
 _FLAG_COLUMNS = ("white_dwarf", "red_dwarf", "red_giant")
 
 

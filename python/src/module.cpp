@@ -223,6 +223,8 @@ PYBIND11_MODULE(_core, m) {
       py::arg("star").none(false), py::arg("distance_ly"));
   m.def("batch", &runbatch, py::arg("names"), py::arg("columns"), py::arg("firstline"),
         py::arg("jobs"));
+  m.def("step_columns",
+        [] { return std::vector<std::string>(stepcolumns().begin(), stepcolumns().end()); });
   // The computed columns of a catalogue whose columns clash with none of them.
   m.def("batch_columns", [] {
     const BatchLayout layout = batchlayout({"ly", "vmag", "teff"});
