@@ -246,6 +246,28 @@ TEST(ScanPlot, RatioOneOutsideANarrowRangeIsPointedAt) {
   EXPECT_TRUE(s.hastext("1000")) << s.alltext();
 }
 
+TEST(ScanPlot, VeryNearAndFarStarsGetAScaledDistanceAxis) {
+  struct Case {
+    double factor;
+    const char *title, *tick, *zams;
+  };
+  const Case cases[] = {
+      {1.818e-6, "distance (10\u207B\u2075 light-years)", "1.55", "ZAMS at 1.42e-05 ly"},
+      {1e6, "distance (10\u2076 light-years)", "8.6", "ZAMS at 7.79e+06 ly"},
+  };
+  for (const Case& c : cases) {
+    ScanResult r = sirius(siriusratio);
+    r.star.lightyears *= c.factor;
+    for (Step& s : r.steps) s.distance *= c.factor;
+    const SvgInspection s =
+        inspectsvg(scanplotsvg(r, zamsat(7.79 * c.factor, ZamsSide::nearer)), {});
+    expectsound(s, kScanPlotWidth, kScanPlotHeight);
+    EXPECT_TRUE(s.hastext(c.title)) << s.alltext();
+    EXPECT_TRUE(s.hastext(c.zams)) << s.alltext();
+    EXPECT_NE(std::find(s.texts.begin(), s.texts.end(), c.tick), s.texts.end()) << s.alltext();
+  }
+}
+
 TEST(ScanPlot, ClassifiedStepsAreMarkedAndExplained) {
   ScanResult r = sirius(siriusratio);
   r.steps[2].flags.wdwarfflag = 1;

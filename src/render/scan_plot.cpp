@@ -150,7 +150,33 @@ svg::Axis distanceaxis(double lo, double hi) {
   lo -= pad, hi += pad;
   svg::niceextend(lo, hi, 7);
   x.lo = lo, x.hi = hi;
+  // Very near or far stars: ticks in a power of ten of light-years, not "1.55e-05" each.
+  const double far = std::max(std::fabs(lo), std::fabs(hi));
+  if (far > 0 && (far < 1e-3 || far >= 1e6)) {
+    const int k = static_cast<int>(std::floor(std::log10(far)));
+    x.labelscale = 1.0;
+    for (int i = 0; i < k; ++i) x.labelscale *= 10.0;
+    for (int i = 0; i > k; --i) x.labelscale /= 10.0;
+  }
   return x;
+}
+
+std::string distancetitle(const svg::Axis& x) {
+  if (x.labelscale == 1.0) return "distance (light-years)";
+  const int k = static_cast<int>(std::lround(std::log10(x.labelscale)));
+  return "distance (" + svg::powerten(k) + " light-years)";
+}
+
+// Where a label of the given box is least in the way of the steps: the distance from the box
+// to the nearest step marker (large when none is near).
+double clearance(const std::vector<svg::Point>& marks, double x0, double x1, double y0, double y1) {
+  double best = 1e9;
+  for (const svg::Point& m : marks) {
+    const double dx = std::max({x0 - m.x, m.x - x1, 0.0});
+    const double dy = std::max({y0 - m.y, m.y - y1, 0.0});
+    best = std::min(best, std::max(dx, dy));
+  }
+  return best;
 }
 
 void drawmessage(svg::Document& doc, const std::vector<std::string>& lines) {
@@ -178,7 +204,7 @@ std::string unplottable(svg::Document& doc, const ScanResult& r, int undefinedst
   if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) lo = 0.0, hi = 1.0;
   f.x = distanceaxis(lo, hi);
   f.y.lo = 0.0, f.y.hi = 2.0, f.y.plo = kBottom, f.y.phi = kTop;
-  f.xtitle = "distance (light-years)";
+  f.xtitle = distancetitle(f.x);
   f.ytitle = "Lnuc / Lobserved";
   svg::drawframe(doc, f);
 
@@ -230,7 +256,7 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
   f.left = kLeft, f.top = kTop, f.right = kRight, f.bottom = kBottom;
   f.x = distanceaxis(dlo, dhi);
   f.y = ratioaxis(ratios);
-  f.xtitle = "distance (light-years)";
+  f.xtitle = distancetitle(f.x);
   f.ytitle = f.y.log ? "Lnuc / Lobserved (log scale)" : "Lnuc / Lobserved";
   svg::drawframe(doc, f);
   const svg::Axis& x = f.x;
@@ -258,14 +284,35 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
     doc.text(t.anchor == Anchor::end ? nx - 4 : nx + 4, kTop + 14, text, t);
   }
 
-  // The line ratio = 1, or where it lies when the axis leaves it out.
+  std::vector<svg::Point> marks;
+  for (const Step* s : steps) marks.push_back({x.map(s->distance), ypos(s->ratio)});
+  // -1 or 1 when the ZAMS distance lies beyond the left or right edge, where its arrow goes.
+  int zamsedge = 0;
+  if (zams.distance && std::isfinite(*zams.distance) && !x.contains(*zams.distance))
+    zamsedge = *zams.distance < x.lo ? -1 : 1;
+
+  // The line ratio = 1, labelled at an end clear of the steps and of the ZAMS arrow; or where
+  // it lies when the axis leaves it out.
   if (y.contains(1.0)) {
     const double oy = y.map(1.0);
     doc.line(kLeft, oy, kRight, oy, {"#333333", 1.5, "none", "", 1.0});
     TextStyle t = label;
-    t.anchor = Anchor::end;
     t.fill = "#333333";
-    doc.text(kRight - 4, oy > kTop + 18 ? oy - 5 : oy + 15, "ratio = 1: Lnuc = Lobserved", t);
+    const std::string text = "ratio = 1: Lnuc = Lobserved";
+    const double w = svg::textwidth(text, t.size);
+    double best = -1.0, bx = 0.0, by = 0.0;
+    for (int side : {1, -1}) {
+      if (side == zamsedge) continue;
+      for (double baseline : {oy - 5, oy + 15}) {
+        if (baseline < kTop + 14 || baseline > kBottom - 4) continue;
+        const double x0 = side > 0 ? kRight - 4 - w : kLeft + 4;
+        const double c = clearance(marks, x0, x0 + w, baseline - 11, baseline + 2);
+        if (c > best + 0.5) best = c, bx = x0, by = baseline;
+        if (c >= 8) break;
+      }
+      if (best >= 8) break;
+    }
+    if (best >= 0) doc.text(bx, by, text, t);
   } else {
     const bool above = 1.0 > y.hi;
     const double ay = above ? kTop + 4 : kBottom - 4;
@@ -277,10 +324,8 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
   }
 
   // The curve through the steps, then the steps themselves.
-  std::vector<svg::Point> curve;
-  for (const Step* s : steps) curve.push_back({x.map(s->distance), ypos(s->ratio)});
   doc.beginclip(kLeft, kTop, kRight - kLeft, kBottom - kTop);
-  doc.polyline(curve, {"#8a8a8a", 1.2, "none", "", 1.0});
+  doc.polyline(marks, {"#8a8a8a", 1.2, "none", "", 1.0});
   bool anypos = false, anyneg = false, anywd = false, anyrd = false, anyrg = false;
   bool zamsmark = false;
   int zeros = 0;
@@ -310,7 +355,10 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
   // The ZAMS distance: a line with its value inside the range, an arrow at the edge outside it.
   if (zams.distance && std::isfinite(*zams.distance)) {
     const double d = *zams.distance;
-    const std::string value = svg::formatvalue(d, distancedigits(d, stepsize)) + " ly";
+    // Inside the range told apart from its neighbouring steps; outside it three digits say
+    // how far off it is.
+    const std::string value =
+        svg::formatvalue(d, x.contains(d) ? distancedigits(d, stepsize) : 3) + " ly";
     const std::string jump = zams.kind == ZamsKind::jump ? " (the ratio jumps across 1)" : "";
     TextStyle t = label;
     t.fill = kZamsColour;
@@ -335,7 +383,9 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
       doc.arrow(from, arrowy, edge, arrowy, kZamsColour, 2.0);
       const std::string text = "ZAMS at " + value + jump;
       t.anchor = nearer ? Anchor::start : Anchor::end;
-      doc.text(nearer ? kLeft + 6 : kRight - 6, arrowy + 20, text, t);
+      // Below the arrow in the upper half of the frame, above it in the lower half.
+      const double baseline = arrowy < (kTop + kBottom) / 2 ? arrowy + 20 : arrowy - 10;
+      doc.text(nearer ? kLeft + 6 : kRight - 6, baseline, text, t);
     }
   } else {
     notes.push_back(zamsnote(zams));

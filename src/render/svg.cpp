@@ -54,7 +54,7 @@ std::string printed(const char* format, int precision, double v) {
 }
 
 // "10⁷", "10⁻⁵": powers of ten outside the range where plain digits read well.
-std::string superscript(int k) {
+std::string superscriptdigits(int k) {
   static constexpr const char* digits[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
                                            "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
   std::string s = k < 0 ? "\u207B" : "";
@@ -66,7 +66,7 @@ std::string superscript(int k) {
 std::string loglabel(int mantissa, int exponent) {
   if (exponent >= -4 && exponent <= 5) return formatvalue(mantissa * pow10(exponent), 1);
   return (mantissa == 1 ? std::string() : std::to_string(mantissa) + "\u00D7") + "10" +
-         superscript(exponent);
+         superscriptdigits(exponent);
 }
 
 // A label for a linear tick: as many decimals as the step needs.
@@ -103,6 +103,10 @@ const char* anchorname(Anchor a) {
 }
 
 }  // namespace
+
+std::string powerten(int k) {
+  return "10" + superscriptdigits(k);
+}
 
 std::string escapetext(std::string_view text) {
   std::string out;
@@ -361,7 +365,7 @@ std::vector<Tick> ticks(const Axis& axis, int target) {
     for (int i = 0; i < 1000; ++i) {
       const double v = (first + i) * step;
       if (v > hi + step * 1e-9) break;
-      out.push_back({v, linearlabel(v, step)});
+      out.push_back({v, linearlabel(v / axis.labelscale, step / axis.labelscale)});
     }
     return out;
   }

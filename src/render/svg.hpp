@@ -20,6 +20,9 @@ std::string coord(double v);
 // 8700, 1.58e-05.
 std::string formatvalue(double v, int sig);
 
+// "10⁻⁵": a power of ten as people write it.
+std::string powerten(int k);
+
 struct Point {
   double x = 0.0, y = 0.0;
 };
@@ -84,6 +87,7 @@ struct Axis {
   double lo = 0.0, hi = 1.0;
   double plo = 0.0, phi = 1.0;
   bool log = false;
+  double labelscale = 1.0;  // linear tick labels show value / labelscale
   double map(double v) const;
   bool contains(double v) const;  // between lo and hi, ends included
 };
