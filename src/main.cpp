@@ -1,14 +1,54 @@
-// MARIVOLT: models one star at twenty distances around its nominal one and writes the
-// derivation to marivolt.txt. Reads its answers from standard input.
+// MARIVOLT: models one star at twenty distances around its nominal one. Without arguments it
+// is the interactive program, reading its answers from standard input and writing the
+// derivation to marivolt.txt; `marivolt scan` and `marivolt batch` run from options instead.
+#include <cstdio>
 #include <iostream>
+#include <string_view>
 
+#include "cli/batch_command.hpp"
+#include "cli/scan_command.hpp"
 #include "dialogue/main_menu.hpp"
 #include "io/console.hpp"
 #include "state/model_state.hpp"
 
-int main() {
+#ifndef MARIVOLT_VERSION
+#define MARIVOLT_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: marivolt                  the interactive program: answers from standard input,\n"
+    "                                 the derivation in marivolt.txt\n"
+    "       marivolt scan [options]   one star, one depth scan, as a table, CSV or JSON\n"
+    "       marivolt batch [options]  many stars from a catalogue\n"
+    "       marivolt --help | --version\n"
+    "\n"
+    "'marivolt scan --help' and 'marivolt batch --help' list their options.\n";
+
+int interactive() {
   std::ios::sync_with_stdio(false);
   marivolt::ModelState state;
   marivolt::Console console(std::cin, std::cout);
   return marivolt::runmarivolt(console, state);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return interactive();
+  const std::string_view command = argv[1];
+  if (command == "scan") return marivolt::runscancommand(argc - 1, argv + 1);
+  if (command == "batch") return marivolt::runbatchcommand(argc - 1, argv + 1);
+  if (command == "--help" || command == "-h") {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
+  }
+  if (command == "--version") {
+    std::fputs("marivolt " MARIVOLT_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
+  }
+  std::fprintf(stderr, "marivolt: %s: not a command (scan, batch, --help, --version)\n%s", argv[1],
+               kUsage);
+  return 2;
 }

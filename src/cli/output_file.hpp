@@ -1,0 +1,51 @@
+// Output that is complete or absent: a file is written under a temporary name in its own
+// folder and renamed over the target only when every byte and the close succeeded, so a reader
+// never sees half a result. Standard output is written directly; a reader that has gone away
+// (a closed pipe) ends the writing quietly.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace marivolt {
+
+// One file being prepared. prepare() writes the whole text to a temporary file beside `path`;
+// commit() renames it into place. An object destroyed before commit() removes its temporary
+// file. A target that exists and is not a regular file (a device such as /dev/null, a FIFO)
+// is written in place: it cannot be replaced, and renaming over it would be wrong.
+class OutputFile {
+ public:
+  explicit OutputFile(std::string path) : path_(std::move(path)) {}
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() { discard(); }
+
+  // False with error() set when the text could not be written completely.
+  bool prepare(std::string_view text);
+  // False with error() set when the rename failed; the temporary file is then removed.
+  bool commit();
+  // Removes the temporary file, if any.
+  void discard();
+
+  const std::string& path() const { return path_; }
+  // What went wrong, for "marivolt: --output FILE: ERROR": "No space left on device".
+  const std::string& error() const { return error_; }
+
+ private:
+  bool fail(int code);
+
+  std::string path_;
+  std::string target_;     // path_ with symbolic links resolved: the file that is replaced
+  std::string temporary_;  // set while a prepared file waits for commit()
+  bool inplace_ = false;   // written straight into a device or FIFO
+  std::string error_;
+};
+
+enum class StreamWrite { ok, closed, failed };
+
+// Writes all of `text` to file descriptor `fd` (standard output). `closed` when the reader has
+// gone (EPIPE; SIGPIPE must be ignored for this to be seen), `failed` with `error` set for any
+// other failure.
+StreamWrite writeall(int fd, std::string_view text, std::string* error = nullptr);
+
+}  // namespace marivolt

@@ -1,0 +1,422 @@
+#include "cli/scan_command.hpp"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/output_file.hpp"
+#include "io/console.hpp"
+#include "io/strict_number.hpp"
+#include "marivolt/scan.hpp"
+#include "marivolt/star.hpp"
+#include "render/csv.hpp"
+#include "render/json_output.hpp"
+#include "render/scan_text.hpp"
+#include "render/table.hpp"
+
+namespace marivolt {
+
+namespace {
+
+constexpr const char* kDescription =
+    "One star at twenty distances around its nominal distance: the depth scan. For each step\n"
+    "the luminosity, mass, radius, central temperature and density, the ratio of nuclear to\n"
+    "observed luminosity with its verdict, the age and the classification; then the ZAMS\n"
+    "distance, where that ratio is 1.\n";
+
+// CLI11's layout with one empty line between the groups of options instead of two.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_group(std::string group, bool positional,
+                         std::vector<const CLI::Option*> opts) const override {
+    std::string text = CLI::Formatter::make_group(std::move(group), positional, std::move(opts));
+    return text.substr(text.find_first_not_of('\n'));
+  }
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    return CLI::Formatter::make_usage(app, std::move(name)) + "\n";
+  }
+};
+
+constexpr const char* kFooter =
+    R"(Numbers: each value is one decimal number (8.7, -1.42, 2.3e+01, +5); text, nan, inf,
+trailing characters and values out of range are refused.
+Class V is "dwarf or regular". A giant class for a type with no giant temperature takes
+the dwarf's temperature; a note on standard error says so.
+Chemistry presets: schwarzschild X 0.75 Y 0.23 Z 0.02; brask (helium-rich) X 0.63 Y 0.35
+Z 0.02; experimental (mu-varied) X 0.61 Y 0.37 Z 0.02; clayton (the sun) X 0.5976
+Y 0.3825 Z 0.0199.
+
+Output columns (the CSV header and the JSON "steps" keys; the table rounds them and leaves
+out the density and the lifetime):
+  step                   0 (farthest) to 19 (nearest)
+  distance_ly            distance of the step, light-years
+  luminosity_lsun        L/Lsun, with bolometric correction
+  mass_msun              M/Msun, best mass-luminosity fit (x = 3.409)
+  radius_rsun            R/Rsun
+  central_temperature_k  central temperature Tc, K
+  central_density_kg_m3  central density, kg/m^3
+  nuclear_ratio          Lnuc/Lobserved (pp chain + CNO cycle + triple-alpha)
+  verdict                PosAge (ratio >= 1) or NegAge (young or contracting)
+  age_yr                 age from the hydrogen burnt in the core, years (0 for NegAge)
+  core_lifetime_yr       longest hydrogen-burning life of the core, years
+  white_dwarf, red_dwarf, red_giant   true or false
+An undefined value is an empty CSV cell or JSON null; numbers read back as the same double.
+
+JSON: {"star": {name, distance_ly, range_percent, structure, vmag, type, class, teff_k,
+  x, y, z, mu, cno}, "steps": [...], "zams": {distance_ly, in_range, kind, side, note},
+  "status": ...}
+  zams.kind  crossing; jump (the ratio jumps across 1); none (no crossing from 1000 times
+             nearer to 1000 times farther); limit (the luminosity limit ended the search)
+  zams.distance_ly  light-years, null when there is none
+  zams.side  in (the scanned range), nearer, farther; null without a distance
+  status     ok; luminosity_limit (brighter than 10^7 Lsun: no stable star, no steps);
+             model_undefined (a step's model is not finite)
+
+Exit status:
+  0  the scan ran and every step is defined, whatever its verdict
+  1  the star could not be modelled: luminosity_limit or model_undefined (explained on
+     standard error; the outputs are still written)
+  2  usage error: nothing is written
+  3  an output could not be written
+
+Example (Sirius):
+  marivolt scan --ly 8.7 --vmag -1.42 --type A1 --class V --chemistry schwarzschild)";
+
+constexpr const char* kHint = "marivolt: see 'marivolt scan --help' for the options\n";
+
+// A usage error: said on standard error, exit status 2.
+struct UsageError {
+  std::string message;
+};
+
+// The text of every option, kept for messages and converted after parsing.
+struct ScanOptions {
+  std::optional<std::string> ly, pc, parallax, parallaxmas, au, range, structure, vmag, teff;
+  std::optional<std::string> x, y, cno;
+  std::optional<std::string> name, type, cls, chemistry;
+  std::string format = "table";
+  std::optional<std::string> output, report;
+};
+
+CLI::Validator numbervalidator() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (parsestrictnumber(text)) return {};
+        return text + " is not a finite decimal number (such as 8.7, -1.42 or 2.3e+01)";
+      },
+      "");
+}
+
+CLI::Validator formatvalidator() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (text == "table" || text == "csv" || text == "json") return {};
+        return text + " is not one of table, csv, json";
+      },
+      "");
+}
+
+CLI::Option* number(CLI::App& app, const char* name, std::optional<std::string>& into,
+                    const char* unit, const char* help) {
+  return app.add_option(name, into, help)->type_name(unit)->check(numbervalidator());
+}
+
+void defineoptions(CLI::App& app, ScanOptions& o) {
+  const char* distance = "Distance (exactly one of --ly, --pc, --parallax, --parallax-mas, --au)";
+  number(app, "--ly", o.ly, "LY", "nominal distance in light-years")->group(distance);
+  number(app, "--pc", o.pc, "PC", "distance in parsecs (3.26 ly each)")->group(distance);
+  number(app, "--parallax", o.parallax, "ARCSEC", "parallax in arc-seconds")->group(distance);
+  number(app, "--parallax-mas", o.parallaxmas, "MAS", "parallax in milli-arc-seconds")
+      ->group(distance);
+  number(app, "--au", o.au, "AU", "distance in astronomical units")->group(distance);
+  number(app, "--range", o.range, "PCT",
+         "range scanned, percent: 5 (default), 10, 20, 40, 1 or 0.1")
+      ->group(distance);
+
+  const char* star = "Star";
+  app.add_option("--name", o.name, "name, at most 49 characters (default: star)")
+      ->type_name("NAME")
+      ->group(star);
+  number(app, "--vmag", o.vmag, "M", "apparent visual magnitude (required)")->group(star);
+  number(app, "--structure", o.structure, "N",
+         "polytrope index: 3 (default), 1.5 (light stars) or 3.5")
+      ->group(star);
+
+  const char* temperature = "Temperature (one of --teff, --type)";
+  number(app, "--teff", o.teff, "K", "surface temperature, kelvin")->group(temperature);
+  app.add_option("--type", o.type,
+                 "spectral type O B A F G K M or V (the sun), subtype 0-10: A1, G2")
+      ->type_name("T")
+      ->group(temperature);
+  app.add_option("--class", o.cls, "class, with --type: I II III IV V ZAMS VI VII (default V)")
+      ->type_name("C")
+      ->group(temperature);
+
+  const char* chemistry = "Chemistry (a preset, or all of --x --y --cno; default clayton)";
+  app.add_option("--chemistry", o.chemistry,
+                 "schwarzschild, brask, experimental, clayton (or 1, 2, 4, 5)")
+      ->type_name("NAME")
+      ->group(chemistry);
+  number(app, "--x", o.x, "X", "hydrogen mass fraction")->group(chemistry);
+  number(app, "--y", o.y, "Y", "helium mass fraction (Z = 1 - X - Y)")->group(chemistry);
+  number(app, "--cno", o.cno, "C", "carbon + nitrogen + oxygen mass fraction, at most Z")
+      ->group(chemistry);
+
+  const char* output = "Output";
+  app.add_option("--format", o.format, "table (default), csv or json")
+      ->type_name("F")
+      ->check(formatvalidator())
+      ->group(output);
+  app.add_option("--output", o.output, "write the results to FILE (default, or -: standard output)")
+      ->type_name("FILE")
+      ->group(output);
+  app.add_option("--report", o.report,
+                 "also write the report, in the marivolt.txt layout (- for stdout)")
+      ->type_name("FILE")
+      ->group(output);
+}
+
+std::optional<double> valueof(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return parsestrictnumber(*text);
+}
+
+// The combinations the options allow, checked before the star is built so that the message
+// names the options concerned.
+void checkcombinations(const ScanOptions& o) {
+  std::vector<std::string> distances;
+  if (o.ly) distances.push_back("--ly");
+  if (o.pc) distances.push_back("--pc");
+  if (o.parallax) distances.push_back("--parallax");
+  if (o.parallaxmas) distances.push_back("--parallax-mas");
+  if (o.au) distances.push_back("--au");
+  if (distances.empty())
+    throw UsageError{"a distance is required: one of --ly, --pc, --parallax, --parallax-mas, --au"};
+  if (distances.size() > 1) {
+    std::string given;
+    for (const std::string& d : distances) given += (given.empty() ? "" : " and ") + d;
+    throw UsageError{given + ": give only one distance"};
+  }
+  if (!o.vmag) throw UsageError{"--vmag is required (the apparent visual magnitude)"};
+  if (o.teff && o.type) throw UsageError{"--teff and --type: give only one of them"};
+  if (!o.teff && !o.type)
+    throw UsageError{"a temperature is required: --teff K, or --type T with an optional --class C"};
+  if (o.cls && !o.type)
+    throw UsageError{"--class " + *o.cls +
+                     ": goes with --type (a --teff star is taken as a dwarf)"};
+  const bool anycustom = o.x || o.y || o.cno;
+  if (o.chemistry && anycustom)
+    throw UsageError{
+        "--chemistry and --x/--y/--cno: give a preset or a custom composition, not both"};
+  if (anycustom && !(o.x && o.y && o.cno)) {
+    std::string missing;
+    if (!o.x) missing += " --x";
+    if (!o.y) missing += " --y";
+    if (!o.cno) missing += " --cno";
+    throw UsageError{"a custom chemistry needs all of --x, --y and --cno; missing:" + missing};
+  }
+}
+
+StarRequest requestof(const ScanOptions& o) {
+  StarRequest r;
+  r.name = o.name;
+  r.ly = valueof(o.ly);
+  r.pc = valueof(o.pc);
+  r.parallax = valueof(o.parallax);
+  r.parallax_mas = valueof(o.parallaxmas);
+  r.au = valueof(o.au);
+  r.range = valueof(o.range);
+  r.structure = valueof(o.structure);
+  r.vmag = valueof(o.vmag);
+  r.teff = valueof(o.teff);
+  r.type = o.type;
+  r.cls = o.cls;
+  r.chemistry = o.chemistry;
+  r.x = valueof(o.x);
+  r.y = valueof(o.y);
+  r.cno = valueof(o.cno);
+  return r;
+}
+
+// The engine's refusal in the options' terms: the field's option as the label and the value
+// as it was typed ("2.0" rather than the engine's "2").
+std::string refusal(FieldError error, const ScanOptions& o) {
+  const std::pair<const char*, const std::optional<std::string>*> typed[] = {
+      {"ly", &o.ly},
+      {"pc", &o.pc},
+      {"parallax", &o.parallax},
+      {"parallax_mas", &o.parallaxmas},
+      {"au", &o.au},
+      {"range", &o.range},
+      {"structure", &o.structure},
+      {"vmag", &o.vmag},
+      {"teff", &o.teff},
+      {"x", &o.x},
+      {"y", &o.y},
+      {"cno", &o.cno},
+  };
+  for (const auto& [field, text] : typed)
+    if (error.field == field && *text) error.value = **text;
+  if (error.field == "distance") return error.message("distance");
+  std::string label = "--" + error.field;
+  for (char& c : label)
+    if (c == '_') c = '-';
+  return error.message(label);
+}
+
+void saytostderr(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::string samefileerror(const ScanOptions& o) {
+  if (!o.report) return {};
+  const bool outputtostdout = !o.output || *o.output == "-";
+  if (*o.report == "-" && outputtostdout)
+    return "--report -: standard output carries the results; give --output FILE for them";
+  if (outputtostdout || *o.report == "-") return {};
+  std::error_code e1, e2;
+  const auto a = std::filesystem::weakly_canonical(*o.output, e1);
+  const auto b = std::filesystem::weakly_canonical(*o.report, e2);
+  if (e1 || e2 || a != b) return {};
+  return "--report " + *o.report + ": is the same file as --output";
+}
+
+// The explanation of a scan that could not model the star, for standard error.
+std::string diagnosis(const ScanResult& result) {
+  if (result.end == ScanEnd::luminositylimit) {
+    std::istringstream none;
+    std::ostringstream text;
+    Console console(none, text);
+    writeluminosityerror(console, result);
+    return text.str();
+  }
+  if (!result.undefined()) return {};
+  int count = 0;
+  const Step* first = nullptr;
+  for (const Step& step : result.steps) {
+    if (step.status != StepStatus::undefined) continue;
+    if (first == nullptr) first = &step;
+    ++count;
+  }
+  if (first == nullptr) return "marivolt: model undefined\n";
+  return "marivolt: model undefined: the model is not finite at " + std::to_string(count) +
+         " of the " + std::to_string(result.steps.size()) + " steps, first at step " +
+         std::to_string(first->index) + " (" + shortest(first->distance) +
+         " ly); their values are left empty\n";
+}
+
+// CLI11's message, reworded where it counts values rather than saying what to do.
+std::string parsemessage(const CLI::ParseError& error) {
+  std::string text = error.what();
+  const std::size_t colon = text.find(": ");
+  if (colon != std::string::npos &&
+      text.find("At Most 1 required but received") != std::string::npos)
+    return text.substr(0, colon) + ": given more than once; give it once";
+  if (colon != std::string::npos && text.ends_with(" missing") &&
+      text.find(" required ") != std::string::npos)
+    return text.substr(0, colon) + ": needs a value";
+  return text;
+}
+
+int run(const ScanOptions& o) {
+  checkcombinations(o);
+  const std::string same = samefileerror(o);
+  if (!same.empty()) throw UsageError{same};
+  const Result<BuiltStar> built = buildstar(requestof(o));
+  if (!built) throw UsageError{refusal(built.error(), o)};
+  for (const std::string& note : built->notes) saytostderr("marivolt: note: " + note + "\n");
+
+  const ScanResult result = scan(built->star);
+  const Zams zams = findzams(result);
+  std::string text;
+  if (o.format == "csv")
+    text = scancsv(result);
+  else if (o.format == "json")
+    text = scanjsontext(result, zams);
+  else
+    text = scantable(result, zams);
+
+  const std::string why = diagnosis(result);
+  const int status = why.empty() ? 0 : 1;
+  if (!why.empty()) saytostderr(why);
+
+  // The files are written in full before any is renamed into place, so a failed write leaves
+  // none of them behind; "-" is standard output, written last.
+  struct Pending {
+    const char* option;
+    std::string path;
+    std::string text;
+  };
+  std::vector<Pending> wanted, tostdout;
+  if (o.report) {
+    Pending report{"--report", *o.report, scanreporttext(result)};
+    (*o.report == "-" ? tostdout : wanted).push_back(std::move(report));
+  }
+  if (o.output && *o.output != "-")
+    wanted.push_back({"--output", *o.output, std::move(text)});
+  else
+    tostdout.push_back({"--output", "-", std::move(text)});
+  auto cannotwrite = [](const Pending& p, const std::string& error) {
+    saytostderr(std::string("marivolt: ") + p.option + " " + p.path + ": cannot write: " + error +
+                "\n");
+    return 3;
+  };
+  std::vector<std::unique_ptr<OutputFile>> files;
+  for (const Pending& p : wanted) {
+    files.push_back(std::make_unique<OutputFile>(p.path));
+    if (!files.back()->prepare(p.text)) return cannotwrite(p, files.back()->error());
+  }
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (!files[i]->commit()) return cannotwrite(wanted[i], files[i]->error());
+  for (const Pending& p : tostdout) {
+    std::string error;
+    const StreamWrite written = writeall(STDOUT_FILENO, p.text, &error);
+    // A reader that stopped reading (`| head -1`) is not a failure of the scan.
+    if (written == StreamWrite::closed) break;
+    if (written == StreamWrite::failed) {
+      saytostderr("marivolt: standard output: cannot write: " + error + "\n");
+      return 3;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int runscancommand(int argc, char** argv) {
+  // A closed pipe shows up as EPIPE from write() and ends the output quietly.
+  std::signal(SIGPIPE, SIG_IGN);
+  CLI::App app{kDescription, "marivolt scan"};
+  app.footer(kFooter);
+  auto formatter = std::make_shared<HelpFormatter>();
+  formatter->column_width(22);
+  app.formatter(formatter);
+  ScanOptions options;
+  defineoptions(app, options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    saytostderr("marivolt: " + parsemessage(error) + "\n" + kHint);
+    return 2;
+  }
+  try {
+    return run(options);
+  } catch (const UsageError& error) {
+    saytostderr("marivolt: " + error.message + "\n" + kHint);
+    return 2;
+  }
+}
+
+}  // namespace marivolt

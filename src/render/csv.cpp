@@ -1,0 +1,37 @@
+#include "render/csv.hpp"
+
+namespace marivolt {
+
+std::string csvfield(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string csvrow(const Fields& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += ',';
+    line += csvfield(celltext(fields[i].second));
+  }
+  return line + "\n";
+}
+
+std::string scancsv(const ScanResult& result) {
+  std::string out;
+  const auto& columns = stepcolumns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) out += ',';
+    out += csvfield(columns[i]);
+  }
+  out += "\n";
+  for (const Step& step : result.steps)
+    if (step.status != StepStatus::luminositylimit) out += csvrow(stepfields(step));
+  return out;
+}
+
+}  // namespace marivolt

@@ -1,0 +1,21 @@
+// The scan's steps as CSV: a header row of stepcolumns() and one row per step, numbers in
+// shortest round-trip form, an undefined value an empty cell. Lines end in "\n".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "marivolt/scan.hpp"
+#include "render/columns.hpp"
+
+namespace marivolt {
+
+// One field, quoted (RFC 4180) when it holds a comma, a quote or a line break.
+std::string csvfield(std::string_view text);
+// The fields of one row joined, with the line end.
+std::string csvrow(const Fields& fields);
+// The header and the rows of every step the scan modelled (a step stopped by the luminosity
+// limit has no model and no row).
+std::string scancsv(const ScanResult& result);
+
+}  // namespace marivolt

@@ -1,0 +1,62 @@
+#include "render/json_output.hpp"
+
+#include <cmath>
+#include <variant>
+
+namespace marivolt {
+
+const char* scanstatus(const ScanResult& result) {
+  if (result.end == ScanEnd::luminositylimit) return "luminosity_limit";
+  if (result.undefined()) return "model_undefined";
+  return "ok";
+}
+
+nlohmann::ordered_json jsonobject(const Fields& fields) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  for (const auto& [key, cell] : fields) {
+    nlohmann::ordered_json& value = object[std::string(key)];
+    if (const auto* d = std::get_if<double>(&cell)) {
+      if (key == "step")
+        value = static_cast<int>(*d);
+      else if (std::isfinite(*d))
+        value = *d;
+    } else if (const auto* b = std::get_if<bool>(&cell)) {
+      value = *b;
+    } else if (const auto* s = std::get_if<std::string>(&cell)) {
+      value = *s;
+    }  // an empty cell stays null
+  }
+  return object;
+}
+
+nlohmann::ordered_json zamsjson(const Zams& zams) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  object["distance_ly"] = nullptr;
+  if (zams.distance && std::isfinite(*zams.distance)) object["distance_ly"] = *zams.distance;
+  object["in_range"] = zams.inrange();
+  object["kind"] = zamskindname(zams.kind);
+  object["side"] = nullptr;
+  if (zams.side != ZamsSide::none) object["side"] = zamssidename(zams.side);
+  object["note"] = zamsnote(zams);
+  return object;
+}
+
+nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams) {
+  nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+  for (const Step& step : result.steps)
+    if (step.status != StepStatus::luminositylimit) steps.push_back(jsonobject(stepfields(step)));
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  object["star"] = jsonobject(starfields(result.star));
+  object["steps"] = std::move(steps);
+  object["zams"] = zamsjson(zams);
+  object["status"] = scanstatus(result);
+  return object;
+}
+
+std::string scanjsontext(const ScanResult& result, const Zams& zams) {
+  return scanjson(result, zams)
+             .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+         "\n";
+}
+
+}  // namespace marivolt

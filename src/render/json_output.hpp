@@ -1,0 +1,28 @@
+// The scan as one JSON object: the star as understood, the steps with the CSV's columns as
+// keys, the ZAMS distance and the status, keys in the documented order. Built with
+// nlohmann-json, whose doubles read back as the same value; an undefined value is null, never
+// nan or infinity.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "marivolt/scan.hpp"
+#include "render/columns.hpp"
+
+namespace marivolt {
+
+// "ok", "luminosity_limit" (the limit stopped the scan) or "model_undefined" (a step's model
+// is not finite).
+const char* scanstatus(const ScanResult& result);
+
+// Fields as an object; "step" as an integer, empty cells as null.
+nlohmann::ordered_json jsonobject(const Fields& fields);
+nlohmann::ordered_json zamsjson(const Zams& zams);
+// {"star": ..., "steps": [...], "zams": ..., "status": ...}
+nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams);
+// scanjson indented by two spaces, with a final line end. Text that is not UTF-8 (a name)
+// is written with replacement characters rather than refused.
+std::string scanjsontext(const ScanResult& result, const Zams& zams);
+
+}  // namespace marivolt

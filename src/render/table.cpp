@@ -1,0 +1,113 @@
+#include "render/table.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "io/format.hpp"
+#include "render/columns.hpp"
+
+namespace marivolt {
+
+namespace {
+
+std::string number(double v) {
+  return format("%.6g", v);
+}
+
+std::string flagsof(const Step& step) {
+  std::string text;
+  auto add = [&text](const char* flag) {
+    if (!text.empty()) text += ", ";
+    text += flag;
+  };
+  if (step.flags.whitedwarf()) add("white dwarf");
+  if (step.flags.isreddwarf()) add("red dwarf");
+  if (step.flags.isredgiant()) add("red giant");
+  return text.empty() ? "-" : text;
+}
+
+void heading(std::string& out, const Star& star) {
+  const Chemistry& c = star.chemistry;
+  const std::string type = spectraltypename(star.spectcode, star.spectnumber) + " " +
+                           luminosityclassname(star.classification);
+  out += star.name + "\n";
+  out += format("  distance   %s ly = %s pc, scanned +-%s %% in %d steps\n",
+                number(star.lightyears).c_str(), number(star.lightyears / 3.26).c_str(),
+                number(star.percent).c_str(), kScanSteps);
+  if (star.equiv)
+    out += format("  star       Teff %s K (type %s, its dwarf equivalent)\n",
+                  number(star.surftemp).c_str(), type.c_str());
+  else
+    out += format("  star       type %s, Teff %s K\n", type.c_str(), number(star.surftemp).c_str());
+  out += format("  observed   vmag %s, polytrope n = %s\n", number(star.vmag).c_str(),
+                number(polytropeindex(star.structure)).c_str());
+  out += format("  chemistry  %s: X %s, Y %s, Z %s, mu %s, CNO %s\n",
+                chemistryname(c.preset).c_str(), number(c.x).c_str(), number(c.y).c_str(),
+                number(c.z).c_str(), number(c.mu).c_str(), number(c.cno).c_str());
+}
+
+using Row = std::vector<std::string>;
+
+// Columns after which text is aligned left (verdict and flags); the numbers align right.
+bool leftaligned(std::size_t column) {
+  return column == 7 || column == 9;
+}
+
+void rows(std::string& out, const std::vector<Row>& table) {
+  std::vector<std::size_t> width(table.front().size(), 0);
+  for (const Row& row : table)
+    for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
+  for (const Row& row : table) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) line += "  ";
+      const std::string pad(width[i] - row[i].size(), ' ');
+      line += leftaligned(i) ? row[i] + pad : pad + row[i];
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+}
+
+}  // namespace
+
+std::string scantable(const ScanResult& result, const Zams& zams) {
+  std::string out;
+  heading(out, result.star);
+  out += "\n";
+
+  std::vector<Row> table = {{"step", "distance ly", "L/Lsun", "M/Msun", "R/Rsun", "Tc K",
+                             "Lnuc/Lobs", "verdict", "age yr", "flags"}};
+  const Step* stop = nullptr;
+  for (const Step& step : result.steps) {
+    if (step.status == StepStatus::luminositylimit) {
+      stop = &step;
+      continue;
+    }
+    if (step.status == StepStatus::undefined) {
+      table.push_back({std::to_string(step.index), number(step.distance), "-", "-", "-", "-", "-",
+                       "undefined", "-", "-"});
+      continue;
+    }
+    const StarStep& m = step.model;
+    // The age is only meaningful where the nuclear luminosity covers the observed one.
+    table.push_back({std::to_string(step.index), number(step.distance), number(m.lratio),
+                     number(m.mratiobest), number(m.rratio), number(m.tc), number(step.ratio),
+                     step.posage() ? "PosAge" : "NegAge",
+                     step.posage() ? number(step.core.starage) : "-", flagsof(step)});
+  }
+  if (table.size() > 1) rows(out, table);
+  if (stop != nullptr)
+    out += format(
+        "No model: at step %d (%s ly) L/Lsun = %s is above the limit of %s for a "
+        "stable star.\n",
+        stop->index, number(stop->distance).c_str(), number(stop->model.lratio).c_str(),
+        number(kLuminosityLimit).c_str());
+  if (result.undefined())
+    out += "Undefined: the model at the steps marked undefined is not a finite number.\n";
+  out += "\n" + zamsnote(zams) + "\n";
+  return out;
+}
+
+}  // namespace marivolt
