@@ -387,9 +387,9 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
       const double baseline = arrowy < (kTop + kBottom) / 2 ? arrowy + 20 : arrowy - 10;
       doc.text(nearer ? kLeft + 6 : kRight - 6, baseline, text, t);
     }
-  } else {
-    notes.push_back(zamsnote(zams));
   }
+  // The engine's own line on the ZAMS distance, as the table and the JSON give it.
+  notes.insert(notes.begin(), zamsnote(zams));
 
   // The legend names what is drawn.
   std::vector<LegendItem> legend;
