@@ -1,42 +1,21 @@
-// One complete depth scan (twenty models, their nuclear luminosities, core analyses and the
-// summary) with the report collected in memory, for each of the three structures.
+// One complete depth scan for each of the three structures: the dialogue's scan with its report
+// collected in memory and the engine's scan without text (both with the fast forms), and the
+// scan's numbers without text with the fast and with the reference forms of findbeta and the
+// nuclear luminosity side by side.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
 
+#include "dialogue/scan_run.hpp"
 #include "io/console.hpp"
 #include "io/report.hpp"
-#include "reference/polytrope_tables.hpp"
-#include "dialogue/scan_run.hpp"
+#include "scan_values.hpp"
 #include "state/model_state.hpp"
 
 namespace {
 
 using namespace marivolt;
-
-// A sun-like G2 star at 7.0 mag and 100 ly, X = 0.75, Y = 0.23, Z = 0.02, scanned +- 5 %.
-ModelState sunlike(int starform) {
-  ModelState s;
-  initpolytrope(s);
-  s.sp.starname = "Sol_like";
-  s.sp.spectcode = 'G';
-  s.sp.spectnumber = 2.0;
-  s.sp.classification = kDwarf;
-  s.sp.surftemp = 5770.0;
-  s.surfacetemp = 5770.0;
-  s.visualmag = 7.0;
-  s.lightyears = 100.0;
-  s.percent = 5.0;
-  s.scanscale = 1.0;
-  s.starform = starform;
-  s.chemx = 0.75;
-  s.chemy = 0.23;
-  s.chemz = 0.02;
-  s.chemmu = 1 / (2 * 0.75 + 0.75 * 0.23 + 0.5 * 0.02);
-  s.real_xcno = constants::xcno;
-  s.msmodels = 1;
-  return s;
-}
+using bench::sunlike;
 
 void BM_DepthScan(benchmark::State& state) {
   const ModelState initial = sunlike(static_cast<int>(state.range(0)));
@@ -55,5 +34,52 @@ void BM_DepthScan(benchmark::State& state) {
   state.counters["report_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_DepthScan)->ArgName("starform")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The engine's own scan (fast forms), no text.
+void BM_EngineScanState(benchmark::State& state) {
+  const ModelState initial = sunlike(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ModelState s = initial;
+    benchmark::DoNotOptimize(scanstate(s, {}).steps.back().ratio);
+  }
+}
+BENCHMARK(BM_EngineScanState)
+    ->ArgName("starform")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
+
+void scannumbers(benchmark::State& state, const bench::Forms& forms) {
+  const ModelState initial = sunlike(static_cast<int>(state.range(0)));
+  if (!bench::agreeswithscan(initial)) {
+    state.SkipWithError("the benchmark's copy of the scan arithmetic differs from the program's");
+    return;
+  }
+  for (auto _ : state) {
+    ModelState s = initial;
+    bench::ScanNumbers record;
+    bench::scanvalues(s, record, forms);
+    benchmark::DoNotOptimize(record);
+  }
+}
+void BM_ScanNumbersFast(benchmark::State& state) {
+  scannumbers(state, bench::kFast);
+}
+void BM_ScanNumbersReference(benchmark::State& state) {
+  scannumbers(state, bench::kReference);
+}
+BENCHMARK(BM_ScanNumbersFast)
+    ->ArgName("starform")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanNumbersReference)
+    ->ArgName("starform")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

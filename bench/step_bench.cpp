@@ -1,14 +1,17 @@
 // One scan step: the star model at one distance (report kept in memory) and the nuclear
-// luminosity integrated over its polytrope, for each structure.
+// luminosity integrated over its polytrope, for each structure; and the step's numbers without
+// text with the fast and the reference forms side by side.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
 
 #include "io/console.hpp"
 #include "io/report.hpp"
-#include "render/step_text.hpp"
 #include "nuclear/luminosity.hpp"
+#include "nuclear/luminosity_reference.hpp"
 #include "reference/polytrope_tables.hpp"
+#include "render/step_text.hpp"
+#include "scan_values.hpp"
 #include "state/model_state.hpp"
 
 namespace {
@@ -73,6 +76,43 @@ void luminosityonly(benchmark::State& state, int starform) {
   }
 }
 
+// The step at the nominal distance of the benchmark star (100 ly).
+void stepnumbers(benchmark::State& state, int starform, const bench::Forms& forms) {
+  const ModelState initial = bench::sunlike(starform);
+  ModelState s = initial;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench::stepvalues(s, 100.0, forms));
+  }
+}
+void stepnumbersfast(benchmark::State& state, int starform) {
+  stepnumbers(state, starform, bench::kFast);
+}
+void stepnumbersreference(benchmark::State& state, int starform) {
+  stepnumbers(state, starform, bench::kReference);
+}
+void luminosityreference(benchmark::State& state, int starform) {
+  ModelState s = sunlikestar(starform);
+  std::istringstream in;
+  std::ostringstream out;
+  Console console(in, out);
+  Report report;
+  report.openmemory();
+  modelstar(s, console, report, 32.6);
+  for (auto _ : state) {
+    nuclearluminosityreference(s, 0);
+    benchmark::DoNotOptimize(s.totalluminosity);
+  }
+}
+
+BENCHMARK_CAPTURE(stepnumbersfast, n3, 0);
+BENCHMARK_CAPTURE(stepnumbersreference, n3, 0);
+BENCHMARK_CAPTURE(stepnumbersfast, n1_5, 1);
+BENCHMARK_CAPTURE(stepnumbersreference, n1_5, 1);
+BENCHMARK_CAPTURE(stepnumbersfast, n3_5, 2);
+BENCHMARK_CAPTURE(stepnumbersreference, n3_5, 2);
+BENCHMARK_CAPTURE(luminosityreference, n3, 0);
+BENCHMARK_CAPTURE(luminosityreference, n1_5, 1);
+BENCHMARK_CAPTURE(luminosityreference, n3_5, 2);
 BENCHMARK_CAPTURE(onestep, n3, 0);
 BENCHMARK_CAPTURE(onestep, n1_5, 1);
 BENCHMARK_CAPTURE(onestep, n3_5, 2);

@@ -241,7 +241,7 @@ TEST(Builders, RefuseWithTheFieldTheValueAndWhatIsAllowed) {
          q.y = 0.5;
          q.cno = 0;
        },
-       "y: 0.5 leaves Z = 1 - X - Y = -0.19999999999999996 outside 0 to 1"},
+       "y: 0.5 leaves Z = 1 - X - Y = -0.2 outside 0 to 1"},
       {"cno above z",
        [](StarRequest& q) {
          q.chemistry.reset();
@@ -249,7 +249,7 @@ TEST(Builders, RefuseWithTheFieldTheValueAndWhatIsAllowed) {
          q.y = 0.28;
          q.cno = 0.5;
        },
-       "cno: 0.5 is more than Z = 0.020000000000000018"},
+       "cno: 0.5 is more than Z = 1 - X - Y = 0.02"},
       {"negative cno",
        [](StarRequest& q) {
          q.chemistry.reset();
@@ -258,6 +258,9 @@ TEST(Builders, RefuseWithTheFieldTheValueAndWhatIsAllowed) {
          q.cno = -0.01;
        },
        "cno: -0.01 is negative"},
+      {"empty name", [](StarRequest& q) { q.name = ""; }, "name: is empty"},
+      {"name with a line break", [](StarRequest& q) { q.name = "Sirius\nA"; },
+       "name: contains a control character (a tab, a line break, ...)"},
       {"long name", [](StarRequest& q) { q.name = std::string(50, 'a'); },
        "name: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa is longer than 49 characters"},
   };

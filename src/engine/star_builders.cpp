@@ -263,9 +263,9 @@ Result<Chemistry> customchemistry(double x, double y, double cno) {
   if (!(x >= 0.0 && x <= 1.0)) return refuse("x", x, "is outside 0 to 1");
   const double z = 1 - x - y;
   if (!(z >= 0.0 && z <= 1.0))
-    return refuse("y", y, format("leaves Z = 1 - X - Y = %s outside 0 to 1", shortest(z).c_str()));
+    return refuse("y", y, format("leaves Z = 1 - X - Y = %g outside 0 to 1", z));
   if (y < 0.0) return refuse("y", y, "is negative");
-  if (cno > z) return refuse("cno", cno, format("is more than Z = %s", shortest(z).c_str()));
+  if (cno > z) return refuse("cno", cno, format("is more than Z = 1 - X - Y = %g", z));
   if (!(cno >= 0.0)) return refuse("cno", cno, "is negative");
   Chemistry c;
   c.preset = kCustomChemistry;
@@ -284,6 +284,13 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
   if (q.name) {
     if (q.name->size() > kNameLength)
       return refuse("name", *q.name, "is longer than 49 characters");
+    if (q.name->empty()) return refuse("name", std::string_view(), "is empty");
+    // The name heads report lines: a line break or another control character would split or
+    // garble them.
+    for (const char c : *q.name)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        return refuse("name", std::string_view(),
+                      "contains a control character (a tab, a line break, ...)");
     star.name = *q.name;
   }
 

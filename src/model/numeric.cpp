@@ -1,62 +1,258 @@
 #include "model/numeric.hpp"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
+#include "model/numeric_reference.hpp"
 
 namespace marivolt {
 
-double findbeta(double fbetanumber) {
-  const double epsilon = 1.0 / 30000.0;
-  // Starts above every distance, so the nearest sample wins even far outside the model's range.
-  double deltabest = std::numeric_limits<double>::infinity();
-  double b = 0.0;
-  double bbest = 0.0;
-  for (int round = 0; round < 30000; ++round) {
-    b = b + epsilon;
-    const double fbeta = (1.0 - b) / (b * b * b * b);
-    const double diff = fbetanumber - fbeta;
-    const double delta = std::sqrt(diff * diff);
-    if (delta < deltabest) {
-      deltabest = delta;
-      bbest = b;
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// ---- findbeta -------------------------------------------------------------------------------
+
+constexpr int kBetaSamples = 30000;
+
+// The samples b_k of the running sum b = b + 1/30000, formed once in the order the search loop
+// forms them, so each is the same double.
+struct BetaSamples {
+  std::array<double, kBetaSamples> b;
+  BetaSamples() {
+    const double epsilon = 1.0 / 30000.0;
+    double sum = 0.0;
+    for (double& sample : b) {
+      sum = sum + epsilon;
+      sample = sum;
     }
   }
-  // Only a target beyond about 1.3e154 in magnitude makes every squared distance overflow (a
-  // NaN target fails every comparison); the nearest sample is then the first one for a positive
-  // target and the last one otherwise, instead of no sample at all.
-  if (!(deltabest < std::numeric_limits<double>::infinity())) {
-    bbest = fbetanumber > 0 ? epsilon : b;
+};
+
+const BetaSamples& betasamples() {
+  // Built on first use (thread-safe) and only read after that.
+  static const BetaSamples samples;
+  return samples;
+}
+
+// f(b) = (1 - b)/b^4 and the distance to the target, with the search loop's roundings.
+double fbetaof(double b) {
+  return (1.0 - b) / (b * b * b * b);
+}
+double betadistance(double target, double b) {
+  const double diff = target - fbetaof(b);
+  return std::sqrt(diff * diff);
+}
+
+// ---- nthroot --------------------------------------------------------------------------------
+
+constexpr double kRootTolerance = 0.00000001;
+constexpr int kRootRounds = 1000;
+
+// What one bisection round decides at midpnt: -1 raise the lower bound, 0 stop, +1 lower the
+// upper bound. For a finite xu >= 0 the outcome never falls as midpnt rises: every rounded
+// product of a larger midpoint is at least as large, and so is its rounded difference with xu.
+template <typename Power>
+int roundoutcome(double midpnt, double xu, Power power) {
+  const double diff = power(midpnt) - xu;
+  if (std::fabs(diff) <= kRootTolerance) return 0;
+  return diff < 0 ? -1 : 1;
+}
+
+// For xu < 1 the bisection starts on [0, 1], and the midpoints of its first 52 rounds are the
+// multiples m 2^-52 it would reach with exact arithmetic, formed without rounding. Rounds whose
+// midpoint lies at or beyond a checked point (see bisect) only narrow the bounds towards the
+// band, so the first round with a midpoint between the checked points is the one whose midpoint
+// is the multiple between them with the most trailing zero bits. Sets the bounds and the count
+// of rounds before that round, or leaves them when there is no such multiple.
+void skipfarrounds(double below, double above, double& lower, double& upper, int& rounds) {
+  constexpr double kScale = 0x1p52;
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 52;
+  // The multiples up to `last` are at or below `below`; those above `high` at or above `above`.
+  const std::uint64_t last = below < 0 ? 0 : static_cast<std::uint64_t>(std::floor(below * kScale));
+  const std::uint64_t high =
+      above >= 1 ? kTop - 1 : static_cast<std::uint64_t>(std::ceil(above * kScale)) - 1;
+  if (high <= last) return;
+  const int h = std::bit_width(last ^ high) - 1;
+  const std::uint64_t m = high & ~((std::uint64_t{1} << h) - 1);
+  const int t = std::countr_zero(m);
+  lower = static_cast<double>(m - (std::uint64_t{1} << t)) / kScale;
+  upper = static_cast<double>(m + (std::uint64_t{1} << t)) / kScale;
+  rounds = 51 - t;
+}
+
+// The reference bisection for finite xu >= 0 and nn >= 1, with three kinds of work left out,
+// none of which can change a midpoint or the last one:
+// - the power, for midpoints at or below `below` (or at or above `above`): two points just
+//   outside the band of midpoints where the loop stops, whose outcomes -1 (+1) are checked with
+//   the exact power first, so by the monotone outcome every midpoint beyond them has the same;
+// - for xu < 1, the rounds before the first midpoint between those points (skipfarrounds);
+// - the rounds after one that leaves both bounds as they were: from then on every round repeats
+//   it, up to the 1000-round limit, and returns the same midpoint.
+// An estimate that misses the band only costs rounds with the power, never a different result.
+template <typename Power>
+double bisect(double xu, double upper, int nn, Power power) {
+  double below = -1.0;  // below every midpoint: no round skipped
+  double above = kInfinity;
+  // The root to about 1e-15, and the half-width h of the band |root^nn - xu| <= 1e-8 on its
+  // tangent; the band lies inside [root - h (1 + e), root + h] with e = 1e-8 / xu, since the
+  // root is concave in xu.
+  const double root = std::exp(std::log(xu) / nn);
+  if (root > 0 && root < kInfinity) {
+    constexpr double kMargin = 0x1p-40;  // far above the estimate's error, far below the band
+    const double e = kRootTolerance / xu;
+    const double h = root * e / nn;
+    if (xu - kRootTolerance > 0) {
+      const double candidate = (root - h * (1 + e)) * (1 - kMargin);
+      if (candidate > 0 && roundoutcome(candidate, xu, power) < 0) below = candidate;
+    }
+    const double candidate = (root + h) * (1 + kMargin);
+    if (candidate < kInfinity && roundoutcome(candidate, xu, power) > 0) above = candidate;
   }
-  return bbest;
+
+  double lower = 0.0;
+  int rounds = 0;
+  if (upper == 1.0) skipfarrounds(below, above, lower, upper, rounds);
+  double midpnt = 0.0;
+  for (int i = rounds; i < kRootRounds; ++i) {
+    midpnt = (upper - lower) / 2.0 + lower;
+    // No check for a bound standing still here: should one, the loop repeats the same round up
+    // to the limit and returns the same midpoint all the same.
+    if (midpnt <= below) {
+      lower = midpnt;
+      continue;
+    }
+    if (midpnt >= above) {
+      upper = midpnt;
+      continue;
+    }
+    const int outcome = roundoutcome(midpnt, xu, power);
+    if (outcome == 0) break;
+    if (outcome < 0) {
+      if (lower == midpnt) break;
+      lower = midpnt;
+    } else {
+      if (upper == midpnt) break;
+      upper = midpnt;
+    }
+  }
+  return midpnt;
+}
+
+}  // namespace
+
+double findbeta(double fbetanumber) {
+  const std::array<double, kBetaSamples>& b = betasamples().b;
+  // A NaN target fails every comparison of the loop: its last sample.
+  if (std::isnan(fbetanumber)) return b[kBetaSamples - 1];
+
+  // f(b_k) falls strictly with k, so target - f(b_k) never falls, and the distance never rises
+  // while that difference is negative and never falls once it is not. m is the first sample
+  // with f(b_m) <= target (kBetaSamples when there is none): the smallest distance is at m or
+  // at m - 1, and the loop's strict < keeps the first sample of a run of equal distances.
+  int lo = 0;
+  int hi = kBetaSamples;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (fbetaof(b[mid]) <= fbetanumber)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  const int m = lo;
+
+  int best = m;
+  double deltabest = m < kBetaSamples ? betadistance(fbetanumber, b[m]) : kInfinity;
+  if (m > 0) {
+    const double left = betadistance(fbetanumber, b[m - 1]);
+    if (m == kBetaSamples || left <= deltabest) {
+      deltabest = left;
+      best = m - 1;
+    }
+  }
+  // Every squared distance overflowed: the loop's rule for a target beyond about 1.3e154.
+  if (!(deltabest < kInfinity)) return fbetanumber > 0 ? 1.0 / 30000.0 : b[kBetaSamples - 1];
+
+  // On the falling side, the first of the samples that tie with best.
+  if (best == m - 1 && best > 0 && !(betadistance(fbetanumber, b[best - 1]) > deltabest)) {
+    int first = 0;
+    int last = best - 1;  // its distance ties
+    while (first < last) {
+      const int mid = first + (last - first) / 2;
+      if (betadistance(fbetanumber, b[mid]) <= deltabest)
+        last = mid;
+      else
+        first = mid + 1;
+    }
+    best = first;
+  }
+  return b[best];
 }
 
 double nthpower(double x, int n) {
   double v = 1.0;
   const int count = n < 0 ? -n : n;
-  for (int i = 0; i < count; ++i) v = v * x;
+  // The same products one after the other, four to a loop turn.
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    v = v * x;
+    v = v * x;
+    v = v * x;
+    v = v * x;
+  }
+  for (; i < count; ++i) v = v * x;
   return n < 0 ? 1.0 / v : v;
 }
 
+void nthpowers(std::span<const double> x, int n, std::span<double> out) {
+  const int count = n < 0 ? -n : n;
+  std::size_t i = 0;
+  for (; i + 4 <= x.size(); i += 4) {
+    double v0 = 1.0, v1 = 1.0, v2 = 1.0, v3 = 1.0;
+    const double x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
+    for (int k = 0; k < count; ++k) {
+      v0 = v0 * x0;
+      v1 = v1 * x1;
+      v2 = v2 * x2;
+      v3 = v3 * x3;
+    }
+    out[i] = n < 0 ? 1.0 / v0 : v0;
+    out[i + 1] = n < 0 ? 1.0 / v1 : v1;
+    out[i + 2] = n < 0 ? 1.0 / v2 : v2;
+    out[i + 3] = n < 0 ? 1.0 / v3 : v3;
+  }
+  for (; i < x.size(); ++i) out[i] = nthpower(x[i], n);
+}
+
 double nthroot(double xx, int nn) {
-  const double epsilon = 0.00000001;
   double sign = 1.0;
   double xu = xx;
   if (xx < 0) {
     sign = -1.0;
     xu = -xx;
   }
-  double lower = 0.0;
-  double upper = xu < 1.0 ? 1.0 : 1.5 * std::sqrt(xu);
-  double midpnt = 0.0;
-  int doitagain = 1;
-  for (int i = 0; i < 1000 && doitagain == 1; ++i) {
-    midpnt = (upper - lower) / 2.0 + lower;
-    double testval = 1.0;
-    for (int m = 0; m < nn; ++m) testval = testval * midpnt;
-    const double diff = testval - xu;
-    doitagain = std::fabs(diff) <= epsilon ? 0 : 1;
-    if (diff < 0) lower = midpnt;
-    if (diff > 0) upper = midpnt;
+  // NaN and infinite arguments and powers below 1 keep every round of the literal loop.
+  if (!(xu < kInfinity) || nn < 1) return nthrootreference(xx, nn);
+  const double upper = xu < 1.0 ? 1.0 : 1.5 * std::sqrt(xu);
+  double midpnt;
+  switch (nn) {
+    case 3:
+      midpnt = bisect(xu, upper, nn, [](double x) { return x * x * x; });
+      break;
+    case 10:
+      midpnt =
+          bisect(xu, upper, nn, [](double x) { return x * x * x * x * x * x * x * x * x * x; });
+      break;
+    default:
+      midpnt = bisect(xu, upper, nn, [nn](double x) {
+        double testval = 1.0;
+        for (int m = 0; m < nn; ++m) testval = testval * x;
+        return testval;
+      });
+      break;
   }
   return sign * midpnt;
 }

@@ -1,7 +1,10 @@
 // Roots, integer powers and Eddington's quartic, with the program's own iteration rules:
 // the figures the scan prints depend on these exact rules, so they are not replaced by the
-// library's pow/cbrt. Pure functions: no state, no output.
+// library's pow/cbrt. Pure functions: no state, no output. Each returns, for every argument,
+// the same double as its literal form in numeric_reference.hpp, only sooner.
 #pragma once
+
+#include <span>
 
 namespace marivolt {
 
@@ -9,6 +12,9 @@ namespace marivolt {
 double findbeta(double fbetanumber);
 // x^n by repeated multiplication (1/x^|n| for negative n).
 double nthpower(double x, int n);
+// out[i] = nthpower(x[i], n) for every i (out as long as x): the same doubles, the products of
+// four bases interleaved instead of each waiting for the one before.
+void nthpowers(std::span<const double> x, int n, std::span<double> out);
 // sign(xx) |xx|^(1/nn) by bisection, to 1e-8 on the power, at most 1000 rounds.
 double nthroot(double xx, int nn);
 double cuberoot(double v);

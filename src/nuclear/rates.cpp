@@ -1,5 +1,6 @@
 #include "nuclear/rates.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -25,7 +26,19 @@ struct Lifetimes {
   double taup;  // 7Be against proton capture, s
 };
 
-Lifetimes lifetimes(const ModelState& s, double ro, double t) {
+// The factors of the pp rate that depend on a point's temperature t (K) alone, formed once for
+// every use at the point: v = cuberoot(1e6 / t), q = sqrt(1e6 / t).
+struct PointTemperature {
+  double t;
+  double v;
+  double q;
+};
+
+PointTemperature pointtemperature(double t) {
+  return {t, cuberoot(1e6 / t), std::sqrt(1e6 / t)};
+}
+
+Lifetimes lifetimes(const ModelState& s, double ro, const PointTemperature& pt) {
   using constants::mh;
   const double np = ro * s.chemx / mh;
   const double ne =
@@ -33,10 +46,70 @@ Lifetimes lifetimes(const ModelState& s, double ro, double t) {
   Lifetimes life;
   // A capture rate that underflows to 0 gives an infinite lifetime, also where another factor
   // of the rate overflowed.
-  life.taue = 1 / zeroproduct(7.05e-33, ne, std::sqrt(1e6 / t));
-  const double sv = cuberoot(1e6 / t);
+  life.taue = 1 / zeroproduct(7.05e-33, ne, pt.q);
+  const double sv = pt.v;
   life.taup = 1 / zeroproduct(std::exp(-102.65 * sv), 6.3e-17, np, sv, sv);
   return life;
+}
+
+double psiat(const ModelState& s, double alpha, double ro, const PointTemperature& pt) {
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  // alpha -> 0 (no helium, a cool point, or 2 / alpha beyond the range of a double): fppi -> 1
+  // and phi -> 1.
+  if (alpha == 0 || std::isinf(2 / alpha)) return 0.981;
+  double phi = 2;  // alpha -> infinity: w -> 1 and phi -> 2
+  double fppi = 0;
+  if (!std::isinf(alpha)) {
+    phi = 1 - alpha + alpha * std::sqrt(2 / alpha + 1);
+    const double w = std::sqrt(2 / alpha + 1);
+    fppi = (w - 1) / (w + 3);
+  }
+  Lifetimes life = lifetimes(s, ro, pt);
+  const double sum = life.taup + life.taue;
+  // Both lifetimes vanish where the densities overflow, and their sum overflows where both are
+  // near the top of the range; the density cancels from their ratio.
+  if (!std::isinf(life.taup) && !(sum > 0 && sum < infinity)) life = lifetimes(s, 1.0, pt);
+  // No proton capture on 7Be: the whole non-PPI share goes through PPII.
+  const double fppii =
+      std::isinf(life.taup) ? 1 - fppi : (1 - fppi) * life.taup / (life.taup + life.taue);
+  const double fppiii = (1 - fppi) - fppii;
+  return (0.981 * fppi + 0.961 * fppii + 0.727 * fppiii) * phi;
+}
+
+double clayat(const ModelState& s, const PointTemperature& pt, double ro) {
+  const double vt = pt.v;
+  const double decay = std::exp(-100 * vt);
+  // At cool points the exponential underflows: alpha is 0 there, even where Y / X overflows.
+  const double alpha =
+      decay == 0 ? 0.0 : decay * (s.chemy / s.chemx * 1.2e17) * (s.chemy / s.chemx);
+  const double p = psiat(s, alpha, ro, pt);
+  const double t6 = pt.t / 1e6;
+  const double c = cuberoot(t6);
+  const double cpp = 1 + 0.0123 * c + 0.0109 * (c * c) + 0.00095 * t6;
+  return cpp * p;
+}
+
+double ppunscreenedat(const ModelState& s, double ro, const PointTemperature& pt) {
+  const double x = s.chemx;
+  if (x == 0) return 0;
+  const double vo = pt.v;
+  const double tunnel = std::exp(-33.81 * vo);
+  // Below about 100 K the tunnelling factor underflows (and vo^2 may overflow).
+  if (tunnel == 0) return 0;
+  return zeroproduct(clayat(s, pt, ro), tunnel, 0.236, x * x, ro, vo * vo);
+}
+
+// The CNO rate's factors before T6^19.9.
+double cnolead(const ModelState& s, double ro) {
+  return s.real_xcno * 8.24e-31 * s.chemx * ro;
+}
+
+double ppscreenedat(const ModelState& s, double ro, const PointTemperature& pt, double zeta) {
+  const double unscreened = ppunscreenedat(s, ro, pt);
+  if (unscreened == 0) return 0;
+  const double q = pt.q;
+  const double e = 0.188 * std::sqrt(ro) * std::sqrt(zeta) * q * q * q;
+  return unscreened * std::exp(e);
 }
 
 }  // namespace
@@ -54,63 +127,24 @@ double zetacal(const ModelState& s) {
   return zeta;
 }
 
-double clay(const ModelState& s, double t, double ro, int j) {
-  const double vt = cuberoot(1e6 / t);
-  const double decay = std::exp(-100 * vt);
-  // At cool points the exponential underflows: alpha is 0 there, even where Y / X overflows.
-  const double alpha =
-      decay == 0 ? 0.0 : decay * (s.chemy / s.chemx * 1.2e17) * (s.chemy / s.chemx);
-  const double p = psi(s, alpha, ro, t, j);
-  const double t6 = t / 1e6;
-  const double c = cuberoot(t6);
-  const double cpp = 1 + 0.0123 * c + 0.0109 * (c * c) + 0.00095 * t6;
-  return cpp * p;
+double clay(const ModelState& s, double t, double ro, int /*j*/) {
+  return clayat(s, pointtemperature(t), ro);
 }
 
 double psi(const ModelState& s, double alpha, double ro, double t, int /*j*/) {
-  constexpr double infinity = std::numeric_limits<double>::infinity();
-  // alpha -> 0 (no helium, a cool point, or 2 / alpha beyond the range of a double): fppi -> 1
-  // and phi -> 1.
-  if (alpha == 0 || std::isinf(2 / alpha)) return 0.981;
-  double phi = 2;  // alpha -> infinity: w -> 1 and phi -> 2
-  double fppi = 0;
-  if (!std::isinf(alpha)) {
-    phi = 1 - alpha + alpha * std::sqrt(2 / alpha + 1);
-    const double w = std::sqrt(2 / alpha + 1);
-    fppi = (w - 1) / (w + 3);
-  }
-  Lifetimes life = lifetimes(s, ro, t);
-  const double sum = life.taup + life.taue;
-  // Both lifetimes vanish where the densities overflow, and their sum overflows where both are
-  // near the top of the range; the density cancels from their ratio.
-  if (!std::isinf(life.taup) && !(sum > 0 && sum < infinity)) life = lifetimes(s, 1.0, t);
-  // No proton capture on 7Be: the whole non-PPI share goes through PPII.
-  const double fppii =
-      std::isinf(life.taup) ? 1 - fppi : (1 - fppi) * life.taup / (life.taup + life.taue);
-  const double fppiii = (1 - fppi) - fppii;
-  return (0.981 * fppi + 0.961 * fppii + 0.727 * fppiii) * phi;
+  return psiat(s, alpha, ro, pointtemperature(t));
 }
 
 double ppunscreened(const ModelState& s, double ro, double t) {
-  const double x = s.chemx;
-  if (x == 0) return 0;
-  const double vo = cuberoot(1e6 / t);
-  const double tunnel = std::exp(-33.81 * vo);
-  // Below about 100 K the tunnelling factor underflows (and vo^2 may overflow).
-  if (tunnel == 0) return 0;
-  return zeroproduct(clay(s, t, ro, 0), tunnel, 0.236, x * x, ro, vo * vo);
+  return ppunscreenedat(s, ro, pointtemperature(t));
 }
 
 double ppscreened(const ModelState& s, double ro, double t, double zeta) {
-  const double unscreened = ppunscreened(s, ro, t);
-  if (unscreened == 0) return 0;
-  const double q = std::sqrt(1e6 / t);
-  const double e = 0.188 * std::sqrt(ro) * std::sqrt(zeta) * q * q * q;
-  return unscreened * std::exp(e);
+  return ppscreenedat(s, ro, pointtemperature(t), zeta);
 }
 
 double cnorate(const ModelState& s, double ro, double t6) {
-  const double lead = s.real_xcno * 8.24e-31 * s.chemx * ro;
+  const double lead = cnolead(s, ro);
   // No hydrogen or no CNO (or a product below the range): 0, not 0 times an overflowed T6^19.9.
   if (lead == 0) return 0;
   return lead * nthpower(nthroot(t6, 10), 199);
@@ -122,6 +156,30 @@ double triplealpharate(const ModelState& s, double ro, double t8) {
   // Cool points: exp underflows where (1 / T8)^3 may overflow; hot dense points: rho^2
   // overflows where (1 / T8)^3 underflows.
   return zeroproduct(std::exp(-44.02 / t8), 50.8, y * y * y, ro * ro, q * q * q, kF3a);
+}
+
+void pointrates(const ModelState& s, std::span<const double> ro, std::span<const double> t,
+                double zeta, std::span<PointRates> rates) {
+  constexpr std::size_t kLanes = 4;
+  for (std::size_t first = 0; first < ro.size(); first += kLanes) {
+    const std::size_t lanes = std::min(kLanes, ro.size() - first);
+    std::array<double, kLanes> lead{};
+    std::array<double, kLanes> base = {1.0, 1.0, 1.0, 1.0};  // 1 for a lane without a CNO rate
+    std::array<double, kLanes> power{};
+    for (std::size_t i = 0; i < lanes; ++i) {
+      lead[i] = cnolead(s, ro[first + i]);
+      if (lead[i] != 0) base[i] = nthroot(t[first + i] / 1e6, 10);
+    }
+    nthpowers(base, 199, power);
+    for (std::size_t i = 0; i < lanes; ++i) {
+      const std::size_t k = first + i;
+      // No hydrogen or no CNO: 0, as cnorate() decides.
+      rates[k].cno = lead[i] == 0 ? 0.0 : lead[i] * power[i];
+      rates[k].helium = triplealpharate(s, ro[k], t[k] / 1e8);
+      // Without hydrogen the pp rate is 0 before any root is formed.
+      rates[k].pp = s.chemx == 0 ? 0.0 : ppscreenedat(s, ro[k], pointtemperature(t[k]), zeta);
+    }
+  }
 }
 
 }  // namespace marivolt

@@ -3,6 +3,8 @@
 // factor and weak screening, the CNO cycle and the triple-alpha process.
 #pragma once
 
+#include <span>
+
 #include "state/model_state.hpp"
 
 namespace marivolt {
@@ -24,5 +26,17 @@ double ppscreened(const ModelState& s, double ro, double t, double zeta);
 double cnorate(const ModelState& s, double ro, double t6);
 // Triple-alpha rate, t8 = T / 10^8 (0 where exp(-44.02 / T8) or Y is 0).
 double triplealpharate(const ModelState& s, double ro, double t8);
+
+// The three rates at points of density ro[k] and temperature t[k] (K), for every k (rates as
+// long as ro and t): the same doubles as cnorate(s, ro[k], t[k] / 1e6),
+// triplealpharate(s, ro[k], t[k] / 1e8) and ppscreened(s, ro[k], t[k], zeta), with the factors
+// a point's rates share formed once and the CNO powers of four points formed together.
+struct PointRates {
+  double cno = 0.0;
+  double helium = 0.0;
+  double pp = 0.0;
+};
+void pointrates(const ModelState& s, std::span<const double> ro, std::span<const double> t,
+                double zeta, std::span<PointRates> rates);
 
 }  // namespace marivolt

@@ -1,0 +1,63 @@
+// Sirius through the installed engine, as a user's own program would call it: build the star,
+// scan it, find its ZAMS distance. Checks the figures the interactive program prints for the
+// same star and exits non-zero, saying which, when one differs.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <marivolt/marivolt.hpp>
+
+namespace {
+
+int failures = 0;
+
+void expectnear(const char* what, double value, double expected, double tolerance) {
+  if (std::fabs(value - expected) <= tolerance) return;
+  std::fprintf(stderr, "%s = %.9g, expected %.9g\n", what, value, expected);
+  ++failures;
+}
+
+}  // namespace
+
+int main() {
+  marivolt::StarRequest request;
+  request.name = "Sirius";
+  request.ly = 8.7;
+  request.vmag = -1.42;
+  request.type = "A1";
+  request.cls = "V";
+  request.chemistry = "schwarzschild";
+  const marivolt::Result<marivolt::BuiltStar> built = marivolt::buildstar(request);
+  if (!built) {
+    std::fprintf(stderr, "buildstar: %s\n", built.error().message().c_str());
+    return 1;
+  }
+
+  const marivolt::ScanResult result = marivolt::scan(built->star);
+  if (result.end != marivolt::ScanEnd::complete || result.undefined() ||
+      result.steps.size() != static_cast<std::size_t>(marivolt::kScanSteps)) {
+    std::fprintf(stderr, "the scan of Sirius did not give %d defined steps\n",
+                 marivolt::kScanSteps);
+    return 1;
+  }
+  // The dialogue prints these ratios with %f: step 0 at 9.135 ly, step 19 at 8.3085 ly.
+  expectnear("distance of step 0", result.steps.front().distance, 9.135, 1e-12);
+  expectnear("distance of step 19", result.steps.back().distance, 8.3085, 1e-12);
+  expectnear("Lnuc/Lstar of step 0", result.steps.front().ratio, 0.312766, 5e-7);
+  expectnear("Lnuc/Lstar of step 19", result.steps.back().ratio, 0.616576, 5e-7);
+
+  const marivolt::Zams zams = marivolt::findzams(result);
+  const std::string note = marivolt::zamsnote(zams);
+  const std::string expected = "ZAMS distance 7.79 ly (outside the scanned range, nearer)";
+  if (zams.kind != marivolt::ZamsKind::crossing || zams.side != marivolt::ZamsSide::nearer ||
+      !zams.distance || note != expected) {
+    std::fprintf(stderr, "ZAMS: \"%s\", expected \"%s\"\n", note.c_str(), expected.c_str());
+    ++failures;
+  } else {
+    expectnear("ZAMS distance", *zams.distance, 7.79, 0.005);
+  }
+
+  if (failures != 0) return 1;
+  std::printf("%s\n", note.c_str());
+  return 0;
+}
