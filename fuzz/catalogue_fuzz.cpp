@@ -1,0 +1,77 @@
+// Feeds the fuzzer's bytes to the catalogue reader and the row parser: the first record is
+// taken as a header; when it is a catalogue's, every following record becomes a row (with the
+// scan when the cells make a star) and its CSV and JSON text. Nothing may crash, and the
+// reader must consume the input exactly once.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "cli/batch_row.hpp"
+#include "cli/batch_row_text.hpp"
+#include "cli/catalogue.hpp"
+
+namespace {
+
+// Hands out the input in pieces of the sizes its first byte picks, as a pipe may.
+class PieceSource : public marivolt::ByteSource {
+ public:
+  PieceSource(std::string_view text, std::size_t piece) : text_(text), piece_(piece) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::size_t n = std::min({size, piece_, text_.size()});
+    text_.copy(buffer, n);
+    text_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t piece_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t piece = 1 + data[0] % 16;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  PieceSource source(text, piece);
+  // A small record limit, so that the refusal of an over-long row is reached too.
+  marivolt::CatalogueReader reader(source, 1024);
+  marivolt::CatalogueRecord record;
+  if (!reader.next(record)) {
+    if (reader.consumed() != text.size()) std::abort();
+    return 0;
+  }
+  std::uint64_t last = record.end;
+  marivolt::BatchLayout layout;
+  bool catalogue = record.error.empty();
+  if (catalogue) {
+    try {
+      layout = marivolt::batchlayout(record.cells);
+    } catch (const marivolt::NotACatalogue&) {
+      catalogue = false;
+    }
+  }
+  // Scans are costly; a few rows an input keep the fuzzer moving.
+  int rows = 0;
+  while (reader.next(record)) {
+    if (record.end <= last || record.line < 1) std::abort();
+    last = record.end;
+    if (!catalogue || ++rows > 2) continue;
+    const marivolt::BatchRow row =
+        marivolt::computebatchrow(layout, record.cells, record.line, record.error);
+    if (row.values.size() != layout.columns.size()) std::abort();
+    if (row.status != marivolt::RowStatus::error && !row.error.empty()) std::abort();
+    const std::string csv = marivolt::batchrowtext(layout, row, marivolt::BatchFormat::csv);
+    const std::string json = marivolt::batchrowtext(layout, row, marivolt::BatchFormat::json);
+    if (csv.empty() || csv.back() != '\n' || json.find('\n') != json.size() - 1) std::abort();
+    for (std::size_t i = layout.header.size(); i < row.values.size(); ++i)
+      if (const auto* d = std::get_if<double>(&row.values[i]); d && !std::isfinite(*d))
+        std::abort();
+  }
+  if (reader.consumed() != text.size()) std::abort();
+  return 0;
+}

@@ -1,0 +1,126 @@
+#include "cli/batch_pipeline.hpp"
+
+#include <oneapi/tbb/parallel_pipeline.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace marivolt {
+
+namespace {
+
+// The hand-over of a row from stage to stage, and of the reader and the writer from one
+// serial-stage call to the next, is ordered by oneTBB, inside a library that is not built
+// with ThreadSanitizer. The flags and the (never contended) locks below say the same ordering
+// in code that is, so a TSan run checks the engine and these stages rather than reporting
+// oneTBB's own hand-over.
+struct Item {
+  std::atomic<int> stage{0};  // 1: read, 2: scanned
+  CatalogueRecord record;
+  std::uint64_t consumed = 0;
+  RowStatus status = RowStatus::error;
+  std::string text;
+};
+
+}  // namespace
+
+#if defined(__SANITIZE_THREAD__)
+#define MARIVOLT_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MARIVOLT_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(MARIVOLT_THREAD_SANITIZER)
+// oneTBB itself is not built with ThreadSanitizer: the allocations and compares it makes inside
+// its own scheduler show up as races between its threads. Those are its business; every access
+// of ours stays checked.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libtbb.so.12\nrace:libtbb.so.12\n";
+}
+#endif
+
+PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout, BatchFormat format,
+                             int jobs, RowWriter& writer, const std::atomic<bool>* stop) {
+  PipelineEnd end;
+  // The writer's verdict, read by the reading stage on another thread.
+  std::atomic<bool> writing = true;
+  // Enough rows in flight to keep every thread busy while the writer waits for the oldest.
+  const std::size_t tokens = static_cast<std::size_t>(jobs) * 4;
+
+  std::mutex reading, writingorder;
+
+  auto read = [&](tbb::flow_control& fc) -> Item* {
+    const std::lock_guard<std::mutex> lock(reading);
+    if (!writing || (stop != nullptr && stop->load())) {
+      end.interrupted = writing.load();
+      fc.stop();
+      return nullptr;
+    }
+    auto item = std::make_unique<Item>();
+    try {
+      if (!reader.next(item->record)) {
+        fc.stop();
+        return nullptr;
+      }
+    } catch (const ReadInterrupted&) {
+      end.interrupted = true;
+      fc.stop();
+      return nullptr;
+    } catch (...) {
+      end.readerror = std::current_exception();
+      fc.stop();
+      return nullptr;
+    }
+    item->consumed = reader.consumed();
+    item->stage.store(1, std::memory_order_release);
+    return item.release();
+  };
+
+  auto compute = [&](Item* item) -> Item* {
+    item->stage.load(std::memory_order_acquire);
+    CatalogueRecord& r = item->record;
+    BatchRow row;
+    try {
+      row = computebatchrow(layout, r.cells, r.line, r.error);
+    } catch (const std::exception& e) {
+      // Not a refusal the engine words: still one row of its own, the run goes on.
+      row = computebatchrow(layout, r.cells, r.line, std::string("internal error: ") + e.what());
+    }
+    item->status = row.status;
+    item->text = batchrowtext(layout, row, format);
+    r.cells.clear();
+    r.cells.shrink_to_fit();
+    item->stage.store(2, std::memory_order_release);
+    return item;
+  };
+
+  auto write = [&](Item* raw) {
+    raw->stage.load(std::memory_order_acquire);
+    std::unique_ptr<Item> item(raw);
+    const std::lock_guard<std::mutex> lock(writingorder);
+    if (!writing) return;
+    if (!writer.write(item->text, item->status, item->consumed)) {
+      writing = false;
+      end.writerstopped = true;
+      return;
+    }
+    ++end.counts.rows;
+    ++(item->status == RowStatus::ok ? end.counts.ok : end.counts.failed);
+  };
+
+  tbb::task_arena arena(jobs);
+  arena.execute([&] {
+    tbb::parallel_pipeline(
+        tokens, tbb::make_filter<void, Item*>(tbb::filter_mode::serial_in_order, read) &
+                    tbb::make_filter<Item*, Item*>(tbb::filter_mode::parallel, compute) &
+                    tbb::make_filter<Item*, void>(tbb::filter_mode::serial_in_order, write));
+  });
+  // What the stages wrote into `end`, seen through the same locks.
+  const std::scoped_lock both(reading, writingorder);
+  return end;
+}
+
+}  // namespace marivolt

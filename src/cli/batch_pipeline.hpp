@@ -1,0 +1,48 @@
+// The catalogue run: records read in order, scanned on several threads, written in input order
+// with a bounded number of rows in flight (oneTBB's parallel_pipeline). The command and the
+// benchmarks drive it; the writer decides where the rows go.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <stdexcept>
+#include <string_view>
+
+#include "cli/batch_row.hpp"
+#include "cli/batch_row_text.hpp"
+#include "cli/catalogue.hpp"
+
+namespace marivolt {
+
+struct BatchCounts {
+  long rows = 0, ok = 0, failed = 0;
+};
+
+// Thrown by a ByteSource whose read was cut short by a request to stop (Ctrl-C).
+class ReadInterrupted : public std::runtime_error {
+ public:
+  ReadInterrupted() : std::runtime_error("interrupted") {}
+};
+
+class RowWriter {
+ public:
+  virtual ~RowWriter() = default;
+  // The row's text; `consumed` is how many input bytes have been read when it was. False ends
+  // the run: nothing more is read or written.
+  virtual bool write(std::string_view text, RowStatus status, std::uint64_t consumed) = 0;
+};
+
+struct PipelineEnd {
+  BatchCounts counts;            // rows written
+  bool interrupted = false;      // `stop` was set, or the source said so
+  bool writerstopped = false;    // the writer returned false
+  std::exception_ptr readerror;  // the source failed; the rows before it are written
+};
+
+// Runs the rest of `reader`'s records through the engine. `stop`, when set, is checked before
+// each record: once true, no more is read and the rows in flight are finished and written.
+PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout, BatchFormat format,
+                             int jobs, RowWriter& writer, const std::atomic<bool>* stop = nullptr);
+
+}  // namespace marivolt

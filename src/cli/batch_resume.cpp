@@ -1,0 +1,101 @@
+#include "cli/batch_resume.hpp"
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace marivolt {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+[[noreturn]] void differs(const std::string& name, long line, const std::string& what) {
+  throw ResumeMismatch(name + " does not continue this input: its row for line " +
+                       std::to_string(line) + " " + what);
+}
+
+void count(BatchCounts& counts, bool ok) {
+  ++counts.rows;
+  ++(ok ? counts.ok : counts.failed);
+}
+
+ResumePoint csvpoint(ByteSource& partial, const std::string& name, const BatchLayout& layout,
+                     CatalogueReader& input) {
+  ResumePoint point;
+  CatalogueReader rows(partial);
+  CatalogueRecord r;
+  if (!rows.next(r) || !r.terminated) return point;  // nothing, or a torn header: start again
+  if (!r.error.empty() || r.cells != layout.columns)
+    throw ResumeMismatch(name +
+                         " does not continue this input: its header is not the one "
+                         "this catalogue gives");
+  point.header = true;
+  point.keep = r.end;
+  const std::size_t n = layout.header.size();
+  while (rows.next(r)) {
+    if (!r.terminated) break;  // torn by the interruption: done again
+    CatalogueRecord in;
+    if (!input.next(in)) throw ResumeMismatch(name + " holds more rows than the input has");
+    const std::vector<std::string> expected = batchinputcells(layout, in.cells, in.error);
+    if (!r.error.empty() || r.cells.size() != layout.columns.size())
+      differs(name, in.line, "is not a complete row");
+    for (std::size_t i = 0; i < n; ++i)
+      if (r.cells[i] != expected[i]) differs(name, in.line, "has another " + layout.columns[i]);
+    if (r.cells[n] != std::to_string(in.line)) differs(name, in.line, "has another line number");
+    count(point.counts, r.cells[n + 1] == "ok");
+    point.keep = r.end;
+  }
+  return point;
+}
+
+ResumePoint jsonpoint(ByteSource& partial, const std::string& name, const BatchLayout& layout,
+                      CatalogueReader& input) {
+  ResumePoint point;
+  const std::size_t n = layout.header.size();
+  std::vector<char> buffer(64 * 1024);
+  std::string line;
+  std::uint64_t offset = 0;
+  for (;;) {
+    const std::size_t got = partial.read(buffer.data(), buffer.size());
+    if (got == 0) break;  // what is left in `line` is torn
+    for (std::size_t i = 0; i < got; ++i) {
+      const char c = buffer[i];
+      ++offset;
+      if (c != '\n') {
+        line.push_back(c);
+        continue;
+      }
+      CatalogueRecord in;
+      if (!input.next(in)) throw ResumeMismatch(name + " holds more rows than the input has");
+      const std::vector<std::string> expected = batchinputcells(layout, in.cells, in.error);
+      const Json row = Json::parse(line, nullptr, false);
+      if (!row.is_object() || row.size() != layout.columns.size())
+        differs(name, in.line, "is not a complete row");
+      std::size_t k = 0;
+      for (const auto& [key, value] : row.items()) {
+        if (key != layout.columns[k]) differs(name, in.line, "has other columns");
+        if (k < n && (!value.is_string() || value.get<std::string>() != jsonroundtrip(expected[k])))
+          differs(name, in.line, "has another " + layout.columns[k]);
+        ++k;
+      }
+      const Json& number = row[layout.columns[n]];
+      if (!number.is_number_integer() || number.get<long>() != in.line)
+        differs(name, in.line, "has another line number");
+      const Json& status = row[layout.columns[n + 1]];
+      count(point.counts, status.is_string() && status.get<std::string>() == "ok");
+      point.keep = offset;
+      line.clear();
+    }
+  }
+  return point;
+}
+
+}  // namespace
+
+ResumePoint resumepoint(ByteSource& partial, const std::string& name, BatchFormat format,
+                        const BatchLayout& layout, CatalogueReader& input) {
+  return format == BatchFormat::csv ? csvpoint(partial, name, layout, input)
+                                    : jsonpoint(partial, name, layout, input);
+}
+
+}  // namespace marivolt

@@ -1,0 +1,322 @@
+#include "cli/batch_row.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <system_error>
+
+#include "io/strict_number.hpp"
+#include "marivolt/scan.hpp"
+#include "marivolt/star.hpp"
+#include "render/columns.hpp"
+
+namespace marivolt {
+
+namespace {
+
+constexpr std::array<std::string_view, kBatchFields> kFieldNames = {
+    "name", "ly",   "pc",   "parallax", "parallax_mas", "au", "range", "structure",
+    "vmag", "teff", "type", "class",    "chemistry",    "x",  "y",     "cno",
+};
+constexpr std::array<std::string_view, 8> kStarColumns = {"type", "class", "teff_k", "x",
+                                                          "y",    "z",     "mu",     "cno"};
+// The output after the input columns: line, status, error, the star (8), the step (13), the
+// PosAge count and the ZAMS distance (5).
+constexpr std::size_t kStarAt = 3, kStepAt = kStarAt + 8, kStepValues = 13,
+                      kZamsAt = kStepAt + kStepValues;
+
+std::string lower(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// A value as a message shows it: control bytes escaped, long ones cut, quoted only where the
+// bare text would hide something (empty, or spaces at either end).
+std::string shown(std::string_view value) {
+  constexpr std::size_t kShown = 40;
+  std::string s;
+  for (std::size_t i = 0; i < value.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(value[i]);
+    if (c < 0x20 || c == 0x7f) {
+      static const char hex[] = "0123456789abcdef";
+      s += "\\x";
+      s += hex[c >> 4];
+      s += hex[c & 15];
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  if (s.empty() || s.front() == ' ' || s.back() == ' ') s = '"' + s + '"';
+  if (value.size() > kShown) s += "... (" + std::to_string(value.size()) + " bytes)";
+  return s;
+}
+
+std::string numberproblem(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return "contains a NUL byte";
+  double v = 0.0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec == std::errc::result_out_of_range && ptr == text.data() + text.size())
+    return "is out of the range of numbers";
+  return "is not a number (one decimal number such as 8.7, -1.42 or 2.3e+01)";
+}
+
+std::vector<std::string_view> stepvaluecolumns() {
+  std::vector<std::string_view> names;
+  for (std::string_view c : stepcolumns())
+    if (c != "step") names.push_back(c);
+  return names;
+}
+
+Cell pick(const Fields& fields, std::string_view name) {
+  for (const auto& [key, cell] : fields)
+    if (key == name) return cell;
+  return {};
+}
+
+BatchValue tovalue(const Cell& cell) {
+  if (const auto* d = std::get_if<double>(&cell)) return *d;
+  if (const auto* b = std::get_if<bool>(&cell)) return *b;
+  if (const auto* s = std::get_if<std::string>(&cell)) return *s;
+  return std::monostate{};
+}
+
+}  // namespace
+
+std::string_view batchfieldname(BatchField field) {
+  return kFieldNames[static_cast<std::size_t>(field)];
+}
+
+const char* rowstatusname(RowStatus status) {
+  switch (status) {
+    case RowStatus::ok:
+      return "ok";
+    case RowStatus::luminositylimit:
+      return "luminosity_limit";
+    case RowStatus::modelundefined:
+      return "model_undefined";
+    case RowStatus::error:
+      break;
+  }
+  return "error";
+}
+
+BatchLayout batchlayout(const std::vector<std::string>& header) {
+  if (header.empty()) throw NotACatalogue("no header row");
+  BatchLayout layout;
+  layout.header = header;
+  layout.index.fill(-1);
+  std::vector<std::string> names;  // lower case
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    std::string name = lower(header[i]);
+    for (std::size_t j = 0; j < i; ++j)
+      if (names[j] == name)
+        throw NotACatalogue("the column " + shown(header[i]) + " is named twice (columns " +
+                            std::to_string(j + 1) + " and " + std::to_string(i + 1) + ")");
+    for (int f = 0; f < kBatchFields; ++f)
+      if (name == kFieldNames[static_cast<std::size_t>(f)]) layout.index[f] = static_cast<int>(i);
+    names.push_back(std::move(name));
+  }
+  auto has = [&](BatchField f) { return layout.index[static_cast<int>(f)] >= 0; };
+  if (!has(BatchField::ly) && !has(BatchField::pc) && !has(BatchField::parallax) &&
+      !has(BatchField::parallax_mas) && !has(BatchField::au))
+    throw NotACatalogue(
+        "no distance column: the header needs one of ly, pc, parallax, "
+        "parallax_mas, au");
+  if (!has(BatchField::vmag)) throw NotACatalogue("no vmag column");
+  if (!has(BatchField::teff) && !has(BatchField::type))
+    throw NotACatalogue("no teff or type column");
+
+  // The computed columns keep their names; a star column that meets an input column of the
+  // same name becomes star_NAME, and an input column that meets any output name input_NAME.
+  std::vector<std::string> computed = {"line", "status", "error"};
+  for (std::string_view s : kStarColumns) {
+    const std::string name(s);
+    bool clash = false;
+    for (const std::string& n : names) clash = clash || n == name;
+    computed.push_back(clash ? "star_" + name : name);
+  }
+  for (std::string_view s : stepvaluecolumns()) computed.emplace_back(s);
+  for (const char* s :
+       {"posage_steps", "zams_distance_ly", "zams_in_range", "zams_kind", "zams_side"})
+    computed.emplace_back(s);
+
+  std::vector<std::string> taken;  // lower case
+  for (const std::string& c : computed) taken.push_back(lower(c));
+  for (const std::string& h : header) {
+    std::string out = h;
+    for (;;) {
+      const std::string l = lower(out);
+      bool clash = false;
+      for (const std::string& t : taken) clash = clash || t == l;
+      if (!clash) {
+        taken.push_back(l);
+        break;
+      }
+      out = "input_" + out;
+    }
+    layout.columns.push_back(std::move(out));
+  }
+  layout.columns.insert(layout.columns.end(), computed.begin(), computed.end());
+  return layout;
+}
+
+std::vector<std::string> batchinputcells(const BatchLayout& layout,
+                                         const std::vector<std::string>& cells,
+                                         std::string_view readerror) {
+  std::vector<std::string> input(layout.header.size());
+  if (!readerror.empty()) return input;
+  for (std::size_t i = 0; i < input.size() && i < cells.size(); ++i) input[i] = cells[i];
+  return input;
+}
+
+namespace {
+
+// The row's request, or the message for the first cell refused.
+std::variant<StarRequest, std::string> readrequest(const BatchLayout& layout,
+                                                   const std::vector<std::string>& cells) {
+  StarRequest request;
+  auto cell = [&](BatchField f) -> std::optional<std::string_view> {
+    const int i = layout.index[static_cast<int>(f)];
+    if (i < 0 || static_cast<std::size_t>(i) >= cells.size() || cells[i].empty())
+      return std::nullopt;
+    return std::string_view(cells[i]);
+  };
+  auto label = [&](BatchField f) { return layout.header[layout.index[static_cast<int>(f)]]; };
+  std::string error;
+  auto number = [&](BatchField f, std::optional<double>& out) {
+    const auto text = cell(f);
+    if (!text || !error.empty()) return;
+    if (const auto v = parsestrictnumber(*text)) {
+      out = *v;
+    } else {
+      error = label(f) + ": " + shown(*text) + " " + numberproblem(*text);
+    }
+  };
+  auto text = [&](BatchField f, std::optional<std::string>& out) {
+    const auto t = cell(f);
+    if (!t || !error.empty()) return;
+    if (t->find('\0') != std::string_view::npos) {
+      error = label(f) + ": " + shown(*t) + " contains a NUL byte";
+    } else {
+      out = std::string(*t);
+    }
+  };
+  text(BatchField::name, request.name);
+  number(BatchField::ly, request.ly);
+  number(BatchField::pc, request.pc);
+  number(BatchField::parallax, request.parallax);
+  number(BatchField::parallax_mas, request.parallax_mas);
+  number(BatchField::au, request.au);
+  number(BatchField::range, request.range);
+  number(BatchField::structure, request.structure);
+  number(BatchField::vmag, request.vmag);
+  number(BatchField::teff, request.teff);
+  text(BatchField::type, request.type);
+  text(BatchField::cls, request.cls);
+  text(BatchField::chemistry, request.chemistry);
+  number(BatchField::x, request.x);
+  number(BatchField::y, request.y);
+  number(BatchField::cno, request.cno);
+  if (!error.empty()) return error;
+  return request;
+}
+
+// The engine's refusal in the catalogue's words: the column as the header spells it.
+std::string refusal(const BatchLayout& layout, const FieldError& e) {
+  std::string label = e.field;
+  for (int f = 0; f < kBatchFields; ++f)
+    if (kFieldNames[static_cast<std::size_t>(f)] == e.field && layout.index[f] >= 0)
+      label = layout.header[layout.index[f]];
+  FieldError safe = e;
+  if (safe.value.size() > 40 ||
+      safe.value.find_first_of(std::string_view("\0\r\n\t", 4)) != std::string::npos)
+    safe.value = shown(safe.value);
+  return safe.message(label);
+}
+
+}  // namespace
+
+BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::string>& cells,
+                         long line, std::string_view readerror) {
+  const std::size_t n = layout.header.size();
+  BatchRow row;
+  row.line = line;
+  row.values.resize(layout.columns.size());
+  std::vector<std::string> input = batchinputcells(layout, cells, readerror);
+  for (std::size_t i = 0; i < n; ++i) row.values[i] = std::move(input[i]);
+  row.values[n] = static_cast<std::int64_t>(line);
+
+  auto finish = [&]() {
+    row.values[n + 1] = std::string(rowstatusname(row.status));
+    if (!row.error.empty()) row.values[n + 2] = row.error;
+    return std::move(row);
+  };
+  if (!readerror.empty()) {
+    row.error = std::string(readerror);
+    return finish();
+  }
+  if (cells.size() != n) {
+    row.error = "the row has " + std::to_string(cells.size()) +
+                (cells.size() == 1 ? " cell" : " cells") + ", the header " + std::to_string(n) +
+                (cells.size() > n ? " (the extra cells are not shown)" : "");
+    return finish();
+  }
+  auto request = readrequest(layout, cells);
+  if (auto* message = std::get_if<std::string>(&request)) {
+    row.error = std::move(*message);
+    return finish();
+  }
+  const Result<BuiltStar> built = buildstar(std::get<StarRequest>(request));
+  if (!built) {
+    row.error = refusal(layout, built.error());
+    return finish();
+  }
+  const Star& star = built->star;
+  const Fields starf = starfields(star);
+  for (std::size_t i = 0; i < kStarColumns.size(); ++i)
+    row.values[n + kStarAt + i] = tovalue(pick(starf, kStarColumns[i]));
+
+  const ScanResult result = scan(star);
+  row.status = result.end == ScanEnd::luminositylimit ? RowStatus::luminositylimit
+               : result.undefined()                   ? RowStatus::modelundefined
+                                                      : RowStatus::ok;
+  constexpr std::size_t kNominal = 10;
+  if (result.steps.size() > kNominal) {
+    const Fields stepf = stepfields(result.steps[kNominal]);
+    const std::vector<std::string_view> names = stepvaluecolumns();
+    for (std::size_t i = 0; i < names.size(); ++i)
+      row.values[n + kStepAt + i] = tovalue(pick(stepf, names[i]));
+  }
+  if (row.status == RowStatus::ok) {
+    std::int64_t posage = 0;
+    for (const Step& step : result.steps) posage += step.posage() ? 1 : 0;
+    row.values[n + kZamsAt] = posage;
+  }
+  const Zams zams = findzams(result);
+  if (zams.distance && std::isfinite(*zams.distance)) row.values[n + kZamsAt + 1] = *zams.distance;
+  row.values[n + kZamsAt + 2] = zams.inrange();
+  row.values[n + kZamsAt + 3] = std::string(zamskindname(zams.kind));
+  if (zams.side != ZamsSide::none)
+    row.values[n + kZamsAt + 4] = std::string(zamssidename(zams.side));
+  return finish();
+}
+
+std::vector<std::pair<std::string, BatchValue>> computebatchrow(
+    const std::vector<std::pair<std::string, std::string>>& cells, long line) {
+  std::vector<std::string> header, values;
+  for (const auto& [name, value] : cells) {
+    header.push_back(name);
+    values.push_back(value);
+  }
+  const BatchLayout layout = batchlayout(header);
+  BatchRow row = computebatchrow(layout, values, line);
+  std::vector<std::pair<std::string, BatchValue>> out;
+  out.reserve(layout.columns.size());
+  for (std::size_t i = 0; i < layout.columns.size(); ++i)
+    out.emplace_back(layout.columns[i], std::move(row.values[i]));
+  return out;
+}
+
+}  // namespace marivolt

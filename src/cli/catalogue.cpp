@@ -1,0 +1,141 @@
+#include "cli/catalogue.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace marivolt {
+
+std::size_t StringSource::read(char* buffer, std::size_t size) {
+  const std::size_t n = std::min(size, text_.size() - pos_);
+  std::memcpy(buffer, text_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+CatalogueReader::CatalogueReader(ByteSource& source, std::size_t maxrecord)
+    : source_(source), maxrecord_(maxrecord), buffer_(64 * 1024) {}
+
+bool CatalogueReader::fill() {
+  if (eof_) return false;
+  pos_ = 0;
+  size_ = source_.read(buffer_.data(), buffer_.size());
+  if (size_ == 0) eof_ = true;
+  return size_ > 0;
+}
+
+int CatalogueReader::peek() {
+  if (pos_ == size_ && !fill()) return -1;
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+int CatalogueReader::get() {
+  const int c = peek();
+  if (c >= 0) {
+    ++pos_;
+    ++consumed_;
+  }
+  return c;
+}
+
+// After a CR or LF has been read: a CR LF pair is one line end.
+void CatalogueReader::endline(int c) {
+  if (c == '\r' && peek() == '\n') get();
+  ++line_;
+}
+
+bool CatalogueReader::next(CatalogueRecord& record) {
+  if (!started_) {
+    started_ = true;
+    // A source may hand out fewer than the mark's three bytes at a time: gather them first.
+    while (!eof_ && size_ < 3) {
+      const std::size_t n = source_.read(buffer_.data() + size_, buffer_.size() - size_);
+      if (n == 0) eof_ = true;
+      size_ += n;
+    }
+    if (size_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
+      pos_ = 3;
+      consumed_ = 3;
+    }
+  }
+  // Blank lines are not records.
+  for (;;) {
+    const int c = peek();
+    if (c < 0) return false;
+    if (c != '\r' && c != '\n') break;
+    endline(get());
+  }
+
+  record.cells.clear();
+  record.error.clear();
+  record.line = line_;
+  record.terminated = false;
+  std::size_t bytes = 0;
+  bool toolong = false;
+  std::string cell;
+  auto keep = [&](int c) {
+    if (toolong) return;
+    if (++bytes > maxrecord_) {
+      toolong = true;
+      return;
+    }
+    cell.push_back(static_cast<char>(c));
+  };
+  auto fault = [&](std::string text) {
+    if (record.error.empty()) record.error = std::move(text);
+  };
+
+  for (;;) {
+    int c = peek();
+    if (c == '"') {
+      get();
+      const long opened = line_;
+      for (;;) {
+        c = get();
+        if (c < 0) {
+          fault("the quote opened on line " + std::to_string(opened) + " is never closed");
+          break;
+        }
+        if (c == '"') {
+          if (peek() == '"') {
+            get();
+            keep('"');
+            continue;
+          }
+          break;
+        }
+        keep(c);
+        if (c == '\n' || (c == '\r' && peek() != '\n')) ++line_;
+      }
+      // After the closing quote only a comma or the end of the record may follow; anything
+      // else is kept as part of the cell, and the record is marked.
+      c = peek();
+      if (c >= 0 && c != ',' && c != '\r' && c != '\n') {
+        fault("text follows a closing quote on line " + std::to_string(line_));
+        while ((c = peek()) >= 0 && c != ',' && c != '\r' && c != '\n') keep(get());
+      }
+    } else {
+      while ((c = peek()) >= 0 && c != ',' && c != '\r' && c != '\n') {
+        get();
+        if (c == '"') fault("a quote inside an unquoted cell on line " + std::to_string(line_));
+        keep(c);
+      }
+    }
+    record.cells.push_back(std::move(cell));
+    cell.clear();
+    c = get();
+    if (c == ',') continue;
+    if (c == '\r' || c == '\n') {
+      endline(c);
+      record.terminated = true;
+    }
+    break;
+  }
+  if (toolong) {
+    record.cells.clear();
+    record.error = "the row is longer than " + std::to_string(maxrecord_ >> 20) + " MiB";
+  }
+  record.end = consumed_;
+  return true;
+}
+
+}  // namespace marivolt

@@ -1,0 +1,46 @@
+// Runs the built executable as `marivolt batch ...` in a folder of its own: what it wrote on
+// standard output and standard error, its exit status; or starts it and hands back the process
+// for tests that interrupt or kill it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace marivolt::testing {
+
+// A temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct BatchRun {
+  std::string out, err;
+  int status = -1;  // exit status; 128 + signal when a signal ended it
+};
+
+// `args` follow "batch"; `input` is standard input. Runs in `dir`.
+BatchRun runbatch(const TempDir& dir, const std::vector<std::string>& args,
+                  const std::string& input = "");
+// The executable with these arguments (no "batch" in front), standard input /dev/null.
+BatchRun runmarivolt(const TempDir& dir, const std::vector<std::string>& args);
+// Started with standard output and error to files in `dir`, standard input from /dev/null.
+pid_t startbatch(const TempDir& dir, const std::vector<std::string>& args);
+// Waits for it: the exit status, or 128 + signal.
+int waitbatch(pid_t pid);
+
+std::string readfile(const std::string& path);
+void writefile(const std::string& path, const std::string& text);
+bool exists(const std::string& path);
+
+}  // namespace marivolt::testing
