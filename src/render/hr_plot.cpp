@@ -88,8 +88,13 @@ void drawnames(svg::Document& doc, const std::vector<std::pair<svg::Point, std::
   }
 }
 
-// The boxes, and where their labels went (for the star names to keep clear of).
-std::vector<Rect> drawboxes(svg::Document& doc, const svg::Axis& x, const svg::Axis& y) {
+struct BoxLabel {
+  double cx, baseline;
+  const char* text;
+  const char* colour;
+};
+
+void drawboxes(svg::Document& doc, const svg::Axis& x, const svg::Axis& y) {
   const double floor = y.lo;
   std::vector<svg::Point> stairs{{x.map(kWhiteDwarfBoxes[0].thi), y.map(floor)}};
   for (const Box& b : kWhiteDwarfBoxes) {
@@ -105,23 +110,40 @@ std::vector<Rect> drawboxes(svg::Document& doc, const svg::Axis& x, const svg::A
   doc.rect(x.map(kGiantThi), y.map(kGiantLhi), x.map(kGiantTlo) - x.map(kGiantThi),
            y.map(kGiantLlo) - y.map(kGiantLhi), kRedGiantStyle);
   doc.endclip();
+}
 
-  std::vector<Rect> labels;
+// Where the boxes' names go: inside each box, near its floor.
+std::vector<BoxLabel> boxlabels(const svg::Axis& x, const svg::Axis& y) {
+  const double floor = y.map(y.lo);
+  std::vector<BoxLabel> all = {
+      {x.map(4.2), floor - 10, "white dwarfs", "#3f5a78"},
+      {x.map(3.2), floor - 24, "red", "#a04400"},
+      {x.map(3.2), floor - 10, "dwarfs", "#a04400"},
+      {x.map((kGiantTlo + kGiantThi) / 2), y.map(kGiantLlo) - 6, "red giants", "#9a4a78"},
+  };
+  std::vector<BoxLabel> shown;
+  for (const BoxLabel& l : all)
+    if (l.cx >= kLeft && l.cx <= kRight && l.baseline >= kTop + 11 && l.baseline <= kBottom)
+      shown.push_back(l);
+  return shown;
+}
+
+// The box names over the points, each on a light backing so that a crowd of points leaves
+// it readable; the space they take, for the star names to keep clear of.
+std::vector<Rect> drawboxlabels(svg::Document& doc, const std::vector<BoxLabel>& labels) {
+  std::vector<Rect> taken;
   TextStyle t;
   t.size = 11;
   t.anchor = Anchor::middle;
-  const auto label = [&](double cx, double baseline, const char* text, const char* colour) {
-    if (cx < kLeft || cx > kRight || baseline < kTop + t.size || baseline > kBottom) return;
-    t.fill = colour;
-    doc.text(cx, baseline, text, t);
-    const double w = svg::textwidth(text, t.size);
-    labels.push_back({cx - w / 2, baseline - t.size, cx + w / 2, baseline + 2});
-  };
-  label(x.map(4.2), y.map(floor) - 10, "white dwarfs", "#3f5a78");
-  label(x.map(3.2), y.map(floor) - 24, "red", "#a04400");
-  label(x.map(3.2), y.map(floor) - 10, "dwarfs", "#a04400");
-  label(x.map((kGiantTlo + kGiantThi) / 2), y.map(kGiantLlo) - 6, "red giants", "#9a4a78");
-  return labels;
+  for (const BoxLabel& l : labels) {
+    const double w = svg::textwidth(l.text, t.size);
+    doc.rect(l.cx - w / 2 - 3, l.baseline - t.size, w + 6, t.size + 4,
+             {"none", 1.0, "#ffffff", "", 0.7});
+    t.fill = l.colour;
+    doc.text(l.cx, l.baseline, l.text, t);
+    taken.push_back({l.cx - w / 2, l.baseline - t.size, l.cx + w / 2, l.baseline + 2});
+  }
+  return taken;
 }
 
 // Teff in kelvin along the top edge, for readers who think in temperatures.
@@ -210,7 +232,7 @@ std::string HrDiagram::svg() const {
   f.ytitle = "log\u2081\u2080 L / Lsun";
   f.xticks = 9, f.yticks = 9;
   svg::drawgrid(doc, f);
-  const std::vector<Rect> boxlabels = drawboxes(doc, f.x, f.y);
+  drawboxes(doc, f.x, f.y);
   svg::drawaxes(doc, f);
   drawkelvin(doc, f.x);
 
@@ -226,10 +248,11 @@ std::string HrDiagram::svg() const {
         doc.marker(posage ? kPosMarker : kNegMarker, f.x.map(p.logt), f.y.map(p.logl), r,
                    posage ? pos : neg);
   doc.endclip();
+  const std::vector<Rect> labelled = drawboxlabels(doc, boxlabels(f.x, f.y));
   if (plottable_ <= kNamedPoints) {
     std::vector<std::pair<svg::Point, std::string>> named;
     for (const Point& p : points_) named.push_back({{f.x.map(p.logt), f.y.map(p.logl)}, p.name});
-    drawnames(doc, named, boxlabels);
+    drawnames(doc, named, labelled);
   }
 
   // The legend column: markers, boxes, and what was and was not drawn.
@@ -277,7 +300,7 @@ std::string HrDiagram::svg() const {
     y += 17;
   };
   line(grouped(rows_) + " read");
-  line(grouped(plottable_) + " plotted");
+  line(grouped(plottable_) + (plottable_ > points_.size() ? " plottable" : " plotted"));
   const std::uint64_t skipped = rows_ - plottable_;
   line(grouped(skipped) + " not plotted" + (skipped ? ":" : ""));
   l.size = 11;
@@ -291,8 +314,8 @@ std::string HrDiagram::svg() const {
     line("Sample shown:");
     l.bold = false;
     line(grouped(points_.size()) + " of " + grouped(plottable_));
-    line("plotted rows, drawn at");
-    line("random (fixed seed)");
+    line("plottable rows, drawn");
+    line("at random (fixed seed)");
   }
   if (rows_ == 0 || plottable_ == 0) {
     TextStyle m;
