@@ -350,8 +350,9 @@ double Axis::map(double v) const {
 }
 
 bool Axis::contains(double v) const {
-  const double slack = log ? 1e-9 * std::fabs(hi - lo) : 1e-9 * std::fabs(hi - lo);
-  if (log && !(v > 0)) return false;
+  // A hair of slack, so that a value computed to lie on an end counts as inside.
+  if (log) return v > 0 && v >= lo * (1 - 1e-9) && v <= hi * (1 + 1e-9);
+  const double slack = 1e-9 * std::fabs(hi - lo);
   return v >= lo - slack && v <= hi + slack;
 }
 
