@@ -13,13 +13,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli/batch_pipeline.hpp"
+#include "cli/batch_plot.hpp"
 #include "cli/batch_resume.hpp"
 #include "cli/batch_row.hpp"
 #include "cli/batch_row_text.hpp"
 #include "cli/catalogue.hpp"
+#include "cli/output_file.hpp"
+#include "render/hr_plot.hpp"
 
 namespace marivolt {
 
@@ -94,6 +99,7 @@ class FdWriter : public RowWriter {
 
   bool write(std::string_view text, RowStatus status, std::uint64_t consumed) override {
     if (!writeall(text)) return false;
+    if (feed_ != nullptr) feed_->addrow(text);
     ++counts_.rows;
     ++(status == RowStatus::ok ? counts_.ok : counts_.failed);
     ++fresh_;
@@ -132,6 +138,8 @@ class FdWriter : public RowWriter {
     startbytes_ = consumed;
   }
   const BatchCounts& counts() const { return counts_; }
+  // The diagram that sees every row written (when the output cannot be read back).
+  void plotinto(BatchPlotFeed* feed) { feed_ = feed; }
   bool pipeclosed() const { return pipeclosed_; }
   int error() const { return error_; }
 
@@ -153,7 +161,8 @@ class FdWriter : public RowWriter {
 
   int fd_;
   BatchCounts counts_;
-  long fresh_ = 0;  // rows of this run, not the resumed ones
+  long fresh_ = 0;                 // rows of this run, not the resumed ones
+  BatchPlotFeed* feed_ = nullptr;  // where the rows go for the --plot diagram, if anywhere
   bool progress_;
   std::uint64_t inputsize_, startbytes_ = 0;
   Clock::time_point start_ = Clock::now(), drawn_{};
@@ -253,8 +262,13 @@ input's rows (header, cells and line numbers) and continues after its last compl
 without FILE.partial it starts from the beginning. A FILE.partial is never overwritten
 without --resume.
 
+--plot FILE.svg draws an H-R diagram when the run ends: log Teff against log L/Lsun of
+every ok row, coloured by its verdict, over the white-dwarf, red-dwarf and red-giant boxes
+(a fixed-seed sample of 5000 above that many rows). It is drawn from the finished output,
+so a resumed run draws every row; an interrupted run draws none.
+
 Exit status: 0 every row ok, 1 some row not ok, 2 usage error or not a catalogue (before any
-row is written), 3 the output cannot be written, 130 interrupted by Ctrl-C.)";
+row is written), 3 the output or the plot cannot be written, 130 interrupted by Ctrl-C.)";
 
 struct Options {
   std::string input;
@@ -263,7 +277,46 @@ struct Options {
   int jobs = 0;
   bool resume = false;
   bool quiet = false;
+  std::optional<std::string> plot;
 };
+
+bool samefile(const std::string& a, const std::string& b) {
+  std::error_code e1, e2;
+  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, e1), e1);
+  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, e2), e2);
+  return !e1 && !e2 && pa == pb;
+}
+
+// Why --plot cannot have the file it names, or nothing.
+std::string plotclash(const Options& o) {
+  if (!o.plot) return {};
+  const std::string& p = *o.plot;
+  if (p == "-")
+    return o.output == "-"
+               ? "--plot -: standard output carries the rows; give --output FILE for them"
+               : std::string();
+  if (o.input != "-" && samefile(p, o.input)) return "--plot " + p + ": is the input catalogue";
+  if (o.output != "-" && samefile(p, o.output))
+    return "--plot " + p + ": is the same file as --output";
+  if (o.output != "-" && samefile(p, o.output + ".partial"))
+    return "--plot " + p + ": is the file --output writes its rows to while it runs";
+  return {};
+}
+
+// The diagram into the --plot file (or standard output), complete or not at all.
+int writeplot(const Options& o, const HrDiagram& diagram) {
+  const std::string svg = diagram.svg();
+  std::string error;
+  if (*o.plot == "-") {
+    if (writeall(STDOUT_FILENO, svg, &error) != StreamWrite::failed) return kOk;
+  } else {
+    OutputFile file(*o.plot);
+    if (file.prepare(svg) && file.commit()) return kOk;
+    error = file.error();
+  }
+  say("--plot " + *o.plot + ": cannot write: " + error);
+  return kOutputFailed;
+}
 
 int run(const Options& o) {
   const BatchFormat format = o.format == "json" ? BatchFormat::json : BatchFormat::csv;
@@ -273,6 +326,11 @@ int run(const Options& o) {
   if (o.resume && tostdout) {
     say("--resume: needs --output FILE (the rows already written are read back from "
         "FILE.partial)");
+    return kUsage;
+  }
+  const std::string clash = plotclash(o);
+  if (!clash.empty()) {
+    say(clash);
     return kUsage;
   }
   const auto started = Clock::now();
@@ -376,6 +434,15 @@ int run(const Options& o) {
 
   const bool progress = !o.quiet && ::isatty(STDERR_FILENO) == 1;
   FdWriter writer(outputfd.get(), done, progress, inputsize);
+  // The diagram is drawn from the output as written: read back from the finished file, or,
+  // where there is no file to read (standard output, a device), from the rows as they go.
+  HrDiagram diagram(fromstdin ? inputname : std::filesystem::path(o.input).filename().string());
+  std::optional<BatchPlotFeed> feed;
+  const bool readback = o.plot && !tostdout && !direct;
+  if (o.plot && !readback) {
+    feed.emplace(layout.columns, format, diagram);
+    writer.plotinto(&*feed);
+  }
   writer.markstart(reader.consumed());
   if (needheader && !writer.writeall(csvheader(layout))) {
     if (writer.pipeclosed()) return kOk;
@@ -422,6 +489,14 @@ int run(const Options& o) {
       return kOutputFailed;
     }
   }
+  if (o.plot) {
+    std::string error;
+    if (readback && !plotoutputfile(o.output, format, diagram, error)) {
+      say("--plot " + *o.plot + ": cannot read back " + o.output + ": " + error);
+      return kOutputFailed;
+    }
+    if (writeplot(o, diagram) != kOk) return kOutputFailed;
+  }
   if (!o.quiet) say(summary);
   return rowstatus;
 }
@@ -447,6 +522,8 @@ int runbatchcommand(int argc, char** argv) {
       ->check(CLI::Range(1, 1024));
   app.add_flag("--resume", o.resume, "continue an interrupted --output FILE run");
   app.add_flag("--quiet", o.quiet, "no progress display and no summary line");
+  app.add_option("--plot", o.plot, "also draw the rows as an H-R diagram, SVG (- for stdout)")
+      ->type_name("FILE");
   app.footer(kFooter);
   try {
     app.parse(argc, argv);  // argv[0], "batch", stands for the program name

@@ -20,6 +20,7 @@
 #include "marivolt/star.hpp"
 #include "render/csv.hpp"
 #include "render/json_output.hpp"
+#include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
 #include "render/table.hpp"
 
@@ -104,7 +105,7 @@ struct ScanOptions {
   std::optional<std::string> x, y, cno;
   std::optional<std::string> name, type, cls, chemistry;
   std::string format = "table";
-  std::optional<std::string> output, report;
+  std::optional<std::string> output, report, plot;
 };
 
 CLI::Validator numbervalidator() {
@@ -181,6 +182,9 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
       ->group(output);
   app.add_option("--report", o.report,
                  "also write the report, in the marivolt.txt layout (- for stdout)")
+      ->type_name("FILE")
+      ->group(output);
+  app.add_option("--plot", o.plot, "also draw the scan as an SVG picture (- for stdout)")
       ->type_name("FILE")
       ->group(output);
 }
@@ -278,17 +282,33 @@ void saytostderr(const std::string& text) {
   std::fflush(stderr);
 }
 
+// Standard output takes one of the outputs; no two outputs may be one file.
 std::string samefileerror(const ScanOptions& o) {
-  if (!o.report) return {};
-  const bool outputtostdout = !o.output || *o.output == "-";
-  if (*o.report == "-" && outputtostdout)
-    return "--report -: standard output carries the results; give --output FILE for them";
-  if (outputtostdout || *o.report == "-") return {};
-  std::error_code e1, e2;
-  const auto a = std::filesystem::weakly_canonical(*o.output, e1);
-  const auto b = std::filesystem::weakly_canonical(*o.report, e2);
-  if (e1 || e2 || a != b) return {};
-  return "--report " + *o.report + ": is the same file as --output";
+  struct Target {
+    const char* option;
+    std::string path;
+  };
+  std::vector<Target> targets{{"--output", o.output.value_or("-")}};
+  if (o.report) targets.push_back({"--report", *o.report});
+  if (o.plot) targets.push_back({"--plot", *o.plot});
+  for (std::size_t i = 1; i < targets.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      const Target &a = targets[j], &b = targets[i];
+      if (a.path == "-" && b.path == "-") {
+        if (j == 0)
+          return std::string(b.option) +
+                 " -: standard output carries the results; give --output FILE for them";
+        return std::string(b.option) + " -: standard output already carries " + a.option;
+      }
+      if (a.path == "-" || b.path == "-") continue;
+      std::error_code e1, e2;
+      const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a.path, e1), e1);
+      const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b.path, e2), e2);
+      if (!e1 && !e2 && pa == pb)
+        return std::string(b.option) + " " + b.path + ": is the same file as " + a.option;
+    }
+  }
+  return {};
 }
 
 // The explanation of a scan that could not model the star, for standard error.
@@ -361,6 +381,10 @@ int run(const ScanOptions& o) {
   if (o.report) {
     Pending report{"--report", *o.report, scanreporttext(result)};
     (*o.report == "-" ? tostdout : wanted).push_back(std::move(report));
+  }
+  if (o.plot) {
+    Pending plot{"--plot", *o.plot, scanplotsvg(result, zams)};
+    (*o.plot == "-" ? tostdout : wanted).push_back(std::move(plot));
   }
   if (o.output && *o.output != "-")
     wanted.push_back({"--output", *o.output, std::move(text)});

@@ -1,0 +1,415 @@
+#include "render/scan_plot.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "render/columns.hpp"
+#include "render/svg.hpp"
+
+namespace marivolt {
+
+namespace {
+
+using svg::Anchor;
+using svg::Marker;
+using svg::Style;
+using svg::TextStyle;
+
+constexpr double kLeft = 84.0, kTop = 72.0, kRight = 772.0, kBottom = 390.0;
+constexpr double kLegendY = 466.0, kNoteY = 490.0;
+
+// Colours that stay apart for the common colour-vision deficiencies; shapes differ as well.
+const std::string kPosColour = "#0072B2";   // blue
+const std::string kNegColour = "#E69F00";   // orange
+const std::string kZamsColour = "#009E73";  // bluish green
+const std::string kWhiteDwarfColour = "#000000";
+const std::string kRedDwarfColour = "#D55E00";  // vermilion
+const std::string kRedGiantColour = "#CC79A7";  // reddish purple
+constexpr Marker kPosMarker = Marker::circle;
+constexpr Marker kNegMarker = Marker::square;
+
+bool plottable(const Step& s) {
+  return s.status == StepStatus::ok && std::isfinite(s.ratio) && s.ratio >= 0 &&
+         std::isfinite(s.distance);
+}
+
+// A font size at which the text fits the width.
+double fitsize(const std::string& text, double size, double width, bool bold = false) {
+  const double w = svg::textwidth(text, size, bold);
+  return w > width ? std::max(7.0, size * width / w) : size;
+}
+
+struct LegendItem {
+  Marker marker;
+  Style style;
+  double radius;
+  std::string label;
+};
+
+void drawlegend(svg::Document& doc, const std::vector<LegendItem>& items, double y) {
+  TextStyle t;
+  t.size = 12;
+  double total = 0.0;
+  for (const LegendItem& item : items) total += 22 + svg::textwidth(item.label, t.size) + 18;
+  double x = std::max(10.0, (doc.width() - total) / 2);
+  for (const LegendItem& item : items) {
+    doc.marker(item.marker, x + 8, y - 4, item.radius, item.style);
+    doc.text(x + 22, y, item.label, t);
+    x += 22 + svg::textwidth(item.label, t.size) + 18;
+  }
+}
+
+void drawnotes(svg::Document& doc, const std::vector<std::string>& notes) {
+  TextStyle t;
+  t.size = 12;
+  t.anchor = Anchor::middle;
+  t.fill = "#444444";
+  double y = kNoteY;
+  for (const std::string& note : notes) {
+    t.size = fitsize(note, 12, doc.width() - 20);
+    doc.text(doc.width() / 2.0, y, note, t);
+    y += 18;
+  }
+}
+
+// Significant digits that tell apart distances one scan step apart.
+int distancedigits(double v, double step) {
+  if (!(step > 0) || !(std::fabs(v) > 0)) return 3;
+  return std::clamp(static_cast<int>(std::ceil(std::log10(std::fabs(v) / step))), 3, 8);
+}
+
+std::string describestar(const Star& star) {
+  return star.name + " \u2014 " + spectraltypename(star.spectcode, star.spectnumber) + " " +
+         luminosityclassname(star.classification);
+}
+
+std::string describescan(const ScanResult& r) {
+  const Star& s = r.star;
+  return "Lnuc/Lobserved at " + std::to_string(kScanSteps) + " distances within \u00B1" +
+         svg::formatvalue(s.percent, 3) + " % of " + svg::formatvalue(s.lightyears, 6) +
+         " ly \u00B7 Teff " + svg::formatvalue(s.surftemp, 5) + " K \u00B7 X " +
+         svg::formatvalue(s.chemistry.x, 4) + ", Y " + svg::formatvalue(s.chemistry.y, 4) + ", Z " +
+         svg::formatvalue(s.chemistry.z, 4) +
+         " \u00B7 polytrope n = " + svg::formatvalue(polytropeindex(s.structure), 2);
+}
+
+void drawtitle(svg::Document& doc, const ScanResult& r) {
+  TextStyle t;
+  t.anchor = Anchor::middle;
+  t.bold = true;
+  const std::string title = describestar(r.star);
+  t.size = fitsize(title, 18, doc.width() - 24, true);
+  doc.text(doc.width() / 2.0, 28, title, t);
+  t.bold = false;
+  t.fill = "#444444";
+  const std::string sub = describescan(r);
+  t.size = fitsize(sub, 12, doc.width() - 20);
+  doc.text(doc.width() / 2.0, 50, sub, t);
+}
+
+// The y axis: log when the ratios span more than a factor of ten; it takes in the line
+// ratio = 1 when that leaves the steps enough of the height to be read.
+svg::Axis ratioaxis(const std::vector<double>& ratios) {
+  svg::Axis y;
+  y.plo = kBottom, y.phi = kTop;
+  double lo = 0.0, hi = 0.0, poslo = 0.0;
+  bool any = false, anypos = false;
+  for (double v : ratios) {
+    lo = any ? std::min(lo, v) : v, hi = any ? std::max(hi, v) : v, any = true;
+    if (v > 0) poslo = anypos ? std::min(poslo, v) : v, anypos = true;
+  }
+  if (!anypos) {  // every ratio 0, or none at all
+    y.lo = 0.0, y.hi = 1.2;
+    svg::niceextend(y.lo, y.hi, 6);
+    return y;
+  }
+  if (hi / poslo > 10.0) {
+    double a = poslo, b = hi;
+    if (std::max(b, 1.0) / std::min(a, 1.0) <= b / a * 1e3)
+      a = std::min(a, 1.0), b = std::max(b, 1.0);
+    svg::decadeextend(a, b);
+    y.lo = a, y.hi = b, y.log = true;
+    return y;
+  }
+  double a = lo, b = hi;
+  const double with1 = std::max(b, 1.0) - std::min(a, 1.0);
+  if (b - a >= 0.2 * with1) a = std::min(a, 1.0), b = std::max(b, 1.0);
+  const double pad = (b - a) * 0.04;
+  a = a - pad < 0 && a >= 0 ? 0.0 : a - pad;
+  b += pad;
+  svg::niceextend(a, b, 6);
+  y.lo = a, y.hi = b;
+  return y;
+}
+
+svg::Axis distanceaxis(double lo, double hi) {
+  svg::Axis x;
+  x.plo = kLeft, x.phi = kRight;
+  const double pad = (hi - lo) * 0.03;
+  lo -= pad, hi += pad;
+  svg::niceextend(lo, hi, 7);
+  x.lo = lo, x.hi = hi;
+  // Very near or far stars: ticks in a power of ten of light-years, not "1.55e-05" each.
+  const double far = std::max(std::fabs(lo), std::fabs(hi));
+  if (far > 0 && (far < 1e-3 || far >= 1e6)) {
+    const int k = static_cast<int>(std::floor(std::log10(far)));
+    x.labelscale = 1.0;
+    for (int i = 0; i < k; ++i) x.labelscale *= 10.0;
+    for (int i = 0; i > k; --i) x.labelscale /= 10.0;
+  }
+  return x;
+}
+
+std::string distancetitle(const svg::Axis& x) {
+  if (x.labelscale == 1.0) return "distance (light-years)";
+  const int k = static_cast<int>(std::lround(std::log10(x.labelscale)));
+  return "distance (" + svg::powerten(k) + " light-years)";
+}
+
+// Where a label of the given box is least in the way of the steps: the distance from the box
+// to the nearest step marker (large when none is near).
+double clearance(const std::vector<svg::Point>& marks, double x0, double x1, double y0, double y1) {
+  double best = 1e9;
+  for (const svg::Point& m : marks) {
+    const double dx = std::max({x0 - m.x, m.x - x1, 0.0});
+    const double dy = std::max({y0 - m.y, m.y - y1, 0.0});
+    best = std::min(best, std::max(dx, dy));
+  }
+  return best;
+}
+
+void drawmessage(svg::Document& doc, const std::vector<std::string>& lines) {
+  TextStyle t;
+  t.anchor = Anchor::middle;
+  t.fill = "#8B0000";
+  double y = (kTop + kBottom) / 2 - 11.0 * (lines.size() - 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    t.bold = i == 0;
+    t.size = fitsize(lines[i], i == 0 ? 16 : 13, kRight - kLeft - 40, t.bold);
+    doc.rect(kLeft + 20, y - t.size - 2, kRight - kLeft - 40, t.size + 10,
+             {"none", 1.0, "#ffffff", "", 0.85});
+    doc.text((kLeft + kRight) / 2, y, lines[i], t);
+    y += 24;
+  }
+}
+
+// A scan with no step to draw: the frame over the scanned range and the reason.
+std::string unplottable(svg::Document& doc, const ScanResult& r, int undefinedsteps) {
+  const Star& s = r.star;
+  const double half = s.lightyears * s.percent / 100.0;
+  svg::Frame f;
+  f.left = kLeft, f.top = kTop, f.right = kRight, f.bottom = kBottom;
+  double lo = s.lightyears - half, hi = s.lightyears + half;
+  if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) lo = 0.0, hi = 1.0;
+  f.x = distanceaxis(lo, hi);
+  f.y.lo = 0.0, f.y.hi = 2.0, f.y.plo = kBottom, f.y.phi = kTop;
+  f.xtitle = distancetitle(f.x);
+  f.ytitle = "Lnuc / Lobserved";
+  svg::drawframe(doc, f);
+
+  std::vector<std::string> lines;
+  const Step* stop = r.steps.empty() ? nullptr : &r.steps.back();
+  if (r.end == ScanEnd::luminositylimit && stop) {
+    lines.push_back("No model: the luminosity limit stopped the scan");
+    lines.push_back(
+        "At " + svg::formatvalue(stop->distance, 4) + " ly (step " + std::to_string(stop->index) +
+        ") L/Lsun = " + svg::formatvalue(stop->model.lratio, 3) + ", above the limit of " +
+        svg::formatvalue(kLuminosityLimit, 3) + " for a stable star.");
+  } else if (undefinedsteps > 0) {
+    lines.push_back("No model: the star's model is undefined");
+    lines.push_back("A model value is not finite at " + std::to_string(undefinedsteps) +
+                    " of the steps; check the magnitude and temperature.");
+  } else {
+    lines.push_back("No steps to draw");
+  }
+  drawmessage(doc, lines);
+  return doc.str();
+}
+
+}  // namespace
+
+std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
+  const Star& star = r.star;
+  svg::Document doc(kScanPlotWidth, kScanPlotHeight,
+                    "Depth scan of " + describestar(star) + ": Lnuc/Lobserved against distance");
+  drawtitle(doc, r);
+
+  std::vector<const Step*> steps;
+  int undefinedsteps = 0;
+  for (const Step& s : r.steps) {
+    if (plottable(s))
+      steps.push_back(&s);
+    else if (s.status != StepStatus::luminositylimit)
+      ++undefinedsteps;
+  }
+  if (steps.empty()) return unplottable(doc, r, undefinedsteps);
+  std::sort(steps.begin(), steps.end(),
+            [](const Step* a, const Step* b) { return a->distance < b->distance; });
+
+  std::vector<double> ratios;
+  for (const Step* s : steps) ratios.push_back(s->ratio);
+  const double dlo = steps.front()->distance, dhi = steps.back()->distance;
+  const double stepsize = steps.size() > 1 ? (dhi - dlo) / (steps.size() - 1) : 0.0;
+
+  svg::Frame f;
+  f.left = kLeft, f.top = kTop, f.right = kRight, f.bottom = kBottom;
+  f.x = distanceaxis(dlo, dhi);
+  f.y = ratioaxis(ratios);
+  f.xtitle = distancetitle(f.x);
+  f.ytitle = f.y.log ? "Lnuc / Lobserved (log scale)" : "Lnuc / Lobserved";
+  svg::drawframe(doc, f);
+  const svg::Axis& x = f.x;
+  const svg::Axis& y = f.y;
+  // A value's height, held to the frame's edges (a ratio of 0 on a log axis sits on the floor).
+  const auto ypos = [&](double v) {
+    if (y.log && !(v > 0)) return kBottom;
+    return std::clamp(y.map(v), kTop, kBottom);
+  };
+
+  std::vector<std::string> notes;
+  TextStyle label;
+  label.size = 12;
+
+  // The nominal distance: dotted, labelled along the top.
+  const double nx = x.map(star.lightyears);
+  if (x.contains(star.lightyears)) {
+    doc.line(nx, kTop, nx, kBottom, {"#666666", 1.2, "none", "2 4", 1.0});
+    TextStyle t = label;
+    t.fill = "#555555";
+    const std::string text =
+        "nominal " + svg::formatvalue(star.lightyears, distancedigits(star.lightyears, stepsize)) +
+        " ly";
+    t.anchor = nx + svg::textwidth(text, t.size) + 6 > kRight ? Anchor::end : Anchor::start;
+    doc.text(t.anchor == Anchor::end ? nx - 4 : nx + 4, kTop + 14, text, t);
+  }
+
+  std::vector<svg::Point> marks;
+  for (const Step* s : steps) marks.push_back({x.map(s->distance), ypos(s->ratio)});
+  // -1 or 1 when the ZAMS distance lies beyond the left or right edge, where its arrow goes.
+  int zamsedge = 0;
+  if (zams.distance && std::isfinite(*zams.distance) && !x.contains(*zams.distance))
+    zamsedge = *zams.distance < x.lo ? -1 : 1;
+
+  // The line ratio = 1, labelled at an end clear of the steps and of the ZAMS arrow; or where
+  // it lies when the axis leaves it out.
+  if (y.contains(1.0)) {
+    const double oy = y.map(1.0);
+    doc.line(kLeft, oy, kRight, oy, {"#333333", 1.5, "none", "", 1.0});
+    TextStyle t = label;
+    t.fill = "#333333";
+    const std::string text = "ratio = 1: Lnuc = Lobserved";
+    const double w = svg::textwidth(text, t.size);
+    double best = -1.0, bx = 0.0, by = 0.0;
+    for (int side : {1, -1}) {
+      if (side == zamsedge) continue;
+      for (double baseline : {oy - 5, oy + 15}) {
+        if (baseline < kTop + 14 || baseline > kBottom - 4) continue;
+        const double x0 = side > 0 ? kRight - 4 - w : kLeft + 4;
+        const double c = clearance(marks, x0, x0 + w, baseline - 11, baseline + 2);
+        if (c > best + 0.5) best = c, bx = x0, by = baseline;
+        if (c >= 8) break;
+      }
+      if (best >= 8) break;
+    }
+    if (best >= 0) doc.text(bx, by, text, t);
+  } else {
+    const bool above = 1.0 > y.hi;
+    const double ay = above ? kTop + 4 : kBottom - 4;
+    doc.arrow(kRight - 20, above ? ay + 26 : ay - 26, kRight - 20, ay, "#333333", 1.5);
+    TextStyle t = label;
+    t.anchor = Anchor::end;
+    doc.text(kRight - 30, above ? ay + 16 : ay - 8,
+             std::string("ratio = 1 lies ") + (above ? "above" : "below") + " this range", t);
+  }
+
+  // The curve through the steps, then the steps themselves.
+  doc.beginclip(kLeft, kTop, kRight - kLeft, kBottom - kTop);
+  doc.polyline(marks, {"#8a8a8a", 1.2, "none", "", 1.0});
+  bool anypos = false, anyneg = false, anywd = false, anyrd = false, anyrg = false;
+  bool zamsmark = false;
+  int zeros = 0;
+  for (const Step* s : steps) {
+    const double px = x.map(s->distance), py = ypos(s->ratio);
+    if (y.log && !(s->ratio > 0)) ++zeros;
+    if (s->flags.whitedwarf())
+      doc.marker(Marker::ring, px, py, 9.5, {kWhiteDwarfColour, 1.4, "none", "", 1.0}),
+          anywd = true;
+    if (s->flags.isreddwarf())
+      doc.rect(px - 9, py - 9, 18, 18, {kRedDwarfColour, 1.6, "none", "", 1.0}), anyrd = true;
+    if (s->flags.isredgiant())
+      doc.marker(Marker::diamond, px, py, 10, {kRedGiantColour, 1.6, "none", "", 1.0}),
+          anyrg = true;
+    if (s->posage())
+      doc.marker(kPosMarker, px, py, 4.5, {"#ffffff", 0.8, kPosColour, "", 1.0}), anypos = true;
+    else
+      doc.marker(kNegMarker, px, py, 4.5, {"#ffffff", 0.8, kNegColour, "", 1.0}), anyneg = true;
+  }
+  doc.endclip();
+  if (zeros > 0)
+    notes.push_back(std::to_string(zeros) + " step(s) with Lnuc = 0 drawn on the lower edge.");
+  if (undefinedsteps > 0)
+    notes.push_back(std::to_string(undefinedsteps) +
+                    " step(s) not drawn: a model value is not finite.");
+
+  // The ZAMS distance: a line with its value inside the range, an arrow at the edge outside it.
+  if (zams.distance && std::isfinite(*zams.distance)) {
+    const double d = *zams.distance;
+    // Inside the range told apart from its neighbouring steps; outside it three digits say
+    // how far off it is.
+    const std::string value =
+        svg::formatvalue(d, x.contains(d) ? distancedigits(d, stepsize) : 3) + " ly";
+    const std::string jump = zams.kind == ZamsKind::jump ? " (the ratio jumps across 1)" : "";
+    TextStyle t = label;
+    t.fill = kZamsColour;
+    t.bold = true;
+    const double ay = y.contains(1.0) ? y.map(1.0) : (kTop + kBottom) / 2;
+    if (x.contains(d)) {
+      const double zx = x.map(d);
+      doc.line(zx, kTop, zx, kBottom, {kZamsColour, 1.6, "none", "6 3", 1.0});
+      if (y.contains(1.0)) {
+        doc.marker(Marker::diamond, zx, ay, 5, {"#ffffff", 1.0, kZamsColour, "", 1.0});
+        zamsmark = true;
+      }
+      const std::string text = "ZAMS " + value + jump;
+      const bool right = zx + svg::textwidth(text, t.size) + 8 <= kRight;
+      t.anchor = right ? Anchor::start : Anchor::end;
+      doc.text(right ? zx + 5 : zx - 5, kBottom - 8, text, t);
+    } else {
+      const bool nearer = d < x.lo;
+      const double edge = nearer ? kLeft + 3 : kRight - 3;
+      const double from = nearer ? kLeft + 48 : kRight - 48;
+      const double arrowy = std::clamp(ay, kTop + 30, kBottom - 30);
+      doc.arrow(from, arrowy, edge, arrowy, kZamsColour, 2.0);
+      const std::string text = "ZAMS at " + value + jump;
+      t.anchor = nearer ? Anchor::start : Anchor::end;
+      // Below the arrow in the upper half of the frame, above it in the lower half.
+      const double baseline = arrowy < (kTop + kBottom) / 2 ? arrowy + 20 : arrowy - 10;
+      doc.text(nearer ? kLeft + 6 : kRight - 6, baseline, text, t);
+    }
+  }
+  // The engine's own line on the ZAMS distance, as the table and the JSON give it.
+  notes.insert(notes.begin(), zamsnote(zams));
+
+  // The legend names what is drawn.
+  std::vector<LegendItem> legend;
+  if (anypos)
+    legend.push_back(
+        {kPosMarker, {"#ffffff", 0.8, kPosColour, "", 1.0}, 4.5, "PosAge (ratio \u2265 1)"});
+  if (anyneg)
+    legend.push_back(
+        {kNegMarker, {"#ffffff", 0.8, kNegColour, "", 1.0}, 4.5, "NegAge (ratio < 1)"});
+  if (anywd)
+    legend.push_back({Marker::ring, {kWhiteDwarfColour, 1.4, "none", "", 1.0}, 7, "white dwarf"});
+  if (anyrd)
+    legend.push_back({Marker::square, {kRedDwarfColour, 1.6, "none", "", 1.0}, 7, "red dwarf"});
+  if (anyrg)
+    legend.push_back({Marker::diamond, {kRedGiantColour, 1.6, "none", "", 1.0}, 7, "red giant"});
+  if (zamsmark)
+    legend.push_back({Marker::diamond, {"#ffffff", 1.0, kZamsColour, "", 1.0}, 5, "ZAMS distance"});
+  drawlegend(doc, legend, kLegendY);
+  drawnotes(doc, notes);
+  return doc.str();
+}
+
+}  // namespace marivolt
