@@ -40,6 +40,21 @@ struct NuclearLuminosity {
   double total = 0.0;
 };
 
+// The classification's regions in the plane log10 Teff (K), log10 L/Lsun. A box holds the
+// points with tlo <= log T <= thi and log L <= ltop: four white-dwarf boxes (a star smaller
+// than 0.03 Rsun of at least 0.22 Msun is a white dwarf too) and the red-dwarf box. Red giants
+// lie strictly inside the giant region.
+struct ClassBox {
+  double tlo, thi, ltop;
+};
+inline constexpr ClassBox kWhiteDwarfBoxes[4] = {
+    {4.2, 4.6, 0.0}, {4.0, 4.2, -1.5}, {3.8, 4.0, -2.0}, {3.4, 3.8, -3.0}};
+inline constexpr ClassBox kRedDwarfBox = {3.0, 3.4, -4.0};
+struct GiantRegion {
+  double tlo, thi, llo, lhi;
+};
+inline constexpr GiantRegion kRedGiantRegion = {3.4, 3.7, 0.5, 3.0};
+
 struct Classification {
   int wdwarfflag = 0;
   int reddwarf = 0;

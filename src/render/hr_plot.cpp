@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "marivolt/scan.hpp"
 #include "render/svg.hpp"
 
 namespace marivolt {
@@ -26,14 +27,10 @@ const std::string kNegColour = "#E69F00";  // orange
 constexpr Marker kPosMarker = Marker::circle;
 constexpr Marker kNegMarker = Marker::square;
 
-// The classification's boxes in log10 T, log10 L/Lsun (the same bounds the scan flags with).
-struct Box {
-  double tlo, thi, ltop;
-};
-constexpr Box kWhiteDwarfBoxes[] = {
-    {4.2, 4.6, 0.0}, {4.0, 4.2, -1.5}, {3.8, 4.0, -2.0}, {3.4, 3.8, -3.0}};
-constexpr Box kRedDwarfBox = {3.0, 3.4, -4.0};
-constexpr double kGiantTlo = 3.4, kGiantThi = 3.7, kGiantLlo = 0.5, kGiantLhi = 3.0;
+// The classification's boxes, as the scan flags with them.
+using Box = ClassBox;
+constexpr double kGiantTlo = kRedGiantRegion.tlo, kGiantThi = kRedGiantRegion.thi;
+constexpr double kGiantLlo = kRedGiantRegion.llo, kGiantLhi = kRedGiantRegion.lhi;
 
 const Style kWhiteDwarfStyle{"#56789a", 1.2, "#dde6f0", "", 1.0};
 const Style kRedDwarfStyle{"#D55E00", 1.2, "#f7e0d2", "", 1.0};

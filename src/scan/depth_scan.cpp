@@ -12,17 +12,10 @@ namespace marivolt {
 
 namespace {
 
-// Boxes in the plane log10 T, log10 L/Lsun; all bounds inclusive. Boxes 0 to 3 hold white
-// dwarfs, box 4 red dwarfs.
-constexpr std::array<double, 5> tub = {4.6, 4.2, 4.0, 3.8, 3.4};
-constexpr std::array<double, 5> tlb = {4.2, 4.0, 3.8, 3.4, 3.0};
-constexpr std::array<double, 5> ltop = {0.0, -1.5, -2.0, -3.0, -4.0};
-constexpr std::size_t kRedDwarfBox = 4;
-
 constexpr double kLyPerParsec = constants::lightyearsperparsec;
 
-bool inbox(std::size_t box, double tptr, double logl) {
-  return tlb[box] <= tptr && tptr <= tub[box] && logl <= ltop[box];
+bool inbox(const ClassBox& box, double tptr, double logl) {
+  return box.tlo <= tptr && tptr <= box.thi && logl <= box.ltop;
 }
 
 bool finite(std::initializer_list<double> values) {
@@ -38,10 +31,11 @@ Classification classify(double lratio, double mratiobest, double rratio, double 
   const double tptr = std::log10(tsurface);
   const double logl = std::log10(lratio);
   if (rratio < 0.03 && mratiobest >= 0.22) c.wdwarfflag = 1;
-  for (std::size_t box = 0; box < kRedDwarfBox; ++box)
+  for (const ClassBox& box : kWhiteDwarfBoxes)
     if (inbox(box, tptr, logl)) c.wdwarfflag = 1;
   if (inbox(kRedDwarfBox, tptr, logl)) c.reddwarf = 1;
-  if (0.5 < logl && logl < 3.0 && 3.4 < tptr && tptr < 3.7) c.redgiant = 1;
+  const GiantRegion& g = kRedGiantRegion;
+  if (g.llo < logl && logl < g.lhi && g.tlo < tptr && tptr < g.thi) c.redgiant = 1;
   return c;
 }
 
