@@ -14,7 +14,7 @@
 #include "render/hr_plot.hpp"
 #include "support/batch_catalogues.hpp"
 #include "support/batch_run.hpp"
-#include "support/svg_inspect.hpp"
+#include "support/svg_render.hpp"
 
 namespace marivolt {
 namespace {
@@ -38,8 +38,8 @@ const char* kSmallCatalogue =
     "Sun,,1,-26.74,G2,V\n"
     "Too bright,100000,,-10,O5,I\n";
 
-test::SvgInspection expectdiagram(const std::string& svg) {
-  test::SvgInspection s = test::inspectsvg(svg, {kBlue, kOrange});
+test::SvgRender expectdiagram(const std::string& svg) {
+  test::SvgRender s = test::rendersvg(svg, {kBlue, kOrange});
   EXPECT_TRUE(s.xml) << s.xmlerror;
   EXPECT_EQ(s.viewbox, "0 0 " + std::to_string(kHrPlotWidth) + " " + std::to_string(kHrPlotHeight));
   EXPECT_EQ(s.rsvgstatus, 0) << s.rsvgerror;
@@ -65,7 +65,7 @@ TEST(BatchPlot, ShippedCatalogueDiagram) {
     posage += row.at("status") == "ok" && row.at("verdict") == "PosAge";
   }
   ASSERT_GT(ok, 40);  // too many to name
-  const test::SvgInspection s = expectdiagram(readfile(dir.file("hr.svg")));
+  const test::SvgRender s = expectdiagram(readfile(dir.file("hr.svg")));
   for (const std::string& t :
        {std::to_string(rows.size()) + " read", std::to_string(ok) + " plotted",
         "PosAge: " + std::to_string(posage), "NegAge: " + std::to_string(ok - posage),
@@ -82,7 +82,7 @@ TEST(BatchPlot, SamePictureWhicheverWayTheRowsGo) {
   const BatchRun file = runbatch(dir, {"stars.csv", "--output", "out.csv", "--plot", "a.svg"});
   EXPECT_EQ(file.status, 1) << file.err;  // a bad row and a luminosity-limit row
   const std::string svg = readfile(dir.file("a.svg"));
-  const test::SvgInspection s = expectdiagram(svg);
+  const test::SvgRender s = expectdiagram(svg);
   for (const char* t : {"Sirius", "<&\"'>", "Procyon", "Sun", "6 read", "4 plotted",
                         "2 not plotted", "1 error", "1 luminosity limit"})
     EXPECT_TRUE(s.hastext(t)) << t << " missing from\n" << s.alltext();
@@ -125,7 +125,7 @@ TEST(BatchPlot, KilledAndResumedRunDrawsEveryRowAndTheSameSample) {
                                          "hr.svg",    "--jobs",   "3",   "--quiet"};
   ASSERT_EQ(runbatch(dir, args).status, 1);
   const std::string whole = readfile(dir.file("hr.svg"));
-  const test::SvgInspection s = expectdiagram(whole);
+  const test::SvgRender s = expectdiagram(whole);
   EXPECT_TRUE(s.hastext("Sample shown")) << s.alltext();
   EXPECT_TRUE(s.hastext("5,000 of ")) << s.alltext();
   fs::remove(dir.file("out"));

@@ -12,13 +12,13 @@
 #include "render/hr_plot.hpp"
 #include "render/scan_plot.hpp"
 #include "render/svg.hpp"
-#include "support/svg_inspect.hpp"
+#include "support/svg_render.hpp"
 
 namespace marivolt {
 namespace {
 
-using test::inspectsvg;
-using test::SvgInspection;
+using test::rendersvg;
+using test::SvgRender;
 
 const std::string kBlue = "#0072B2", kOrange = "#E69F00";
 const std::string kHostile = "<&\"'>";
@@ -62,7 +62,7 @@ Zams zamsat(double d, ZamsSide side) {
 
 // Everything every plot must be: XML with no outside resources, drawn by the renderer at its
 // size, not blank.
-void expectsound(const SvgInspection& s, int width, int height) {
+void expectsound(const SvgRender& s, int width, int height) {
   EXPECT_TRUE(s.xml) << s.xmlerror;
   EXPECT_EQ(s.root, "{http://www.w3.org/2000/svg}svg");
   EXPECT_EQ(s.viewbox, "0 0 " + std::to_string(width) + " " + std::to_string(height));
@@ -166,8 +166,8 @@ TEST(SvgDocument, NothingNotFiniteReachesACoordinate) {
 
 TEST(ScanPlot, NegAgeScanWithZamsNearerThanTheRange) {
   const ScanResult r = sirius(siriusratio);
-  const SvgInspection s =
-      inspectsvg(scanplotsvg(r, zamsat(7.7912, ZamsSide::nearer)), {kBlue, kOrange});
+  const SvgRender s =
+      rendersvg(scanplotsvg(r, zamsat(7.7912, ZamsSide::nearer)), {kBlue, kOrange});
   expectsound(s, kScanPlotWidth, kScanPlotHeight);
   EXPECT_TRUE(s.hastext("ZAMS at 7.79 ly")) << s.alltext();
   EXPECT_TRUE(s.hastext("Sirius")) << s.alltext();
@@ -203,7 +203,7 @@ TEST(ScanPlot, ZamsPlacement) {
   const ScanResult r = sirius([](double d) { return 1.0 + (8.45 - d) * 0.8; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const SvgInspection s = inspectsvg(scanplotsvg(r, c.zams), {kBlue, kOrange});
+    const SvgRender s = rendersvg(scanplotsvg(r, c.zams), {kBlue, kOrange});
     expectsound(s, kScanPlotWidth, kScanPlotHeight);
     EXPECT_TRUE(s.hastext(c.label)) << s.alltext();
     EXPECT_GT(s.colours.at(kBlue), 100);
@@ -217,7 +217,7 @@ TEST(ScanPlot, NoZamsDistanceGivesTheEnginesNote) {
     Zams z;
     z.kind = kind;
     z.searchednear = 0.0087, z.searchedfar = 8700;
-    const SvgInspection s = inspectsvg(scanplotsvg(r, z), {});
+    const SvgRender s = rendersvg(scanplotsvg(r, z), {});
     expectsound(s, kScanPlotWidth, kScanPlotHeight);
     EXPECT_TRUE(s.hastext(zamsnote(z))) << s.alltext();
     EXPECT_FALSE(s.hastext("ZAMS at")) << s.alltext();
@@ -228,19 +228,19 @@ TEST(ScanPlot, LogRatioAxisWhenRatiosSpanMoreThanTenfold) {
   const Zams z = zamsat(8.7, ZamsSide::in);
   // 0.01 at the far end to about 100 near: a straight line on a log axis.
   const ScanResult wide = sirius([](double d) { return std::exp((8.7 - d) / 0.4348 * 4.6); });
-  const SvgInspection s = inspectsvg(scanplotsvg(wide, z), {kBlue, kOrange});
+  const SvgRender s = rendersvg(scanplotsvg(wide, z), {kBlue, kOrange});
   expectsound(s, kScanPlotWidth, kScanPlotHeight);
   EXPECT_TRUE(s.hastext("log scale")) << s.alltext();
   for (const char* tick : {"0.01", "0.1", "1", "10", "100"}) EXPECT_TRUE(s.hastext(tick)) << tick;
 
   const ScanResult narrow = sirius(siriusratio);
-  EXPECT_FALSE(inspectsvg(scanplotsvg(narrow, z), {}).hastext("log scale"));
+  EXPECT_FALSE(rendersvg(scanplotsvg(narrow, z), {}).hastext("log scale"));
 }
 
 TEST(ScanPlot, RatioOneOutsideANarrowRangeIsPointedAt) {
   // 1000 to 1100: taking in ratio = 1 would flatten the curve.
   const ScanResult r = sirius([](double d) { return 1000 + (9.135 - d) * 120; });
-  const SvgInspection s = inspectsvg(scanplotsvg(r, zamsat(0.5, ZamsSide::nearer)), {kBlue});
+  const SvgRender s = rendersvg(scanplotsvg(r, zamsat(0.5, ZamsSide::nearer)), {kBlue});
   expectsound(s, kScanPlotWidth, kScanPlotHeight);
   EXPECT_TRUE(s.hastext("ratio = 1 lies below this range")) << s.alltext();
   EXPECT_TRUE(s.hastext("1000")) << s.alltext();
@@ -259,8 +259,8 @@ TEST(ScanPlot, VeryNearAndFarStarsGetAScaledDistanceAxis) {
     ScanResult r = sirius(siriusratio);
     r.star.lightyears *= c.factor;
     for (Step& s : r.steps) s.distance *= c.factor;
-    const SvgInspection s =
-        inspectsvg(scanplotsvg(r, zamsat(7.79 * c.factor, ZamsSide::nearer)), {});
+    const SvgRender s =
+        rendersvg(scanplotsvg(r, zamsat(7.79 * c.factor, ZamsSide::nearer)), {});
     expectsound(s, kScanPlotWidth, kScanPlotHeight);
     EXPECT_TRUE(s.hastext(c.title)) << s.alltext();
     EXPECT_TRUE(s.hastext(c.zams)) << s.alltext();
@@ -273,16 +273,16 @@ TEST(ScanPlot, ClassifiedStepsAreMarkedAndExplained) {
   r.steps[2].flags.wdwarfflag = 1;
   r.steps[5].flags.wdwarfflag = 1, r.steps[5].flags.reddwarf = 1;
   r.steps[9].flags.redgiant = 1;
-  const SvgInspection s =
-      inspectsvg(scanplotsvg(r, zamsat(7.79, ZamsSide::nearer)), {"#D55E00", "#CC79A7"});
+  const SvgRender s =
+      rendersvg(scanplotsvg(r, zamsat(7.79, ZamsSide::nearer)), {"#D55E00", "#CC79A7"});
   expectsound(s, kScanPlotWidth, kScanPlotHeight);
   for (const char* label : {"white dwarf", "red dwarf", "red giant"})
     EXPECT_TRUE(s.hastext(label)) << label;
   EXPECT_GT(s.colours.at("#D55E00"), 20);
   EXPECT_GT(s.colours.at("#CC79A7"), 20);
   // Unflagged scans say nothing of classes they do not have.
-  const SvgInspection plain =
-      inspectsvg(scanplotsvg(sirius(siriusratio), zamsat(7.79, ZamsSide::nearer)), {});
+  const SvgRender plain =
+      rendersvg(scanplotsvg(sirius(siriusratio), zamsat(7.79, ZamsSide::nearer)), {});
   EXPECT_FALSE(plain.hastext("white dwarf"));
 }
 
@@ -294,14 +294,14 @@ TEST(ScanPlot, ScansWithoutAModelSaySoInThePicture) {
   limit.end = ScanEnd::luminositylimit;
   Zams z;
   z.kind = ZamsKind::limit;
-  SvgInspection s = inspectsvg(scanplotsvg(limit, z), {});
+  SvgRender s = rendersvg(scanplotsvg(limit, z), {});
   expectsound(s, kScanPlotWidth, kScanPlotHeight);
   EXPECT_TRUE(s.hastext("luminosity limit")) << s.alltext();
   EXPECT_TRUE(s.hastext("3.2e+08")) << s.alltext();
 
   ScanResult undefined = sirius([](double) { return NAN; });
   for (Step& step : undefined.steps) step.status = StepStatus::undefined;
-  s = inspectsvg(scanplotsvg(undefined, Zams{}), {});
+  s = rendersvg(scanplotsvg(undefined, Zams{}), {});
   expectsound(s, kScanPlotWidth, kScanPlotHeight);
   EXPECT_TRUE(s.hastext("undefined")) << s.alltext();
 
@@ -309,7 +309,7 @@ TEST(ScanPlot, ScansWithoutAModelSaySoInThePicture) {
   ScanResult some = sirius(siriusratio);
   some.steps[3].status = StepStatus::undefined;
   some.steps[3].ratio = INFINITY;
-  s = inspectsvg(scanplotsvg(some, zamsat(7.79, ZamsSide::nearer)), {kOrange});
+  s = rendersvg(scanplotsvg(some, zamsat(7.79, ZamsSide::nearer)), {kOrange});
   expectsound(s, kScanPlotWidth, kScanPlotHeight);
   EXPECT_TRUE(s.hastext("1 step(s) not drawn")) << s.alltext();
 }
@@ -324,8 +324,8 @@ TEST(ScanPlot, HostileNamesStayText) {
       {std::string(49, 'W'), std::string(49, 'W')},
   };
   for (const Case& c : cases) {
-    const SvgInspection s =
-        inspectsvg(scanplotsvg(sirius(siriusratio, c.name), zamsat(7.79, ZamsSide::nearer)), {});
+    const SvgRender s =
+        rendersvg(scanplotsvg(sirius(siriusratio, c.name), zamsat(7.79, ZamsSide::nearer)), {});
     expectsound(s, kScanPlotWidth, kScanPlotHeight);
     EXPECT_TRUE(s.hastext(c.shown + " \u2014 A1 V")) << s.alltext();
     EXPECT_NE(s.title.find(c.shown), std::string::npos) << s.title;
@@ -361,7 +361,7 @@ TEST(HrPlot, CatalogueDiagram) {
   for (const HrRow& row : catalogue()) hr.add(row);
   EXPECT_EQ(hr.rows(), 15u);
   EXPECT_EQ(hr.plottable(), 12u);
-  const SvgInspection s = inspectsvg(hr.svg(), {kBlue, kOrange});
+  const SvgRender s = rendersvg(hr.svg(), {kBlue, kOrange});
   expectsound(s, kHrPlotWidth, kHrPlotHeight);
   for (const char* name : {"Sun", "Sirius B", "Barnard's Star", "Rigel", "Vega"})
     EXPECT_TRUE(s.hastext(name)) << name;
@@ -380,7 +380,7 @@ TEST(HrPlot, NamesOnlyWhenFewStars) {
     HrDiagram hr;
     for (int i = 0; i < n; ++i)
       hr.add(okrow("S" + std::to_string(i), 4000 + 300 * i, 0.01 * (i + 1), 1.5));
-    const SvgInspection s = inspectsvg(hr.svg(), {});
+    const SvgRender s = rendersvg(hr.svg(), {});
     expectsound(s, kHrPlotWidth, kHrPlotHeight);
     EXPECT_EQ(s.hastext("S17"), n <= 40) << n;
   }
@@ -390,19 +390,19 @@ TEST(HrPlot, HostileNamesAndEmptyCatalogues) {
   HrDiagram hr(kHostile);
   hr.add(okrow(kHostile, 5770, 1, 1.7));
   hr.add(okrow(std::string("x\x02\xC3"), 6000, 2, 0.5));
-  SvgInspection s = inspectsvg(hr.svg(), {});
+  SvgRender s = rendersvg(hr.svg(), {});
   expectsound(s, kHrPlotWidth, kHrPlotHeight);
   EXPECT_EQ(std::count(s.texts.begin(), s.texts.end(), kHostile), 1) << s.alltext();
   EXPECT_NE(s.title.find(kHostile), std::string::npos);
 
   HrDiagram empty;
-  s = inspectsvg(empty.svg(), {});
+  s = rendersvg(empty.svg(), {});
   expectsound(s, kHrPlotWidth, kHrPlotHeight);
   EXPECT_TRUE(s.hastext("No rows")) << s.alltext();
 
   HrDiagram failed;
   failed.add({"a", "error", {}, {}, {}, ""});
-  s = inspectsvg(failed.svg(), {});
+  s = rendersvg(failed.svg(), {});
   EXPECT_TRUE(s.hastext("No row could be plotted")) << s.alltext();
 }
 
@@ -428,7 +428,7 @@ TEST(HrPlot, LargeCataloguesShowADeterministicSample) {
   // About 1000/12000 of the sample each: far from 0 (first rows kept) or all.
   EXPECT_GT(late, 250);
   EXPECT_GT(early, 250);
-  const SvgInspection s = inspectsvg(svg, {kBlue, kOrange});
+  const SvgRender s = rendersvg(svg, {kBlue, kOrange});
   expectsound(s, kHrPlotWidth, kHrPlotHeight);
   EXPECT_TRUE(s.hastext("Sample shown")) << s.alltext();
   EXPECT_TRUE(s.hastext("5,000 of 12,000")) << s.alltext();

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cli/batch_row.hpp"
-#include "render/csv.hpp"  // csvfield
+#include "render/csv_output.hpp"  // csvfield
 
 namespace marivolt {
 

@@ -18,7 +18,7 @@
 #include "io/strict_number.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
-#include "render/csv.hpp"
+#include "render/csv_output.hpp"
 #include "render/json_output.hpp"
 #include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"

@@ -1,4 +1,4 @@
-#include "render/csv.hpp"
+#include "render/csv_output.hpp"
 
 namespace marivolt {
 

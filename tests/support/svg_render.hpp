@@ -9,7 +9,7 @@
 
 namespace marivolt::test {
 
-struct SvgInspection {
+struct SvgRender {
   bool xml = false;
   std::string xmlerror;
   std::string root;  // tag of the root element, with its namespace
@@ -29,6 +29,6 @@ struct SvgInspection {
 };
 
 // Writes `svg` to a temporary file, parses and renders it, and removes the files again.
-SvgInspection inspectsvg(const std::string& svg, const std::vector<std::string>& colours);
+SvgRender rendersvg(const std::string& svg, const std::vector<std::string>& colours);
 
 }  // namespace marivolt::test

@@ -1,4 +1,4 @@
-#include "support/svg_inspect.hpp"
+#include "support/svg_render.hpp"
 
 #include <unistd.h>
 
@@ -77,24 +77,24 @@ std::string quoted(const std::string& s) {
 
 }  // namespace
 
-bool SvgInspection::hastext(const std::string& fragment) const {
+bool SvgRender::hastext(const std::string& fragment) const {
   for (const std::string& t : texts)
     if (t.find(fragment) != std::string::npos) return true;
   return false;
 }
 
-std::string SvgInspection::alltext() const {
+std::string SvgRender::alltext() const {
   std::string all;
   for (const std::string& t : texts) all += t + "\n";
   return all;
 }
 
-SvgInspection inspectsvg(const std::string& svg, const std::vector<std::string>& colours) {
+SvgRender rendersvg(const std::string& svg, const std::vector<std::string>& colours) {
   namespace fs = std::filesystem;
   std::string dirtemplate = (fs::temp_directory_path() / "marivolt-svg-XXXXXX").string();
   if (!::mkdtemp(dirtemplate.data())) throw std::runtime_error("mkdtemp failed");
   const fs::path dir = dirtemplate;
-  const fs::path file = dir / "plot.svg", script = dir / "inspect.py";
+  const fs::path file = dir / "plot.svg", script = dir / "render.py";
   std::ofstream(file, std::ios::binary) << svg;
   std::ofstream(script) << kScript;
   std::string command = "/usr/bin/python3 " + quoted(script.string()) + " " + quoted(file.string());
@@ -102,7 +102,7 @@ SvgInspection inspectsvg(const std::string& svg, const std::vector<std::string>&
   const std::string output = run(command);
   fs::remove_all(dir);
 
-  SvgInspection r;
+  SvgRender r;
   const nlohmann::json j = nlohmann::json::parse(output);
   r.xml = j.at("xml");
   r.xmlerror = j.value("xmlerror", "");
