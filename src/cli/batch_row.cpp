@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "io/ascii_case.hpp"
 #include "io/strict_number.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
@@ -24,13 +25,6 @@ constexpr std::array<std::string_view, 8> kStarColumns = {"type", "class", "teff
 // PosAge count and the ZAMS distance (5).
 constexpr std::size_t kStarAt = 3, kStepAt = kStarAt + 8, kStepValues = 13,
                       kZamsAt = kStepAt + kStepValues;
-
-std::string lower(std::string_view text) {
-  std::string s(text);
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // A value as a message shows it: control bytes escaped, long ones cut, quoted only where the
 // bare text would hide something (empty, or spaces at either end).
@@ -109,7 +103,7 @@ BatchLayout batchlayout(const std::vector<std::string>& header) {
   layout.index.fill(-1);
   std::vector<std::string> names;  // lower case
   for (std::size_t i = 0; i < header.size(); ++i) {
-    std::string name = lower(header[i]);
+    std::string name = asciilower(header[i]);
     for (std::size_t j = 0; j < i; ++j)
       if (names[j] == name)
         throw NotACatalogue("the column " + shown(header[i]) + " is named twice (columns " +
@@ -143,11 +137,11 @@ BatchLayout batchlayout(const std::vector<std::string>& header) {
     computed.emplace_back(s);
 
   std::vector<std::string> taken;  // lower case
-  for (const std::string& c : computed) taken.push_back(lower(c));
+  for (const std::string& c : computed) taken.push_back(asciilower(c));
   for (const std::string& h : header) {
     std::string out = h;
     for (;;) {
-      const std::string l = lower(out);
+      const std::string l = asciilower(out);
       bool clash = false;
       for (const std::string& t : taken) clash = clash || t == l;
       if (!clash) {

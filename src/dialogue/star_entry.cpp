@@ -86,19 +86,6 @@ constexpr ClassAnswer kClassAnswers[9] = {
     {" V, dwarf or regular.\n", kDwarf},
 };
 
-bool isspectralletter(char c) {
-  for (char letter : std::string_view("OBAFGKMV"))
-    if (c == letter) return true;
-  return false;
-}
-
-// Only the letters the program knows are raised to upper case; the rest stay as typed.
-char raiseletter(char c) {
-  for (char letter : std::string_view("obafgkmv"))
-    if (c == letter) return static_cast<char>(c - 'a' + 'A');
-  return c;
-}
-
 char readletter(Console& console) {
   for (;;) {
     for (std::string_view line : kLetterPrompt) console.print(line);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "io/ascii_case.hpp"
 #include "io/format.hpp"
 #include "io/strict_number.hpp"
 #include "marivolt/star.hpp"
@@ -39,23 +40,6 @@ double parallaxtolightyears(double arcseconds) {
   const double degrees = arcseconds / 3600;
   const double radians = degrees * kRadiansPerDegree;
   return constants::au / radians / constants::scale;
-}
-
-char raiseletter(char c) {
-  for (char letter : std::string_view("obafgkmv"))
-    if (c == letter) return static_cast<char>(c - 'a' + 'A');
-  return c;
-}
-
-bool isspectralletter(char c) {
-  return std::string_view("OBAFGKMV").find(c) != std::string_view::npos && c != '\0';
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 struct Preset {
@@ -194,9 +178,7 @@ Result<std::pair<char, double>> parsespectraltype(std::string_view text) {
 }
 
 Result<int> parseluminosityclass(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string upper = asciiupper(text);
   for (int code = 1; code <= 8; ++code)
     if (upper == kClassNames[code]) return code;
   return refuse("class", text, "is not one of I, II, III, IV, V, ZAMS, VI, VII");
@@ -235,7 +217,7 @@ Result<Chemistry> chemistrypreset(int preset) {
 }
 
 Result<Chemistry> chemistrynamed(std::string_view name) {
-  const std::string key = lower(name);
+  const std::string key = asciilower(name);
   if (key == "schwarzschild" || key == "1") return chemistrypreset(kSchwarzschild);
   if (key == "brask" || key == "2") return chemistrypreset(kBraskHeliumRich);
   if (key == "experimental" || key == "4") return chemistrypreset(kExperimental);

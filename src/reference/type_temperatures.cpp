@@ -1,5 +1,7 @@
 #include "reference/type_temperatures.hpp"
 
+#include <string_view>
+
 namespace marivolt {
 
 namespace {
@@ -36,6 +38,18 @@ int letterindex(char spect) {
 }
 
 }  // namespace
+
+bool isspectralletter(char c) {
+  for (char letter : std::string_view("OBAFGKMV"))
+    if (c == letter) return true;
+  return false;
+}
+
+char raiseletter(char c) {
+  for (char letter : std::string_view("obafgkmv"))
+    if (c == letter) return static_cast<char>(c - 'a' + 'A');
+  return c;
+}
 
 void initspectable(ModelState& s) {
   s.spectable[kGiantPlane] = kGiantTemps;

@@ -6,6 +6,11 @@
 
 namespace marivolt {
 
+// The letters of the table and V, the calibration sun: O B A F G K M V.
+bool isspectralletter(char c);
+// Those letters typed in lower case raised to upper case; any other character stays as typed.
+char raiseletter(char c);
+
 void initspectable(ModelState& s);
 // Temperature of a whole subtype; the giant plane for class code 1 (0.0 where no giant value
 // exists), the dwarf plane otherwise; letter V is the Sun, 5770 K. Letters outside
