@@ -114,17 +114,11 @@ class FdWriter : public RowWriter {
   }
 
   bool writeall(std::string_view text) {
-    while (!text.empty()) {
-      const ssize_t n = ::write(fd_, text.data(), text.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno == EPIPE) pipeclosed_ = true;
-        error_ = errno;
-        return false;
-      }
-      text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    const int code = writeloop(fd_, text);
+    if (code == 0) return true;
+    pipeclosed_ = code == EPIPE;
+    error_ = code;
+    return false;
   }
 
   void clear() {
@@ -279,13 +273,6 @@ struct Options {
   bool quiet = false;
   std::optional<std::string> plot;
 };
-
-bool samefile(const std::string& a, const std::string& b) {
-  std::error_code e1, e2;
-  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, e1), e1);
-  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, e2), e2);
-  return !e1 && !e2 && pa == pb;
-}
 
 // Why --plot cannot have the file it names, or nothing.
 std::string plotclash(const Options& o) {

@@ -8,24 +8,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 namespace marivolt {
 
 namespace {
-
-// Writes every byte, retrying after signals and short writes; 0 or the errno of the failure.
-int writeloop(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
 
 // The file a path finally names: symbolic links are followed, so a link to a report is kept
 // and the file it points to is replaced. A path that does not exist yet stays as given.
@@ -119,6 +107,25 @@ void OutputFile::discard() {
   if (temporary_.empty()) return;
   ::unlink(temporary_.c_str());
   temporary_.clear();
+}
+
+int writeloop(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+bool samefile(const std::string& a, const std::string& b) {
+  std::error_code e1, e2;
+  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, e1), e1);
+  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, e2), e2);
+  return !e1 && !e2 && pa == pb;
 }
 
 StreamWrite writeall(int fd, std::string_view text, std::string* error) {

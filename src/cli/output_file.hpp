@@ -41,6 +41,14 @@ class OutputFile {
   std::string error_;
 };
 
+// Writes every byte of `text` to `fd`, retrying after signals and short writes; 0 or the errno
+// of the failure.
+int writeloop(int fd, std::string_view text);
+
+// Whether two paths name one file, the same once made absolute and free of links, dots and
+// repeated slashes; either may not exist yet.
+bool samefile(const std::string& a, const std::string& b);
+
 enum class StreamWrite { ok, closed, failed };
 
 // Writes all of `text` to file descriptor `fd` (standard output). `closed` when the reader has

@@ -5,7 +5,6 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -301,10 +300,7 @@ std::string samefileerror(const ScanOptions& o) {
         return std::string(b.option) + " -: standard output already carries " + a.option;
       }
       if (a.path == "-" || b.path == "-") continue;
-      std::error_code e1, e2;
-      const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a.path, e1), e1);
-      const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b.path, e2), e2);
-      if (!e1 && !e2 && pa == pb)
+      if (samefile(a.path, b.path))
         return std::string(b.option) + " " + b.path + ": is the same file as " + a.option;
     }
   }
