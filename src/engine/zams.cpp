@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "io/format.hpp"
 #include "marivolt/scan.hpp"
@@ -26,17 +28,30 @@ struct Probe {
   bool positive() const { return !(ratio < 1); }
 };
 
+Probe probeof(const Step& step) {
+  Probe p;
+  p.defined = step.status == StepStatus::ok;
+  p.limit = step.status == StepStatus::luminositylimit;
+  p.ratio = step.ratio;
+  return p;
+}
+
+// The models of one search. Each distance is modelled once: the scan's steps, the outward
+// probes and the solver's points are kept, and the bracket's ends, which the solver has always
+// evaluated, are looked up rather than modelled again.
 class Search {
  public:
   explicit Search(const Star& star) : star_(star) {}
 
+  // A model the scan has already computed at `distance`.
+  void remember(double distance, const Probe& probe) { seen_.emplace_back(distance, probe); }
+
   Probe at(double distance) {
+    for (const auto& [d, p] : seen_)
+      if (d == distance) return p;
     ++evaluations;
-    const Step step = modelat(star_, distance);
-    Probe p;
-    p.limit = step.status == StepStatus::luminositylimit;
-    p.defined = step.status == StepStatus::ok;
-    p.ratio = step.ratio;
+    const Probe p = probeof(modelat(star_, distance));
+    remember(distance, p);
     return p;
   }
 
@@ -51,8 +66,8 @@ class Search {
     auto narrowenough = [](double lo, double hi) {
       return hi - lo <= kWidth * lo || std::nextafter(lo, hi) >= hi;
     };
-    double fa = f(a);
-    double fb = f(b);
+    double fa = at(a).ratio - 1;
+    double fb = at(b).ratio - 1;
     try {
       std::uintmax_t iterations = 200;
       const auto root =
@@ -90,6 +105,7 @@ class Search {
 
  private:
   const Star& star_;
+  std::vector<std::pair<double, Probe>> seen_;
 };
 
 // The first bracket going out from `from` by factors of `factor` until `stop`.
@@ -127,14 +143,6 @@ Outward searchoutward(Search& search, double from, Probe start, double factor, d
   return out;
 }
 
-Probe probeof(const Step& step) {
-  Probe p;
-  p.defined = step.status == StepStatus::ok;
-  p.limit = step.status == StepStatus::luminositylimit;
-  p.ratio = step.ratio;
-  return p;
-}
-
 // Three significant digits without an exponent: 7.79, 0.00871, 1234.
 std::string distancetext(double d) {
   if (!(d > 0) || !std::isfinite(d)) return shortest(d);
@@ -158,6 +166,7 @@ Zams findzams(const ScanResult& result) {
     return z;
   }
   Search search(star);
+  for (const Step& step : steps) search.remember(step.distance, probeof(step));
 
   // The farthest sign change among the steps (step 0 is the farthest).
   for (std::size_t j = 0; j + 1 < steps.size(); ++j) {
