@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli/output_file.hpp"
-#include "io/console.hpp"
+#include "console/console.hpp"
 #include "io/strict_number.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
