@@ -8,8 +8,8 @@
 #include "cli/batch_command.hpp"
 #include "cli/scan_command.hpp"
 #include "cli/version.hpp"
+#include "console/console.hpp"
 #include "dialogue/main_menu.hpp"
-#include "io/console.hpp"
 #include "state/model_state.hpp"
 
 namespace {

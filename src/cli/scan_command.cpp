@@ -14,7 +14,7 @@
 
 #include "cli/output_file.hpp"
 #include "cli/version.hpp"
-#include "io/console.hpp"
+#include "console/console.hpp"
 #include "io/strict_number.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
