@@ -24,6 +24,7 @@
 #include "cli/batch_row_text.hpp"
 #include "cli/catalogue.hpp"
 #include "cli/output_file.hpp"
+#include "cli/version.hpp"
 #include "render/hr_plot.hpp"
 
 namespace marivolt {
@@ -511,11 +512,14 @@ int runbatchcommand(int argc, char** argv) {
   app.add_flag("--quiet", o.quiet, "no progress display and no summary line");
   app.add_option("--plot", o.plot, "also draw the rows as an H-R diagram, SVG (- for stdout)")
       ->type_name("FILE");
+  app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   app.footer(kFooter);
   try {
     app.parse(argc, argv);  // argv[0], "batch", stands for the program name
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForVersion&) {
+    return printversion();
   } catch (const CLI::ParseError& e) {
     say(e.what());
     say("see 'marivolt batch --help' for the options");
