@@ -23,9 +23,12 @@
 #include "cli/batch_row.hpp"
 #include "cli/batch_row_text.hpp"
 #include "cli/catalogue.hpp"
+#include "cli/file_formats.hpp"
+#include "cli/help_layout.hpp"
 #include "cli/output_file.hpp"
 #include "cli/version.hpp"
 #include "render/hr_plot.hpp"
+#include "render/picture.hpp"
 
 namespace marivolt {
 
@@ -257,13 +260,18 @@ input's rows (header, cells and line numbers) and continues after its last compl
 without FILE.partial it starts from the beginning. A FILE.partial is never overwritten
 without --resume.
 
---plot FILE.svg draws an H-R diagram when the run ends: log Teff against log L/Lsun of
-every ok row, coloured by its verdict, over the white-dwarf, red-dwarf and red-giant boxes
-(a fixed-seed sample of 5000 above that many rows). It is drawn from the finished output,
-so a resumed run draws every row; an interrupted run draws none.
+--plot FILE draws an H-R diagram when the run ends, as SVG, PNG or PDF by the name's
+extension (- for SVG on standard output): log Teff against log L/Lsun of every ok row,
+coloured by its verdict, over the white-dwarf, red-dwarf and red-giant boxes (a fixed-seed
+sample of 5000 above that many rows). It is drawn from the finished output, so a resumed
+run draws every row; an interrupted run draws none.
 
-Exit status: 0 every row ok, 1 some row not ok, 2 usage error or not a catalogue (before any
-row is written), 3 the output or the plot cannot be written, 130 interrupted by Ctrl-C.)";
+Exit status:
+  0    every row ok
+  1    some row not ok (its status and error say why)
+  2    usage error, or not a catalogue: before any row is written
+  3    the output or the plot cannot be written
+  130  interrupted by Ctrl-C)";
 
 struct Options {
   std::string input;
@@ -288,18 +296,22 @@ std::string plotclash(const Options& o) {
     return "--plot " + p + ": is the same file as --output";
   if (o.output != "-" && samefile(p, o.output + ".partial"))
     return "--plot " + p + ": is the file --output writes its rows to while it runs";
+  if (!pictureformatof(p)) return pictureformaterror("--plot", p);
   return {};
 }
 
 // The diagram into the --plot file (or standard output), complete or not at all.
 int writeplot(const Options& o, const HrDiagram& diagram) {
-  const std::string svg = diagram.svg();
-  std::string error;
+  std::string picture, error;
+  if (!renderpicture(diagram.svg(), *pictureformatof(*o.plot), picture, error)) {
+    say("--plot " + *o.plot + ": " + error);
+    return kOutputFailed;
+  }
   if (*o.plot == "-") {
-    if (writeall(STDOUT_FILENO, svg, &error) != StreamWrite::failed) return kOk;
+    if (writeall(STDOUT_FILENO, picture, &error) != StreamWrite::failed) return kOk;
   } else {
     OutputFile file(*o.plot);
-    if (file.prepare(svg) && file.commit()) return kOk;
+    if (file.prepare(picture) && file.commit()) return kOk;
     error = file.error();
   }
   say("--plot " + *o.plot + ": cannot write: " + error);
@@ -495,24 +507,35 @@ int runbatchcommand(int argc, char** argv) {
   Options o;
   o.jobs = static_cast<int>(tbb::info::default_concurrency());
   if (o.jobs < 1) o.jobs = 1;
-  CLI::App app("Scans every star of a catalogue; one result row per star, in input order.",
-               "marivolt batch");
+  CLI::App app(
+      "Scans every star of a catalogue on every core: one result row per star, in input order,\n"
+      "with the star as understood, its values at the nominal distance and its ZAMS distance.\n",
+      "marivolt batch");
+  app.formatter(helpformatter(22));
   app.add_option("FILE", o.input, "the catalogue (CSV), - for standard input")
       ->required()
-      ->type_name("FILE|-");
-  app.add_option("--output", o.output, "where the rows go (default -, standard output)")
-      ->type_name("FILE|-");
-  app.add_option("--format", o.format, "csv (default) or json (JSON Lines)")
-      ->type_name("FORMAT")
-      ->check(CLI::IsMember({"csv", "json"}));
-  app.add_option("--jobs", o.jobs, "rows scanned at once (default: the number of cores)")
-      ->type_name("N")
-      ->check(CLI::Range(1, 1024));
-  app.add_flag("--resume", o.resume, "continue an interrupted --output FILE run");
-  app.add_flag("--quiet", o.quiet, "no progress display and no summary line");
-  app.add_option("--plot", o.plot, "also draw the rows as an H-R diagram, SVG (- for stdout)")
-      ->type_name("FILE");
+      ->type_name("")
+      ->group("Input");
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
+  const char* output = "Output";
+  app.add_option("-o,--output", o.output, "where the rows go (default -, standard output)")
+      ->type_name("FILE")
+      ->group(output);
+  app.add_option("-f,--format", o.format,
+                 "csv or json, JSON Lines (default: json for a .json or .jsonl --output)")
+      ->type_name("F")
+      ->check(CLI::IsMember({"csv", "json"}).description(""))
+      ->group(output);
+  app.add_option("--plot", o.plot, "also draw the rows as an H-R diagram: FILE.svg, .png or .pdf")
+      ->type_name("FILE")
+      ->group(output);
+  const char* running = "Run";
+  app.add_option("-j,--jobs", o.jobs, "rows scanned at once, 1 to 1024 (default: every core)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024).description(""))
+      ->group(running);
+  app.add_flag("--resume", o.resume, "continue an interrupted --output FILE run")->group(running);
+  app.add_flag("--quiet", o.quiet, "no progress display and no summary line")->group(running);
   app.footer(kFooter);
   try {
     app.parse(argc, argv);  // argv[0], "batch", stands for the program name
@@ -525,6 +548,8 @@ int runbatchcommand(int argc, char** argv) {
     say("see 'marivolt batch --help' for the options");
     return kUsage;
   }
+  if (app.count("--format") == 0)
+    if (const std::optional<std::string> implied = dataformatof(o.output)) o.format = *implied;
   return run(o);
 }
 
