@@ -29,8 +29,7 @@ TEST(HelpLayout, ScanAndBatchAlike) {
     for (const char* decoration : {":{", "INT in", "TEXT", "REQUIRED"})
       EXPECT_FALSE(has(decoration)) << decoration;
     std::size_t longest = 0;
-    for (std::size_t at = 0, next; (next = help.find('\n', at)) != std::string::npos;
-         at = next + 1)
+    for (std::size_t at = 0, next; (next = help.find('\n', at)) != std::string::npos; at = next + 1)
       longest = std::max(longest, next - at);
     EXPECT_LE(longest, 100u);
   }
