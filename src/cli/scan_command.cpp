@@ -101,8 +101,9 @@ struct ScanOptions {
 CLI::Validator numbervalidator() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        if (parsestrictnumber(text)) return {};
-        return text + " is not a finite decimal number (such as 8.7, -1.42 or 2.3e+01)";
+        const std::string_view problem = strictnumberproblem(text);
+        if (problem.empty()) return {};
+        return text + " " + std::string(problem);
       },
       "");
 }
