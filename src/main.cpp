@@ -7,13 +7,10 @@
 
 #include "cli/batch_command.hpp"
 #include "cli/scan_command.hpp"
+#include "cli/version.hpp"
 #include "console/console.hpp"
 #include "dialogue/entry_state.hpp"
 #include "dialogue/main_menu.hpp"
-
-#ifndef MARIVOLT_VERSION
-#define MARIVOLT_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -22,7 +19,7 @@ constexpr const char* kUsage =
     "                                 the derivation in marivolt.txt\n"
     "       marivolt scan [options]   one star, one depth scan, as a table, CSV or JSON\n"
     "       marivolt batch [options]  many stars from a catalogue\n"
-    "       marivolt --help | --version\n"
+    "       marivolt --help | --version (-V)\n"
     "\n"
     "'marivolt scan --help' and 'marivolt batch --help' list their options.\n";
 
@@ -44,10 +41,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
   }
-  if (command == "--version") {
-    std::fputs("marivolt " MARIVOLT_VERSION "\n", stdout);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
-  }
+  if (command == "--version" || command == "-V") return marivolt::printversion();
   std::fprintf(stderr, "marivolt: %s: not a command (scan, batch, --help, --version)\n%s", argv[1],
                kUsage);
   return 2;

@@ -49,6 +49,9 @@ struct BatchLayout {
   std::array<int, kBatchFields> index{};  // input column of each field, -1 when absent
 };
 
+// The most columns a catalogue's header may have.
+inline constexpr std::size_t kMaxBatchColumns = 10000;
+
 // Throws NotACatalogue.
 BatchLayout batchlayout(const std::vector<std::string>& header);
 
