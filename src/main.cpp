@@ -9,13 +9,10 @@
 #include "cli/batch_command.hpp"
 #include "cli/fields_command.hpp"
 #include "cli/scan_command.hpp"
+#include "cli/version.hpp"
+#include "console/console.hpp"
 #include "dialogue/main_menu.hpp"
-#include "io/console.hpp"
 #include "state/model_state.hpp"
-
-#ifndef MARIVOLT_VERSION
-#define MARIVOLT_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -26,7 +23,7 @@ constexpr const char* kUsage =
     "       marivolt batch [options]  many stars from a catalogue\n"
     "       marivolt fields [--format json]\n"
     "                                 the star's input fields: options, columns, keywords\n"
-    "       marivolt --help | --version\n"
+    "       marivolt --help | --version (-V)\n"
     "\n"
     "'marivolt scan --help', 'marivolt batch --help' and 'marivolt fields --help' list their\n"
     "options.\n";
@@ -50,10 +47,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
   }
-  if (command == "--version") {
-    std::fputs("marivolt " MARIVOLT_VERSION "\n", stdout);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
-  }
+  if (command == "--version" || command == "-V") return marivolt::printversion();
   std::fprintf(stderr, "marivolt: %s: not a command (scan, batch, fields, --help, --version)\n%s",
                argv[1], kUsage);
   return 2;

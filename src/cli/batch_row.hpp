@@ -27,6 +27,9 @@ struct BatchLayout {
   std::vector<int> index;            // per field of fields(): its input column, or -1
 };
 
+// The most columns a catalogue's header may have.
+inline constexpr std::size_t kMaxBatchColumns = 10000;
+
 // Throws NotACatalogue.
 BatchLayout batchlayout(const std::vector<std::string>& header);
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/output_file.hpp"
+#include "cli/version.hpp"
 #include "render/field_table.hpp"
 
 namespace marivolt {
@@ -48,10 +49,13 @@ int runfieldscommand(int argc, char** argv) {
             return text + " is not one of table, json";
           },
           ""));
+  app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
+  } catch (const CLI::CallForVersion&) {
+    return printversion();
   } catch (const CLI::ParseError& error) {
     saytostderr(std::string("marivolt: ") + error.what() +
                 "\nmarivolt: see 'marivolt fields --help' for the options\n");
