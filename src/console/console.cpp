@@ -109,8 +109,7 @@ const std::string& Console::nexttoken() {
 }
 
 double Console::readnumber() {
-  d_ = parsenumber(readtoken());
-  return d_;
+  return parsenumber(readtoken());
 }
 
 int Console::readchoice() {

@@ -33,13 +33,12 @@ class Console {
   // "\nEnd of input.\n" and "Exit MARIVOLT.\n" and throws EndOfInput. When the input cannot
   // be read, says so on standard error and throws ProgramExit{1}.
   const std::string& readtoken();
-  // A token converted to a number, kept in d().
+  // A token converted to a number.
   double readnumber();
   // A token converted to a menu choice.
   int readchoice();
 
   const std::string& value() const { return value_; }
-  double d() const { return d_; }
   std::ostream& out() { return out_; }
 
  private:
@@ -48,7 +47,6 @@ class Console {
   std::istream& in_;
   std::ostream& out_;
   std::string value_;
-  double d_ = 0.0;
 };
 
 }  // namespace marivolt
