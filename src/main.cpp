@@ -7,6 +7,7 @@
 
 #include "cli/batch_command.hpp"
 #include "cli/scan_command.hpp"
+#include "cli/serve_command.hpp"
 #include "dialogue/main_menu.hpp"
 #include "io/console.hpp"
 #include "state/model_state.hpp"
@@ -22,9 +23,11 @@ constexpr const char* kUsage =
     "                                 the derivation in marivolt.txt\n"
     "       marivolt scan [options]   one star, one depth scan, as a table, CSV or JSON\n"
     "       marivolt batch [options]  many stars from a catalogue\n"
+    "       marivolt serve [options]  the model as a page in the browser, on this machine\n"
     "       marivolt --help | --version\n"
     "\n"
-    "'marivolt scan --help' and 'marivolt batch --help' list their options.\n";
+    "'marivolt scan --help', 'marivolt batch --help' and 'marivolt serve --help' list their\n"
+    "options.\n";
 
 int interactive() {
   std::ios::sync_with_stdio(false);
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
   const std::string_view command = argv[1];
   if (command == "scan") return marivolt::runscancommand(argc - 1, argv + 1);
   if (command == "batch") return marivolt::runbatchcommand(argc - 1, argv + 1);
+  if (command == "serve") return marivolt::runservecommand(argc - 1, argv + 1);
   if (command == "--help" || command == "-h") {
     std::fputs(kUsage, stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
@@ -48,7 +52,7 @@ int main(int argc, char** argv) {
     std::fputs("marivolt " MARIVOLT_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
   }
-  std::fprintf(stderr, "marivolt: %s: not a command (scan, batch, --help, --version)\n%s", argv[1],
+  std::fprintf(stderr, "marivolt: %s: not a command (scan, batch, serve, --help, --version)\n%s", argv[1],
                kUsage);
   return 2;
 }

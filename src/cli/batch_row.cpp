@@ -78,6 +78,14 @@ BatchValue tovalue(const Cell& cell) {
 
 }  // namespace
 
+std::string batchshownvalue(std::string_view value) {
+  return shown(value);
+}
+
+std::string batchnumberproblem(std::string_view text) {
+  return numberproblem(text);
+}
+
 std::string_view batchfieldname(BatchField field) {
   return kFieldNames[static_cast<std::size_t>(field)];
 }

@@ -36,6 +36,12 @@ enum class BatchField {
 inline constexpr int kBatchFields = 16;
 std::string_view batchfieldname(BatchField field);  // "class" for cls
 
+// A cell's value as a refusal shows it (control bytes escaped, long values cut, quoted where
+// spaces at either end would hide), and what is wrong with a cell that is not a number: the
+// words of a catalogue's refusals, for the front ends that take fields as text.
+std::string batchshownvalue(std::string_view value);
+std::string batchnumberproblem(std::string_view text);
+
 // The header is not a catalogue's (no distance, vmag or teff/type column, a column named
 // twice, no header at all). std::invalid_argument, so that Python sees a ValueError.
 class NotACatalogue : public std::invalid_argument {

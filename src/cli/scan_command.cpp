@@ -17,11 +17,8 @@
 #include "io/strict_number.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
-#include "render/csv_output.hpp"
-#include "render/json_output.hpp"
-#include "render/scan_plot.hpp"
+#include "render/scan_output.hpp"
 #include "render/scan_text.hpp"
-#include "render/table.hpp"
 
 namespace marivolt {
 
@@ -354,13 +351,7 @@ int run(const ScanOptions& o) {
 
   const ScanResult result = scan(built->star);
   const Zams zams = findzams(result);
-  std::string text;
-  if (o.format == "csv")
-    text = scancsv(result);
-  else if (o.format == "json")
-    text = scanjsontext(result, zams);
-  else
-    text = scantable(result, zams);
+  std::string text = scanoutput(result, zams, scanformatnamed(o.format).value_or(ScanFormat::table));
 
   const std::string why = diagnosis(result);
   const int status = why.empty() ? 0 : 1;
@@ -375,11 +366,11 @@ int run(const ScanOptions& o) {
   };
   std::vector<Pending> wanted, tostdout;
   if (o.report) {
-    Pending report{"--report", *o.report, scanreporttext(result)};
+    Pending report{"--report", *o.report, scanoutput(result, zams, ScanFormat::report)};
     (*o.report == "-" ? tostdout : wanted).push_back(std::move(report));
   }
   if (o.plot) {
-    Pending plot{"--plot", *o.plot, scanplotsvg(result, zams)};
+    Pending plot{"--plot", *o.plot, scanoutput(result, zams, ScanFormat::svg)};
     (*o.plot == "-" ? tostdout : wanted).push_back(std::move(plot));
   }
   if (o.output && *o.output != "-")
