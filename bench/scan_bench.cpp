@@ -6,9 +6,9 @@
 
 #include <sstream>
 
+#include "console/console.hpp"
+#include "console/report.hpp"
 #include "dialogue/scan_run.hpp"
-#include "io/console.hpp"
-#include "io/report.hpp"
 #include "scan_values.hpp"
 #include "state/model_state.hpp"
 

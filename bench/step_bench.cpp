@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "io/console.hpp"
-#include "io/report.hpp"
+#include "console/console.hpp"
+#include "console/report.hpp"
 #include "nuclear/luminosity.hpp"
 #include "nuclear/luminosity_reference.hpp"
 #include "reference/polytrope_tables.hpp"

@@ -11,8 +11,8 @@
 #include <streambuf>
 #include <string>
 
+#include "console/console.hpp"
 #include "dialogue/main_menu.hpp"
-#include "io/console.hpp"
 #include "state/model_state.hpp"
 
 namespace {

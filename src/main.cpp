@@ -8,13 +8,10 @@
 #include "cli/batch_command.hpp"
 #include "cli/scan_command.hpp"
 #include "cli/serve_command.hpp"
+#include "cli/version.hpp"
+#include "console/console.hpp"
 #include "dialogue/main_menu.hpp"
-#include "io/console.hpp"
 #include "state/model_state.hpp"
-
-#ifndef MARIVOLT_VERSION
-#define MARIVOLT_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -24,7 +21,7 @@ constexpr const char* kUsage =
     "       marivolt scan [options]   one star, one depth scan, as a table, CSV or JSON\n"
     "       marivolt batch [options]  many stars from a catalogue\n"
     "       marivolt serve [options]  the model as a page in the browser, on this machine\n"
-    "       marivolt --help | --version\n"
+    "       marivolt --help | --version (-V)\n"
     "\n"
     "'marivolt scan --help', 'marivolt batch --help' and 'marivolt serve --help' list their\n"
     "options.\n";
@@ -48,10 +45,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
   }
-  if (command == "--version") {
-    std::fputs("marivolt " MARIVOLT_VERSION "\n", stdout);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
-  }
+  if (command == "--version" || command == "-V") return marivolt::printversion();
   std::fprintf(stderr, "marivolt: %s: not a command (scan, batch, serve, --help, --version)\n%s", argv[1],
                kUsage);
   return 2;

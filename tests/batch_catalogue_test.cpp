@@ -3,6 +3,7 @@
 // the same records whatever sizes the input arrives in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,20 +147,58 @@ TEST(CatalogueReader, ConsumedCountsTheBytesThroughEachRecord) {
   EXPECT_EQ(ends, (std::vector<std::uint64_t>{6, 14, 22, 25}));
 }
 
-TEST(CatalogueReader, RefusesARecordLongerThanTheLimitAndGoesOn) {
+// Bytes without end, as /dev/zero gives them.
+class EndlessSource : public ByteSource {
+ public:
+  explicit EndlessSource(char byte) : byte_(byte) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::fill(buffer, buffer + size, byte_);
+    given += size;
+    return size;
+  }
+  std::size_t given = 0;
+
+ private:
+  char byte_;
+};
+
+TEST(CatalogueReader, RefusesARecordAsSoonAsItPassesTheLimit) {
   const std::string big(5000, 'x');
-  const std::string text = "a,b\n" + big + ",1\nok,2\n";
-  StringSource source(text);
-  const Read r = readall(source, 4096);
-  ASSERT_EQ(r.cells.size(), 3u);
-  EXPECT_TRUE(r.cells[1].empty());
-  EXPECT_NE(r.errors[1].find("longer than"), std::string::npos);
-  EXPECT_EQ(r.cells[2], (std::vector<std::string>{"ok", "2"}));
+  for (const std::string& row : {big + ",1\nok,2\n", "\"" + big + "\"\n", std::string(5000, ',')}) {
+    const std::string text = "a,b\n" + row;
+    StringSource source(text);
+    CatalogueReader reader(source, 4096);
+    CatalogueRecord r;
+    ASSERT_TRUE(reader.next(r));
+    try {
+      reader.next(r);
+      ADD_FAILURE() << "not refused";
+    } catch (const RecordTooLong& e) {
+      EXPECT_STREQ(e.what(), "line 2: the row is longer than 4096 bytes");
+    }
+  }
+  // An endless line is refused after the limit, not read for ever.
+  for (char byte : {'\0', 'x', ','}) {
+    EndlessSource endless(byte);
+    CatalogueReader reader(endless);
+    CatalogueRecord r;
+    EXPECT_THROW(reader.next(r), RecordTooLong);
+    EXPECT_LT(endless.given, CatalogueReader::kMaxRecordBytes + (1 << 20));
+  }
   // A 1 MB cell is well inside the default limit.
   const std::string mb(1 << 20, 'y');
   const Read m = readall("a,b\n\"" + mb + "\",1\n");
   ASSERT_EQ(m.cells.size(), 2u);
   EXPECT_EQ(m.cells[1][0], mb);
+}
+
+TEST(CatalogueReader, TwoByteOrderMarksAreAnErrorOfTheFirstRecord) {
+  const Read one = readall("\xEF\xBB\xBF" "a,b\n1,2\n");
+  EXPECT_EQ(one.cells[0], (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(one.errors[0], "");
+  const Read two = readall("\xEF\xBB\xBF\xEF\xBB\xBF" "a,b\n1,2\n");
+  EXPECT_EQ(two.errors[0], "the file begins with two byte-order marks");
+  EXPECT_EQ(two.errors[1], "");
 }
 
 TEST(CatalogueReader, EmptyInputHasNoRecords) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <random>
 #include <string>
@@ -73,7 +74,10 @@ TEST_P(Resume, KilledAtARandomRowAndResumedGivesTheUninterruptedOutput) {
   EXPECT_FALSE(testing::exists(dir.file("out.partial")));
 }
 
-TEST_P(Resume, CtrlCFinishesTheRowsInFlightAndLeavesAPartialFileToContinue) {
+// Ctrl-C, SIGTERM (a service manager, kill) and SIGHUP (the terminal closed) each stop the run
+// the same way: the rows in flight written, a partial file of whole rows, how to go on, and
+// 128 + the signal.
+TEST_P(Resume, AStopSignalFinishesTheRowsInFlightAndLeavesAPartialFileToContinue) {
   const std::string format = GetParam();
   TempDir dir;
   testing::writefile(dir.file("stars.csv"), testing::mixedcatalogue(kRows));
@@ -82,21 +86,35 @@ TEST_P(Resume, CtrlCFinishesTheRowsInFlightAndLeavesAPartialFileToContinue) {
   ASSERT_EQ(runbatch(dir, args).status, 1);
   const std::string expected = readfile(dir.file("out"));
   std::remove(dir.file("out").c_str());
+  struct Case {
+    int signal;
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {{SIGINT, 130, "failed, "}, {SIGTERM, 143, " (SIGTERM)"},
+                        {SIGHUP, 129, " (SIGHUP)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    EXPECT_EQ(stopat(dir, args, 40, c.signal), c.status);
+    const std::string partial = readfile(dir.file("out.partial"));
+    EXPECT_FALSE(testing::exists(dir.file("out")));
+    ASSERT_FALSE(partial.empty());
+    EXPECT_EQ(partial.back(), '\n');  // whole rows only
+    EXPECT_EQ(expected.compare(0, partial.size(), partial), 0);
+    const std::string err = readfile(dir.file("batch.err"));
+    EXPECT_NE(err.find(std::string("interrupted") + (c.signal == SIGINT ? "\n" : c.said)),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("out.partial holds the rows done; continue with --resume"),
+              std::string::npos)
+        << err;
 
-  EXPECT_EQ(stopat(dir, args, 40, SIGINT), 130);
-  const std::string partial = readfile(dir.file("out.partial"));
-  EXPECT_FALSE(testing::exists(dir.file("out")));
-  ASSERT_FALSE(partial.empty());
-  EXPECT_EQ(partial.back(), '\n');  // whole rows only
-  EXPECT_EQ(expected.compare(0, partial.size(), partial), 0);
-  const std::string err = readfile(dir.file("batch.err"));
-  EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
-  EXPECT_NE(err.find("continue with --resume"), std::string::npos) << err;
-
-  std::vector<std::string> resume = args;
-  resume.push_back("--resume");
-  EXPECT_EQ(runbatch(dir, resume).status, 1);
-  EXPECT_TRUE(readfile(dir.file("out")) == expected);
+    std::vector<std::string> resume = args;
+    resume.push_back("--resume");
+    EXPECT_EQ(runbatch(dir, resume).status, 1);
+    EXPECT_TRUE(readfile(dir.file("out")) == expected);
+    std::remove(dir.file("out").c_str());
+  }
 }
 
 TEST_P(Resume, ATornLastRowOrAZeroFilledTailIsDoneAgain) {

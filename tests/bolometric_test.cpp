@@ -1,5 +1,4 @@
 #include "reference/bolometric.hpp"
-#include "dialogue/bolometric_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "io/program_exit.hpp"
+#include "console/program_exit.hpp"
+#include "dialogue/bolometric_probe.hpp"
 
 namespace marivolt {
 namespace {

@@ -2,7 +2,9 @@
 // scan and batch are commands, --help and --version answer, anything else is a usage error.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "support/cli_run.hpp"
 #include "support/run_program.hpp"
@@ -34,7 +36,7 @@ TEST(CliMain, HelpVersionAndUsageErrors) {
   const Case cases[] = {
       {{"--help"}, 0, "Usage: marivolt ", ""},
       {{"-h"}, 0, "Usage: marivolt ", ""},
-      {{"--version"}, 0, "marivolt 1.0.0\n", ""},
+      {{"--version"}, 0, "marivolt ", ""},
       {{"frobnicate"}, 2, "", "marivolt: frobnicate: not a command"},
       {{"--verbose"}, 2, "", "marivolt: --verbose: not a command"},
       {{"Scan"}, 2, "", "marivolt: Scan: not a command"},
@@ -54,8 +56,23 @@ TEST(CliMain, HelpVersionAndUsageErrors) {
       EXPECT_EQ(run.err, "");
     }
   }
+  // The version and the licence, the same from the program and from each command.
   const CommandRun version = runmarivolt({"--version"});
-  EXPECT_EQ(version.out, "marivolt 1.0.0\n");
+  EXPECT_TRUE(std::regex_search(version.out, std::regex(R"(^marivolt [0-9]+\.[0-9]+\.[0-9]+\n)")))
+      << version.out;
+  EXPECT_NE(version.out.find("License MIT"), std::string::npos) << version.out;
+  EXPECT_NE(version.out.find("The MARIVOLT developers"), std::string::npos) << version.out;
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-V"},
+                                             {"scan", "--version"},
+                                             {"scan", "-V"},
+                                             {"batch", "--version"},
+                                             {"batch", "-V"}}) {
+    const CommandRun run = runmarivolt(args);
+    EXPECT_EQ(run.status, 0) << args.back();
+    EXPECT_EQ(run.out, version.out) << args[0] << " " << args.back();
+    EXPECT_EQ(run.err, "");
+  }
   const CommandRun help = runmarivolt({"--help"});
   for (const char* part : {"marivolt scan", "marivolt batch", "--version"})
     EXPECT_NE(help.out.find(part), std::string::npos) << part;

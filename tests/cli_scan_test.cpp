@@ -88,11 +88,12 @@ TEST(CliScan, UsageErrorsNameTheOptionAndValueAndWriteNothing) {
   };
   const Case cases[] = {
       // numbers are one whole decimal number
-      {sirius({"--ly", "far"}), "marivolt: --ly: far is not a finite decimal number"},
+      {sirius({"--ly", "far"}), "marivolt: --ly: far is not a number (one decimal number such as 8.7"},
       {sirius({"--ly", "8.7abc"}), "marivolt: --ly: 8.7abc is not"},
       {sirius({"--ly", "nan"}), "marivolt: --ly: nan is not"},
       {sirius({"--ly", "inf"}), "marivolt: --ly: inf is not"},
-      {sirius({"--ly", "1e999"}), "marivolt: --ly: 1e999 is not"},
+      {sirius({"--ly", "1e999"}), "marivolt: --ly: 1e999 is out of the range of numbers"},
+      {sirius({"--vmag", "1e-400"}), "marivolt: --vmag: 1e-400 is out of the range of numbers"},
       {sirius({"--ly", ""}), "marivolt: --ly:  is not"},
       {sirius({"--ly", "+-8"}), "marivolt: --ly: +-8 is not"},
       {sirius({"--ly", "0x10"}), "marivolt: --ly: 0x10 is not"},
@@ -144,7 +145,7 @@ TEST(CliScan, UsageErrorsNameTheOptionAndValueAndWriteNothing) {
       {with(kSirius, {"--bogus", "1"}), "marivolt: The following argument"},
       {with(kSirius, {"extra"}), "marivolt: The following argument was not expected: extra"},
       // CLI11 takes the next word as the value, here --output, and the value is refused
-      {with(kSirius, {"--vmag"}), "marivolt: --vmag: --output is not a finite decimal number"},
+      {with(kSirius, {"--vmag"}), "marivolt: --vmag: --output is not a number"},
       {sirius({"--report", "out.txt"}), "marivolt: --report out.txt: is the same file as --output"},
   };
   for (const Case& c : cases) {

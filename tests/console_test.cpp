@@ -1,11 +1,11 @@
-#include "io/console.hpp"
+#include "console/console.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
-#include "io/program_exit.hpp"
+#include "console/program_exit.hpp"
 
 namespace marivolt {
 namespace {
@@ -16,10 +16,10 @@ TEST(ParseNumber, FollowsTheDecimalGrammarOnly) {
     double value;
   };
   const Case cases[] = {
-      {"2abc", 2.0},  {"abc", 0.0},     {"3.7", 3.7},   {"-0.5", -0.5},  {"+4", 4.0},
-      {".5", 0.5},    {"5.", 5.0},      {"1e3", 1000.0}, {"1e", 1.0},    {"1e+", 1.0},
-      {"2E-2x", 0.02}, {"inf", 0.0},    {"nan", 0.0},   {"0x10", 0.0},   {"-", 0.0},
-      {".", 0.0},     {"-.e5", 0.0},    {"7abc", 7.0},  {"1.5.5", 1.5},  {"--1", 0.0},
+      {"2abc", 2.0},   {"abc", 0.0},  {"3.7", 3.7},    {"-0.5", -0.5}, {"+4", 4.0},
+      {".5", 0.5},     {"5.", 5.0},   {"1e3", 1000.0}, {"1e", 1.0},    {"1e+", 1.0},
+      {"2E-2x", 0.02}, {"inf", 0.0},  {"nan", 0.0},    {"0x10", 0.0},  {"-", 0.0},
+      {".", 0.0},      {"-.e5", 0.0}, {"7abc", 7.0},   {"1.5.5", 1.5}, {"--1", 0.0},
   };
   for (const Case& c : cases) EXPECT_EQ(parsenumber(c.token), c.value) << c.token;
   EXPECT_EQ(parsenumber("1e999"), INFINITY);
@@ -32,9 +32,9 @@ TEST(ChoiceOf, TruncatesAndRefusesWhatDoesNotFit) {
     int choice;
   };
   const Case cases[] = {
-      {2.9, 2},         {-0.5, 0},     {-1.0, -1},       {32767.9, 32767}, {-32768.9, -32768},
-      {32768.0, 0},     {65538.0, 0},  {-32769.0, 0},    {INFINITY, 0},    {-INFINITY, 0},
-      {NAN, 0},         {1e300, 0},
+      {2.9, 2},           {-0.5, 0},      {-1.0, -1},   {32767.9, 32767},
+      {-32768.9, -32768}, {32768.0, 0},   {65538.0, 0}, {-32769.0, 0},
+      {INFINITY, 0},      {-INFINITY, 0}, {NAN, 0},     {1e300, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(choiceof(c.value), c.choice) << c.value;
 }

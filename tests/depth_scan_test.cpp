@@ -1,6 +1,4 @@
 #include "scan/depth_scan.hpp"
-#include "dialogue/scan_run.hpp"
-#include "render/step_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "console/program_exit.hpp"
+#include "dialogue/scan_run.hpp"
 #include "io/format.hpp"
-#include "io/program_exit.hpp"
 #include "reference/polytrope_tables.hpp"
+#include "render/step_text.hpp"
 
 namespace marivolt {
 namespace {

@@ -11,10 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "console/program_exit.hpp"
 #include "dialogue/chemistry_entry.hpp"
 #include "dialogue/distance_entry.hpp"
 #include "io/format.hpp"
-#include "io/program_exit.hpp"
+#include "scan/depth_scan.hpp"
 
 namespace marivolt {
 namespace {
@@ -403,6 +404,37 @@ TEST_F(RunScan, TheDialogueHandsTheScanACompleteStar) {
       out.str().ends_with("\nStellar model entered.\n"
                           "ReportFile=marivolt.txt in MARIVOLT directory. "
                           "Enter 1 for new run:"));
+}
+
+// The scan's result names the chemistry answered, not the default preset.
+TEST_F(RunScan, TheScanResultNamesTheChemistryAnswered) {
+  struct Case {
+    const char* answers;
+    int preset;
+    double x;
+  };
+  const Case cases[] = {
+      {"1", kSchwarzschild, 0.75},
+      {"2", kBraskHeliumRich, chemistrypreset(2)->x},
+      {"3 0.7 0.28 0.01", kCustomChemistry, 0.7},
+      {"4", kExperimental, chemistrypreset(4)->x},
+      {"5", kClaytonSun, 0.5976},
+  };
+  static Chemistry named;
+  const ScanFunction scanned = [](ModelState& s, Console&, Report&) {
+    named = scanstate(s, {}).star.chemistry;
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(std::string("1 8.7 Sirius_CMa 0 -1.42 2 A 1 8 ") + c.answers + " 1");
+    std::ostringstream out;
+    Console console(in, out);
+    named = {};
+    named.preset = 0;
+    modeldialogue(console, s_, scanned);
+    EXPECT_EQ(named.preset, c.preset) << c.answers;
+    EXPECT_EQ(chemistryname(named.preset), chemistryname(c.preset)) << c.answers;
+    EXPECT_EQ(named.x, c.x) << c.answers;
+  }
 }
 
 TEST_F(RunScan, EndOfInputInsideTheDialogueEndsTheProgramAsAFailure) {

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "console/program_exit.hpp"
 #include "dialogue/distance_entry.hpp"
-#include "io/program_exit.hpp"
 
 namespace marivolt {
 namespace {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "console/program_exit.hpp"
 #include "dialogue/star_entry.hpp"
-#include "io/program_exit.hpp"
 #include "reference/type_temperatures.hpp"
 
 namespace marivolt {

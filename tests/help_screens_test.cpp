@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.hpp"
 #include "dialogue/main_menu.hpp"
-#include "io/console.hpp"
 #include "state/model_state.hpp"
 #include "support/run_program.hpp"
 #include "support/transcript.hpp"

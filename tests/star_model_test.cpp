@@ -1,5 +1,4 @@
 #include "model/star_model.hpp"
-#include "render/step_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "io/program_exit.hpp"
+#include "console/program_exit.hpp"
+#include "render/step_text.hpp"
 
 namespace marivolt {
 namespace {

@@ -120,7 +120,7 @@ py::dict modelatdistance(const PyStar& star, py::handle distance) {
   if (d == -1.0 && PyErr_Occurred()) {
     if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
     PyErr_Clear();
-    throw py::value_error("distance_ly: the value is too large for a floating-point number");
+    throw py::value_error("distance_ly: the value is out of the range of numbers");
   }
   if (!std::isfinite(d) || !(d > 0))
     throw py::value_error("distance_ly: " + shortest(d) +

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+#include "io/strict_number.hpp"
+
 namespace py = pybind11;
 
 namespace marivolt::python {
@@ -50,13 +52,14 @@ std::optional<double> number(py::handle value, const char* keyword) {
   if (d == -1.0 && PyErr_Occurred()) {
     if (PyErr_ExceptionMatches(PyExc_OverflowError)) {
       PyErr_Clear();
-      throw py::value_error(std::string(keyword) + ": " + reprof(value) +
-                            " is too large for a floating-point number");
+      throw py::value_error(std::string(keyword) + ": " + reprof(value) + " " +
+                            std::string(strictnumberproblem("1e999")));
     }
     throw py::error_already_set();
   }
-  if (!std::isfinite(d))
-    throw py::value_error(std::string(keyword) + ": " + shortest(d) + " is not a finite number");
+  if (!std::isfinite(d))  // nan and inf, as a catalogue cell or an option would say
+    throw py::value_error(std::string(keyword) + ": " + shortest(d) + " " +
+                          std::string(strictnumberproblem(shortest(d))));
   return d;
 }
 

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "cli/batch_row_text.hpp"
 #include "cli/catalogue.hpp"
 #include "cli/output_file.hpp"
+#include "cli/version.hpp"
 #include "render/hr_plot.hpp"
 
 namespace marivolt {
@@ -32,14 +35,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kOk = 0, kRowsFailed = 1, kUsage = 2, kOutputFailed = 3, kInterrupted = 130;
+constexpr int kOk = 0, kRowsFailed = 1, kUsage = 2, kOutputFailed = 3;
 
-// Set by Ctrl-C; read by the reading stage. A lock-free atomic is safe in a signal handler.
+// Set by Ctrl-C, SIGTERM or SIGHUP; read by the reading stage. Lock-free atomics are safe in
+// a signal handler. `stopsignal` is the first of them to arrive: the exit status is 128 + it.
 std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> stopsignal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-extern "C" void oninterrupt(int) {
+extern "C" void oninterrupt(int signal) {
+  int none = 0;
+  stopsignal.compare_exchange_strong(none, signal);
   interrupted.store(true);
+}
+
+int interruptedstatus() {
+  const int signal = stopsignal.load();
+  return 128 + (signal != 0 ? signal : SIGINT);
 }
 
 void say(const std::string& text) {
@@ -164,30 +176,37 @@ class FdWriter : public RowWriter {
   int error_ = 0;
 };
 
-// Ctrl-C and a closed pipe, as the run wants them; the previous handling is restored at the end.
+// Ctrl-C, SIGTERM, SIGHUP and a closed pipe, as the run wants them: the first three stop the
+// run on a row boundary, the last is seen as EPIPE. The previous handling is restored at the
+// end. A signal that was ignored when the program started (nohup's SIGHUP) stays ignored.
 class SignalScope {
  public:
   SignalScope() {
     interrupted.store(false);
+    stopsignal.store(0);
     struct sigaction a {};
     a.sa_handler = oninterrupt;
     sigemptyset(&a.sa_mask);
     a.sa_flags = 0;  // no SA_RESTART: a blocked read returns
-    sigaction(SIGINT, &a, &oldint_);
+    for (std::size_t i = 0; i < kStops.size(); ++i) {
+      sigaction(kStops[i], nullptr, &old_[i]);
+      if (old_[i].sa_handler != SIG_IGN) sigaction(kStops[i], &a, nullptr);
+    }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &oldpipe_);
   }
   ~SignalScope() {
-    sigaction(SIGINT, &oldint_, nullptr);
+    for (std::size_t i = 0; i < kStops.size(); ++i) sigaction(kStops[i], &old_[i], nullptr);
     sigaction(SIGPIPE, &oldpipe_, nullptr);
   }
   SignalScope(const SignalScope&) = delete;
   SignalScope& operator=(const SignalScope&) = delete;
 
  private:
-  struct sigaction oldint_ {};
+  static constexpr std::array<int, 3> kStops = {SIGINT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, 3> old_{};
   struct sigaction oldpipe_ {};
 };
 
@@ -261,8 +280,23 @@ every ok row, coloured by its verdict, over the white-dwarf, red-dwarf and red-g
 (a fixed-seed sample of 5000 above that many rows). It is drawn from the finished output,
 so a resumed run draws every row; an interrupted run draws none.
 
+The input may not be the output or its FILE.partial (compared by device and inode, standard
+input too). A FILE that is a symbolic link stays one: the file it names is replaced. A
+FILE.partial must be a regular file, never a link. A header may have at most 10000
+columns, a row at most 4 MiB.
+
 Exit status: 0 every row ok, 1 some row not ok, 2 usage error or not a catalogue (before any
-row is written), 3 the output or the plot cannot be written, 130 interrupted by Ctrl-C.)";
+row is written), 3 the output or the plot cannot be written, 130 interrupted by Ctrl-C (129
+SIGHUP, 143 SIGTERM: the same stop, on a row boundary).)";
+
+// --jobs as a count: the whole text one whole number from 1 to 1024.
+std::optional<int> jobsvalue(std::string_view text) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > 1024)
+    return std::nullopt;
+  return n;
+}
 
 struct Options {
   std::string input;
@@ -274,8 +308,9 @@ struct Options {
   std::optional<std::string> plot;
 };
 
-// Why --plot cannot have the file it names, or nothing.
-std::string plotclash(const Options& o) {
+// Why --plot cannot have the file it names, or nothing. `partial` is where --output's rows go
+// while the run goes.
+std::string plotclash(const Options& o, const std::string& partial) {
   if (!o.plot) return {};
   const std::string& p = *o.plot;
   if (p == "-")
@@ -285,7 +320,7 @@ std::string plotclash(const Options& o) {
   if (o.input != "-" && samefile(p, o.input)) return "--plot " + p + ": is the input catalogue";
   if (o.output != "-" && samefile(p, o.output))
     return "--plot " + p + ": is the same file as --output";
-  if (o.output != "-" && samefile(p, o.output + ".partial"))
+  if (o.output != "-" && samefile(p, partial))
     return "--plot " + p + ": is the file --output writes its rows to while it runs";
   return {};
 }
@@ -305,187 +340,288 @@ int writeplot(const Options& o, const HrDiagram& diagram) {
   return kOutputFailed;
 }
 
-int run(const Options& o) {
-  const BatchFormat format = o.format == "json" ? BatchFormat::json : BatchFormat::csv;
-  const bool fromstdin = o.input == "-";
-  const std::string inputname = fromstdin ? "standard input" : o.input;
-  const bool tostdout = o.output == "-";
-  if (o.resume && tostdout) {
-    say("--resume: needs --output FILE (the rows already written are read back from "
-        "FILE.partial)");
-    return kUsage;
-  }
-  const std::string clash = plotclash(o);
-  if (!clash.empty()) {
-    say(clash);
-    return kUsage;
-  }
-  const auto started = Clock::now();
 
-  Fd inputfd(fromstdin ? STDIN_FILENO : ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC));
-  if (inputfd.get() < 0) {
-    say("cannot read " + o.input + ": " + std::strerror(errno));
-    return kUsage;
+// A file's identity, which tells whether two names (or a name and standard input) are one
+// file: hard links and symbolic links to a file share it.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;
+  bool operator==(const FileId& other) const {
+    return known && other.known && device == other.device && inode == other.inode;
   }
-  std::uint64_t inputsize = 0;
+};
+
+FileId fileid(const struct stat& st) {
+  return {st.st_dev, st.st_ino, true};
+}
+
+FileId fileid(const std::string& path) {
   struct stat st {};
-  if (::fstat(inputfd.get(), &st) == 0 && S_ISREG(st.st_mode))
-    inputsize = static_cast<std::uint64_t>(st.st_size);
+  return ::stat(path.c_str(), &st) == 0 ? fileid(st) : FileId{};
+}
 
-  SignalScope signals;
-  FdSource source(inputfd.get(), inputname, &interrupted);
-  CatalogueReader reader(source);
-  BatchLayout layout;
-  try {
-    CatalogueRecord header;
-    if (!reader.next(header)) {
-      say(inputname + " is not a catalogue: it is empty (a header row is needed)");
-      return kUsage;
+// One run of the command, in the order it happens: the options checked, the input opened and
+// its header read, the output opened (a fresh FILE.partial, or an interrupted run's checked and
+// continued), the rows, and the output published. A step that ends the run gives its status.
+class BatchRun {
+ public:
+  explicit BatchRun(const Options& o)
+      : o_(o),
+        format_(o.format == "json" ? BatchFormat::json : BatchFormat::csv),
+        fromstdin_(o.input == "-"),
+        tostdout_(o.output == "-"),
+        inputname_(fromstdin_ ? "standard input" : o.input),
+        target_(tostdout_ ? std::string() : linktarget(o.output)),
+        partial_(target_ + ".partial"),
+        needheader_(format_ == BatchFormat::csv) {}
+
+  int run() {
+    for (Step step : {&BatchRun::checkoptions, &BatchRun::openinput, &BatchRun::readheader,
+                      &BatchRun::openoutput})
+      if (const Status status = (this->*step)()) return *status;
+    return writerows();
+  }
+
+ private:
+  using Status = std::optional<int>;  // the exit status, when the run ends at a step
+  using Step = Status (BatchRun::*)();
+
+  static int fail(int status, const std::string& message) {
+    say(message);
+    return status;
+  }
+  bool tofile() const { return !tostdout_ && !direct_; }
+
+  Status checkoptions() {
+    if (o_.resume && tostdout_)
+      return fail(kUsage,
+                  "--resume: needs --output FILE (the rows already written are read back from "
+                  "FILE.partial)");
+    const std::string clash = plotclash(o_, partial_);
+    if (!clash.empty()) return fail(kUsage, clash);
+    return {};
+  }
+
+  // The input, which the output must not overwrite: a catalogue given as --output (or as its
+  // partial file), by its name or on standard input, is refused before anything is written.
+  Status openinput() {
+    inputfd_ = Fd(fromstdin_ ? STDIN_FILENO : ::open(o_.input.c_str(), O_RDONLY | O_CLOEXEC));
+    if (inputfd_.get() < 0) return fail(kUsage, "cannot read " + o_.input + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(inputfd_.get(), &st) == 0) {
+      if (S_ISREG(st.st_mode)) inputsize_ = static_cast<std::uint64_t>(st.st_size);
+      if (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        const FileId input = fileid(st);
+        if (!tostdout_ && fileid(o_.output) == input)
+          return fail(kUsage, "--output " + o_.output + ": is the input catalogue (" +
+                                  inputname_ + "); nothing was changed");
+        if (!tostdout_ && fileid(partial_) == input)
+          return fail(kUsage, "--output " + o_.output + ": its " + partial_ +
+                                  " is the input catalogue (" + inputname_ +
+                                  "); nothing was changed");
+        if (o_.plot && *o_.plot != "-" && fileid(*o_.plot) == input)
+          return fail(kUsage, "--plot " + *o_.plot + ": is the input catalogue");
+      }
     }
-    if (!header.error.empty()) {
-      say(inputname + " is not a catalogue: header row: " + header.error);
-      return kUsage;
+    signals_.emplace();
+    source_.emplace(inputfd_.get(), inputname_, &interrupted);
+    reader_.emplace(*source_);
+    return {};
+  }
+
+  Status readheader() {
+    try {
+      CatalogueRecord header;
+      if (!reader_->next(header))
+        return fail(kUsage, inputname_ + " is not a catalogue: it is empty (a header row is needed)");
+      if (!header.error.empty())
+        return fail(kUsage, inputname_ + " is not a catalogue: header row: " + header.error);
+      layout_ = batchlayout(header.cells);
+    } catch (const NotACatalogue& e) {
+      return fail(kUsage, inputname_ + " is not a catalogue: " + e.what());
+    } catch (const RecordTooLong& e) {
+      return fail(kUsage, inputname_ + " is not a catalogue: " + e.what());
+    } catch (const ReadInterrupted&) {
+      return interruptedstatus();
+    } catch (const std::exception& e) {
+      return fail(kUsage, e.what());
     }
-    layout = batchlayout(header.cells);
-  } catch (const NotACatalogue& e) {
-    say(inputname + " is not a catalogue: " + e.what());
-    return kUsage;
-  } catch (const ReadInterrupted&) {
-    return kInterrupted;
-  } catch (const std::exception& e) {
-    say(e.what());
-    return kUsage;
+    return {};
   }
 
   // A device or a pipe named as the output (/dev/stdout, a FIFO) is written straight to: there
-  // is no file to complete under another name.
-  struct stat outst {};
-  const bool direct = !tostdout && ::stat(o.output.c_str(), &outst) == 0 && !S_ISREG(outst.st_mode);
-  if (direct && o.resume) {
-    say("--resume: " + o.output + " is not a regular file");
-    return kUsage;
-  }
-  const std::string partial = o.output + ".partial";
-  Fd outputfd(tostdout ? STDOUT_FILENO : -1);
-  if (direct) {
-    outputfd = Fd(::open(o.output.c_str(), O_WRONLY | O_CLOEXEC));
-    if (outputfd.get() < 0) {
-      say("cannot write " + o.output + ": " + std::strerror(errno));
-      return kOutputFailed;
+  // is no file to complete under another name. A file is written as FILE.partial.
+  Status openoutput() {
+    if (tostdout_) {
+      outputfd_ = Fd(STDOUT_FILENO);
+      return {};
     }
+    struct stat outst {};
+    direct_ = ::stat(target_.c_str(), &outst) == 0 && !S_ISREG(outst.st_mode);
+    if (direct_) {
+      if (o_.resume) return fail(kUsage, "--resume: " + o_.output + " is not a regular file");
+      outputfd_ = Fd(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
+      if (outputfd_.get() < 0)
+        return fail(kOutputFailed, "cannot write " + o_.output + ": " + std::strerror(errno));
+      return {};
+    }
+    // Anything at the partial's name counts, a link to nowhere too.
+    struct stat partialst {};
+    const bool exists = ::lstat(partial_.c_str(), &partialst) == 0;
+    if (exists && !o_.resume)
+      return fail(kUsage,
+                  partial_ + " exists: an interrupted run; continue it with --resume, or remove it");
+    return exists ? resumepartial() : createpartial();
   }
-  BatchCounts done;
-  bool needheader = format == BatchFormat::csv;
-  if (!tostdout && !direct) {
-    const bool exists = ::access(partial.c_str(), F_OK) == 0;
-    if (exists && !o.resume) {
-      say(partial + " exists: an interrupted run; continue it with --resume, or remove it");
+
+  // The partial file is made new: never through a link, never over another file.
+  Status createpartial() {
+    const int fd =
+        ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST)
+      return fail(kUsage,
+                  partial_ + " exists: an interrupted run; continue it with --resume, or remove it");
+    if (fd < 0) return fail(kOutputFailed, "cannot write " + partial_ + ": " + std::strerror(errno));
+    outputfd_ = Fd(fd);
+    return {};
+  }
+
+  // An interrupted run's rows, checked against this input; a torn last row is cut off. Only a
+  // regular file is continued: a link (planted, or to nowhere) or a FIFO is refused untouched.
+  Status resumepartial() {
+    Fd fd(::open(partial_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0 && errno == ELOOP)
+      return fail(kUsage, partial_ + " is a symbolic link, not the file an interrupted run leaves; "
+                                     "nothing was changed");
+    if (fd.get() < 0)
+      return fail(kOutputFailed, "cannot open " + partial_ + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+      return fail(kUsage, partial_ + " is not a regular file; nothing was changed");
+    try {
+      FdSource partialsource(fd.get(), partial_);
+      const ResumePoint point = resumepoint(partialsource, partial_, format_, layout_, *reader_);
+      if (::ftruncate(fd.get(), static_cast<off_t>(point.keep)) != 0 ||
+          ::lseek(fd.get(), 0, SEEK_END) < 0)
+        return fail(kOutputFailed, "cannot write " + partial_ + ": " + std::strerror(errno));
+      done_ = point.counts;
+      needheader_ = needheader_ && !point.header;
+    } catch (const ResumeMismatch& e) {
+      return fail(kUsage, std::string(e.what()) + "; nothing was changed");
+    } catch (const ReadInterrupted&) {
+      return interruptedstatus();
+    } catch (const std::exception& e) {
+      return fail(kUsage, e.what());
+    }
+    outputfd_ = Fd(fd.release());
+    return {};
+  }
+
+  std::string outputname() const {
+    return tostdout_ ? "standard output" : direct_ ? o_.output : partial_;
+  }
+
+  std::string summary(const BatchCounts& c) const {
+    return std::to_string(c.rows) + " rows, " + std::to_string(c.ok) + " ok, " +
+           std::to_string(c.failed) + " failed, " +
+           seconds(std::chrono::duration<double>(Clock::now() - started_).count());
+  }
+
+  // The rows through the pipeline, then what the way it ended asks for.
+  int writerows() {
+    const bool progress = !o_.quiet && ::isatty(STDERR_FILENO) == 1;
+    FdWriter writer(outputfd_.get(), done_, progress, inputsize_);
+    // The diagram is drawn from the output as written: read back from the finished file, or,
+    // where there is no file to read (standard output, a device), from the rows as they go.
+    HrDiagram diagram(fromstdin_ ? inputname_
+                                 : std::filesystem::path(o_.input).filename().string());
+    std::optional<BatchPlotFeed> feed;
+    if (o_.plot && !tofile()) {
+      feed.emplace(layout_.columns, format_, diagram);
+      writer.plotinto(&*feed);
+    }
+    writer.markstart(reader_->consumed());
+    if (needheader_ && !writer.writeall(csvheader(layout_))) {
+      if (writer.pipeclosed()) return kOk;
+      return fail(kOutputFailed,
+                  "cannot write " + outputname() + ": " + std::strerror(writer.error()));
+    }
+    const PipelineEnd end =
+        runbatchpipeline(*reader_, layout_, format_, o_.jobs, writer, &interrupted);
+    writer.clear();
+    const BatchCounts& c = writer.counts();
+    const int rowstatus = c.failed > 0 ? kRowsFailed : kOk;
+    if (end.writerstopped) {
+      if (writer.pipeclosed()) return rowstatus;  // the reader has seen enough
+      return fail(kOutputFailed,
+                  "cannot write " + outputname() + ": " + std::strerror(writer.error()));
+    }
+    if (end.readerror) {
+      try {
+        std::rethrow_exception(end.readerror);
+      } catch (const std::exception& e) {
+        say(std::string(e.what()) + (tofile() ? "; " + partial_ + " holds the rows before it" : ""));
+      }
       return kUsage;
     }
-    if (exists) {
-      Fd fd(::open(partial.c_str(), O_RDWR | O_CLOEXEC));
-      if (fd.get() < 0) {
-        say("cannot open " + partial + ": " + std::strerror(errno));
-        return kOutputFailed;
-      }
-      try {
-        FdSource partialsource(fd.get(), partial);
-        const ResumePoint point = resumepoint(partialsource, partial, format, layout, reader);
-        if (::ftruncate(fd.get(), static_cast<off_t>(point.keep)) != 0 ||
-            ::lseek(fd.get(), 0, SEEK_END) < 0) {
-          say("cannot write " + partial + ": " + std::strerror(errno));
-          return kOutputFailed;
-        }
-        done = point.counts;
-        needheader = needheader && !point.header;
-      } catch (const ResumeMismatch& e) {
-        say(std::string(e.what()) + "; nothing was changed");
-        return kUsage;
-      } catch (const ReadInterrupted&) {
-        return kInterrupted;
-      } catch (const std::exception& e) {
-        say(e.what());
-        return kUsage;
-      }
-      outputfd = Fd(fd.release());
-    } else {
-      const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      if (fd < 0) {
-        say("cannot write " + partial + ": " + std::strerror(errno));
-        return kOutputFailed;
-      }
-      outputfd = Fd(fd);
+    if (end.interrupted) {
+      const int signal = stopsignal.load();
+      if (!o_.quiet)
+        say(summary(c) + ", interrupted" +
+            (signal == SIGTERM ? " (SIGTERM)" : signal == SIGHUP ? " (SIGHUP)" : ""));
+      if (tofile()) say(partial_ + " holds the rows done; continue with --resume");
+      return interruptedstatus();
     }
+    if (tofile())
+      if (const Status status = publish()) return *status;
+    if (o_.plot) {
+      std::string error;
+      if (tofile() && !plotoutputfile(target_, format_, diagram, error))
+        return fail(kOutputFailed,
+                    "--plot " + *o_.plot + ": cannot read back " + o_.output + ": " + error);
+      if (writeplot(o_, diagram) != kOk) return kOutputFailed;
+    }
+    if (!o_.quiet) say(summary(c));
+    return rowstatus;
   }
-  const std::string outputname = tostdout ? "standard output" : direct ? o.output : partial;
 
-  const bool progress = !o.quiet && ::isatty(STDERR_FILENO) == 1;
-  FdWriter writer(outputfd.get(), done, progress, inputsize);
-  // The diagram is drawn from the output as written: read back from the finished file, or,
-  // where there is no file to read (standard output, a device), from the rows as they go.
-  HrDiagram diagram(fromstdin ? inputname : std::filesystem::path(o.input).filename().string());
-  std::optional<BatchPlotFeed> feed;
-  const bool readback = o.plot && !tostdout && !direct;
-  if (o.plot && !readback) {
-    feed.emplace(layout.columns, format, diagram);
-    writer.plotinto(&*feed);
-  }
-  writer.markstart(reader.consumed());
-  if (needheader && !writer.writeall(csvheader(layout))) {
-    if (writer.pipeclosed()) return kOk;
-    say("cannot write " + outputname + ": " + std::strerror(writer.error()));
-    return kOutputFailed;
-  }
-  const PipelineEnd end = runbatchpipeline(reader, layout, format, o.jobs, writer, &interrupted);
-  writer.clear();
-  const BatchCounts& c = writer.counts();
-  const int rowstatus = c.failed > 0 ? kRowsFailed : kOk;
-  if (end.writerstopped) {
-    if (writer.pipeclosed()) return rowstatus;  // the reader has seen enough
-    say("cannot write " + outputname + ": " + std::strerror(writer.error()));
-    return kOutputFailed;
-  }
-  const std::string summary =
-      std::to_string(c.rows) + " rows, " + std::to_string(c.ok) + " ok, " +
-      std::to_string(c.failed) + " failed, " +
-      seconds(std::chrono::duration<double>(Clock::now() - started).count());
-  if (end.readerror) {
-    try {
-      std::rethrow_exception(end.readerror);
-    } catch (const std::exception& e) {
-      say(std::string(e.what()) +
-          (tostdout || direct ? "" : "; " + partial + " holds the rows before it"));
-    }
-    return kUsage;
-  }
-  if (end.interrupted) {
-    if (!o.quiet) say(summary + ", interrupted");
-    if (!tostdout && !direct) say(partial + " holds the rows done; continue with --resume");
-    return kInterrupted;
-  }
-  if (!tostdout && !direct) {
-    const int fd = outputfd.release();
+  // The finished partial file, synced, becomes FILE by a rename.
+  Status publish() {
+    const int fd = outputfd_.release();
     const bool synced = ::fsync(fd) == 0;
     const int syncerror = errno;
-    if (::close(fd) != 0 || !synced) {
-      say("cannot write " + partial + ": " + std::strerror(synced ? errno : syncerror));
-      return kOutputFailed;
-    }
-    if (::rename(partial.c_str(), o.output.c_str()) != 0) {
-      say("cannot rename " + partial + " to " + o.output + ": " + std::strerror(errno));
-      return kOutputFailed;
-    }
+    if (::close(fd) != 0 || !synced)
+      return fail(kOutputFailed,
+                  "cannot write " + partial_ + ": " + std::strerror(synced ? errno : syncerror));
+    if (::rename(partial_.c_str(), target_.c_str()) != 0)
+      return fail(kOutputFailed, "cannot rename " + partial_ + " to " + o_.output + ": " +
+                                     std::strerror(errno));
+    return {};
   }
-  if (o.plot) {
-    std::string error;
-    if (readback && !plotoutputfile(o.output, format, diagram, error)) {
-      say("--plot " + *o.plot + ": cannot read back " + o.output + ": " + error);
-      return kOutputFailed;
-    }
-    if (writeplot(o, diagram) != kOk) return kOutputFailed;
-  }
-  if (!o.quiet) say(summary);
-  return rowstatus;
+
+  const Options& o_;
+  const BatchFormat format_;
+  const bool fromstdin_, tostdout_;
+  const std::string inputname_;
+  const std::string target_;   // --output's file: a symbolic link followed to what it names
+  const std::string partial_;  // target_ + ".partial", where the rows go while the run goes
+  bool direct_ = false;        // --output is a device or a FIFO, written straight to
+  const Clock::time_point started_ = Clock::now();
+  Fd inputfd_;
+  std::uint64_t inputsize_ = 0;
+  std::optional<SignalScope> signals_;
+  std::optional<FdSource> source_;
+  std::optional<CatalogueReader> reader_;
+  BatchLayout layout_;
+  Fd outputfd_;
+  BatchCounts done_;  // the rows an interrupted run already wrote
+  bool needheader_;
+};
+
+int run(const Options& o) {
+  BatchRun batch(o);
+  return batch.run();
 }
 
 }  // namespace
@@ -506,16 +642,23 @@ int runbatchcommand(int argc, char** argv) {
       ->check(CLI::IsMember({"csv", "json"}));
   app.add_option("--jobs", o.jobs, "rows scanned at once (default: the number of cores)")
       ->type_name("N")
-      ->check(CLI::Range(1, 1024));
+      ->transform(CLI::Validator(
+          [](std::string& text) -> std::string {
+            return jobsvalue(text) ? std::string() : text + " is not a whole number from 1 to 1024";
+          },
+          ""));
   app.add_flag("--resume", o.resume, "continue an interrupted --output FILE run");
   app.add_flag("--quiet", o.quiet, "no progress display and no summary line");
   app.add_option("--plot", o.plot, "also draw the rows as an H-R diagram, SVG (- for stdout)")
       ->type_name("FILE");
+  app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   app.footer(kFooter);
   try {
     app.parse(argc, argv);  // argv[0], "batch", stands for the program name
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForVersion&) {
+    return printversion();
   } catch (const CLI::ParseError& e) {
     say(e.what());
     say("see 'marivolt batch --help' for the options");

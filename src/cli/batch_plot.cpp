@@ -88,7 +88,7 @@ void BatchPlotFeed::addcells(const std::vector<std::string>& cells) {
 void BatchPlotFeed::addrow(std::string_view line) {
   if (format_ == BatchFormat::csv) {
     StringSource source(line);
-    CatalogueReader reader(source);
+    CatalogueReader reader(source, CatalogueReader::kMaxOutputRecordBytes);
     CatalogueRecord record;
     if (reader.next(record)) addcells(record.cells);
     return;
@@ -116,7 +116,7 @@ bool plotoutputfile(const std::string& path, BatchFormat format, HrDiagram& diag
   try {
     if (format == BatchFormat::csv) {
       StreamSource source(in);
-      CatalogueReader reader(source);
+      CatalogueReader reader(source, CatalogueReader::kMaxOutputRecordBytes);
       CatalogueRecord record;
       if (!reader.next(record)) return true;
       BatchPlotFeed feed(record.cells, format, diagram);

@@ -22,7 +22,7 @@ void count(BatchCounts& counts, bool ok) {
 ResumePoint csvpoint(ByteSource& partial, const std::string& name, const BatchLayout& layout,
                      CatalogueReader& input) {
   ResumePoint point;
-  CatalogueReader rows(partial);
+  CatalogueReader rows(partial, CatalogueReader::kMaxOutputRecordBytes);
   CatalogueRecord r;
   if (!rows.next(r) || !r.terminated) return point;  // nothing, or a torn header: start again
   if (!r.error.empty() || r.cells != layout.columns)

@@ -1,9 +1,9 @@
 #include "cli/batch_row.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
-#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "io/ascii_case.hpp"
 #include "io/strict_number.hpp"
@@ -47,15 +47,6 @@ std::string shown(std::string_view value) {
   return s;
 }
 
-std::string numberproblem(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) return "contains a NUL byte";
-  double v = 0.0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec == std::errc::result_out_of_range && ptr == text.data() + text.size())
-    return "is out of the range of numbers";
-  return "is not a number (one decimal number such as 8.7, -1.42 or 2.3e+01)";
-}
-
 std::vector<std::string_view> stepvaluecolumns() {
   std::vector<std::string_view> names;
   for (std::string_view c : stepcolumns())
@@ -82,10 +73,6 @@ std::string batchshownvalue(std::string_view value) {
   return shown(value);
 }
 
-std::string batchnumberproblem(std::string_view text) {
-  return numberproblem(text);
-}
-
 std::string_view batchfieldname(BatchField field) {
   return kFieldNames[static_cast<std::size_t>(field)];
 }
@@ -106,19 +93,23 @@ const char* rowstatusname(RowStatus status) {
 
 BatchLayout batchlayout(const std::vector<std::string>& header) {
   if (header.empty()) throw NotACatalogue("no header row");
+  if (header.size() > kMaxBatchColumns)
+    throw NotACatalogue("the header has " + std::to_string(header.size()) +
+                        " columns, more than the " + std::to_string(kMaxBatchColumns) +
+                        " a catalogue may have");
   BatchLayout layout;
   layout.header = header;
   layout.index.fill(-1);
-  std::vector<std::string> names;  // lower case
+  std::unordered_map<std::string, std::size_t> at;  // lower-case name -> its column
   for (std::size_t i = 0; i < header.size(); ++i) {
-    std::string name = asciilower(header[i]);
-    for (std::size_t j = 0; j < i; ++j)
-      if (names[j] == name)
-        throw NotACatalogue("the column " + shown(header[i]) + " is named twice (columns " +
-                            std::to_string(j + 1) + " and " + std::to_string(i + 1) + ")");
+    const std::string name = asciilower(header[i]);
+    const auto [seen, fresh] = at.emplace(name, i);
+    if (!fresh)
+      throw NotACatalogue("the column " + shown(header[i]) + " is named twice (columns " +
+                          std::to_string(seen->second + 1) + " and " + std::to_string(i + 1) +
+                          ")");
     for (int f = 0; f < kBatchFields; ++f)
       if (name == kFieldNames[static_cast<std::size_t>(f)]) layout.index[f] = static_cast<int>(i);
-    names.push_back(std::move(name));
   }
   auto has = [&](BatchField f) { return layout.index[static_cast<int>(f)] >= 0; };
   if (!has(BatchField::ly) && !has(BatchField::pc) && !has(BatchField::parallax) &&
@@ -135,29 +126,18 @@ BatchLayout batchlayout(const std::vector<std::string>& header) {
   std::vector<std::string> computed = {"line", "status", "error"};
   for (std::string_view s : kStarColumns) {
     const std::string name(s);
-    bool clash = false;
-    for (const std::string& n : names) clash = clash || n == name;
-    computed.push_back(clash ? "star_" + name : name);
+    computed.push_back(at.count(name) != 0 ? "star_" + name : name);
   }
   for (std::string_view s : stepvaluecolumns()) computed.emplace_back(s);
   for (const char* s :
        {"posage_steps", "zams_distance_ly", "zams_in_range", "zams_kind", "zams_side"})
     computed.emplace_back(s);
 
-  std::vector<std::string> taken;  // lower case
-  for (const std::string& c : computed) taken.push_back(asciilower(c));
+  std::unordered_set<std::string> taken;  // lower case
+  for (const std::string& c : computed) taken.insert(asciilower(c));
   for (const std::string& h : header) {
     std::string out = h;
-    for (;;) {
-      const std::string l = asciilower(out);
-      bool clash = false;
-      for (const std::string& t : taken) clash = clash || t == l;
-      if (!clash) {
-        taken.push_back(l);
-        break;
-      }
-      out = "input_" + out;
-    }
+    while (!taken.insert(asciilower(out)).second) out = "input_" + out;
     layout.columns.push_back(std::move(out));
   }
   layout.columns.insert(layout.columns.end(), computed.begin(), computed.end());
@@ -193,7 +173,7 @@ std::variant<StarRequest, std::string> readrequest(const BatchLayout& layout,
     if (const auto v = parsestrictnumber(*text)) {
       out = *v;
     } else {
-      error = label(f) + ": " + shown(*text) + " " + numberproblem(*text);
+      error = label(f) + ": " + shown(*text) + " " + std::string(strictnumberproblem(*text));
     }
   };
   auto text = [&](BatchField f, std::optional<std::string>& out) {

@@ -37,10 +37,9 @@ inline constexpr int kBatchFields = 16;
 std::string_view batchfieldname(BatchField field);  // "class" for cls
 
 // A cell's value as a refusal shows it (control bytes escaped, long values cut, quoted where
-// spaces at either end would hide), and what is wrong with a cell that is not a number: the
-// words of a catalogue's refusals, for the front ends that take fields as text.
+// spaces at either end would hide): the words of a catalogue's refusals, for the front ends
+// that take fields as text.
 std::string batchshownvalue(std::string_view value);
-std::string batchnumberproblem(std::string_view text);
 
 // The header is not a catalogue's (no distance, vmag or teff/type column, a column named
 // twice, no header at all). std::invalid_argument, so that Python sees a ValueError.
@@ -54,6 +53,9 @@ struct BatchLayout {
   std::vector<std::string> columns;       // every output column, the input's first
   std::array<int, kBatchFields> index{};  // input column of each field, -1 when absent
 };
+
+// The most columns a catalogue's header may have.
+inline constexpr std::size_t kMaxBatchColumns = 10000;
 
 // Throws NotACatalogue.
 BatchLayout batchlayout(const std::vector<std::string>& header);

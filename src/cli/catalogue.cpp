@@ -46,8 +46,9 @@ void CatalogueReader::endline(int c) {
 bool CatalogueReader::next(CatalogueRecord& record) {
   if (!started_) {
     started_ = true;
-    // A source may hand out fewer than the mark's three bytes at a time: gather them first.
-    while (!eof_ && size_ < 3) {
+    // A source may hand out fewer than the mark's three bytes at a time: gather them first
+    // (and three more, to see a second mark).
+    while (!eof_ && size_ < 6) {
       const std::size_t n = source_.read(buffer_.data() + size_, buffer_.size() - size_);
       if (n == 0) eof_ = true;
       size_ += n;
@@ -55,6 +56,7 @@ bool CatalogueReader::next(CatalogueRecord& record) {
     if (size_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
       pos_ = 3;
       consumed_ = 3;
+      doublemark_ = size_ >= 6 && std::memcmp(buffer_.data() + 3, "\xEF\xBB\xBF", 3) == 0;
     }
   }
   // Blank lines are not records.
@@ -69,20 +71,26 @@ bool CatalogueReader::next(CatalogueRecord& record) {
   record.error.clear();
   record.line = line_;
   record.terminated = false;
-  std::size_t bytes = 0;
-  bool toolong = false;
+  const std::uint64_t start = consumed_;
   std::string cell;
+  // Every byte of the record counts, separators and quotes too.
+  auto budget = [&]() {
+    if (consumed_ - start > maxrecord_)
+      throw RecordTooLong("line " + std::to_string(record.line) + ": the row is longer than " +
+                          (maxrecord_ % (1 << 20) == 0 ? std::to_string(maxrecord_ >> 20) + " MiB"
+                                                       : std::to_string(maxrecord_) + " bytes"));
+  };
   auto keep = [&](int c) {
-    if (toolong) return;
-    if (++bytes > maxrecord_) {
-      toolong = true;
-      return;
-    }
+    budget();
     cell.push_back(static_cast<char>(c));
   };
   auto fault = [&](std::string text) {
     if (record.error.empty()) record.error = std::move(text);
   };
+  if (doublemark_) {
+    doublemark_ = false;
+    fault("the file begins with two byte-order marks");
+  }
 
   for (;;) {
     int c = peek();
@@ -123,16 +131,15 @@ bool CatalogueReader::next(CatalogueRecord& record) {
     record.cells.push_back(std::move(cell));
     cell.clear();
     c = get();
-    if (c == ',') continue;
+    if (c == ',') {
+      budget();
+      continue;
+    }
     if (c == '\r' || c == '\n') {
       endline(c);
       record.terminated = true;
     }
     break;
-  }
-  if (toolong) {
-    record.cells.clear();
-    record.error = "the row is longer than " + std::to_string(maxrecord_ >> 20) + " MiB";
   }
   record.end = consumed_;
   return true;

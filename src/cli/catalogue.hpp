@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ class StringSource : public ByteSource {
   std::size_t pos_ = 0;
 };
 
+// A record grew past the reader's limit: it is refused the moment it does, since where it
+// would end (if ever: /dev/zero) cannot be known. The input is not read any further.
+class RecordTooLong : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 struct CatalogueRecord {
   std::vector<std::string> cells;
   long line = 0;            // the physical line the record starts on, from 1
@@ -39,12 +47,18 @@ struct CatalogueRecord {
 
 class CatalogueReader {
  public:
-  // A record longer than this is refused (its cells dropped) so that a missing closing quote
-  // cannot make the reader hold a whole file.
+  // A record longer than this is refused so that a missing closing quote or an endless line
+  // cannot make the reader hold or scan a whole file.
   static constexpr std::size_t kMaxRecordBytes = std::size_t{4} << 20;
+  // The limit for reading back the rows written for such records: every input cell may be
+  // quoted with its quotes doubled, and the computed cells follow.
+  static constexpr std::size_t kMaxOutputRecordBytes = 2 * kMaxRecordBytes + (64 << 10);
 
   explicit CatalogueReader(ByteSource& source, std::size_t maxrecord = kMaxRecordBytes);
-  // The next record; false at the end of the input.
+  // The next record; false at the end of the input. Throws RecordTooLong ("line 2: the row is
+  // longer than 4 MiB") and whatever the source throws. A file that begins with two
+  // byte-order marks gets an error on its first record (the second would rename the first
+  // column).
   bool next(CatalogueRecord& record);
   std::uint64_t consumed() const { return consumed_; }
 
@@ -62,6 +76,7 @@ class CatalogueReader {
   long line_ = 1;
   bool started_ = false;
   bool eof_ = false;
+  bool doublemark_ = false;  // a second byte-order mark follows the first
 };
 
 }  // namespace marivolt

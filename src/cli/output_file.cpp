@@ -15,14 +15,6 @@ namespace marivolt {
 
 namespace {
 
-// The file a path finally names: symbolic links are followed, so a link to a report is kept
-// and the file it points to is replaced. A path that does not exist yet stays as given.
-std::string resolved(const std::string& path) {
-  char buffer[PATH_MAX];
-  if (::realpath(path.c_str(), buffer) != nullptr) return buffer;
-  return path;
-}
-
 std::string folderof(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -67,7 +59,7 @@ bool OutputFile::prepare(std::string_view text) {
   discard();
   error_.clear();
   inplace_ = false;
-  target_ = resolved(path_);
+  target_ = linktarget(path_);
 
   struct stat info {};
   const bool exists = ::stat(target_.c_str(), &info) == 0;
@@ -107,6 +99,14 @@ void OutputFile::discard() {
   if (temporary_.empty()) return;
   ::unlink(temporary_.c_str());
   temporary_.clear();
+}
+
+std::string linktarget(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char buffer[PATH_MAX];
+  if (::realpath(path.c_str(), buffer) != nullptr) return buffer;
+  return path;
 }
 
 int writeloop(int fd, std::string_view text) {

@@ -10,8 +10,8 @@
 namespace marivolt {
 
 // One file being prepared. prepare() writes the whole text to a temporary file beside `path`;
-// commit() renames it into place. An object destroyed before commit() removes its temporary
-// file. A target that exists and is not a regular file (a device such as /dev/null, a FIFO)
+// commit() renames it into place (at linktarget(path)). An object destroyed before commit()
+// removes its temporary file. A target that exists and is not a regular file (a device such as /dev/null, a FIFO)
 // is written in place: it cannot be replaced, and renaming over it would be wrong.
 class OutputFile {
  public:
@@ -40,6 +40,11 @@ class OutputFile {
   bool inplace_ = false;   // written straight into a device or FIFO
   std::string error_;
 };
+
+// The file an output path names: a symbolic link is followed to the file it points to, which
+// is then replaced while the link stays; any other path (a link to nowhere too) as given. Every
+// output of the program (scan's, batch's) is written there.
+std::string linktarget(const std::string& path);
 
 // Writes every byte of `text` to `fd`, retrying after signals and short writes; 0 or the errno
 // of the failure.

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "cli/output_file.hpp"
-#include "io/console.hpp"
+#include "cli/version.hpp"
+#include "console/console.hpp"
 #include "io/strict_number.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
@@ -107,8 +108,9 @@ struct ScanOptions {
 CLI::Validator numbervalidator() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        if (parsestrictnumber(text)) return {};
-        return text + " is not a finite decimal number (such as 8.7, -1.42 or 2.3e+01)";
+        const std::string_view problem = strictnumberproblem(text);
+        if (problem.empty()) return {};
+        return text + " " + std::string(problem);
       },
       "");
 }
@@ -412,12 +414,15 @@ int runscancommand(int argc, char** argv) {
   auto formatter = std::make_shared<HelpFormatter>();
   formatter->column_width(22);
   app.formatter(formatter);
+  app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   ScanOptions options;
   defineoptions(app, options);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
+  } catch (const CLI::CallForVersion&) {
+    return printversion();
   } catch (const CLI::ParseError& error) {
     saytostderr("marivolt: " + parsemessage(error) + "\n" + kHint);
     return 2;

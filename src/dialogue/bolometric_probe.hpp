@@ -2,7 +2,7 @@
 // reported at the console, which waits for any answer. The table as it stands never gives one.
 #pragma once
 
-#include "io/console.hpp"
+#include "console/console.hpp"
 
 namespace marivolt {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/program_exit.hpp"
 #include "dialogue/star_entry.hpp"
-#include "io/program_exit.hpp"
 
 namespace marivolt {
 
@@ -124,6 +124,7 @@ int chemistryentry(Console& console, ModelState& s) {
     if (choice >= 1 && choice <= 5) break;
     console.print("Entry out of range. Try again.\n");
   }
+  s.chemistry = choice;
   if (choice == kCustomChemistry) {
     customchemistry(console, s);
   } else {

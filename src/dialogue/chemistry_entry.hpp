@@ -2,8 +2,8 @@
 // the run itself (the report file opened, the depth scan, the file closed).
 #pragma once
 
-#include "io/console.hpp"
-#include "io/report.hpp"
+#include "console/console.hpp"
+#include "console/report.hpp"
 #include "marivolt/star.hpp"
 #include "state/model_state.hpp"
 
@@ -12,8 +12,8 @@ namespace marivolt {
 // The report's name, opened in the current directory and rewritten by every run.
 inline constexpr const char* kReportName = "marivolt.txt";
 
-// Asks until the answer is 1 to 5, stores X, Y, Z, mu and the CNO fraction and returns the
-// answer.
+// Asks until the answer is 1 to 5, stores the answer, X, Y, Z, mu and the CNO fraction and
+// returns the answer.
 int chemistryentry(Console& console, ModelState& s);
 // The three questions of the custom chemistry (answer 3).
 void customchemistry(Console& console, ModelState& s);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "console/program_exit.hpp"
 #include "dialogue/scan_run.hpp"
 #include "dialogue/star_entry.hpp"
-#include "io/program_exit.hpp"
 #include "reference/polytrope_tables.hpp"
 #include "reference/type_temperatures.hpp"
 

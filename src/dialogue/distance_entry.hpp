@@ -2,8 +2,8 @@
 // width of the depth scan. The later stages are in star_entry and chemistry_entry.
 #pragma once
 
+#include "console/console.hpp"
 #include "dialogue/chemistry_entry.hpp"
-#include "io/console.hpp"
 #include "state/model_state.hpp"
 
 namespace marivolt {

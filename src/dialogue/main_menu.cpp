@@ -1,8 +1,8 @@
 #include "dialogue/main_menu.hpp"
 
+#include "console/program_exit.hpp"
 #include "dialogue/distance_entry.hpp"
 #include "dialogue/help/help_screens.hpp"
-#include "io/program_exit.hpp"
 
 namespace marivolt {
 

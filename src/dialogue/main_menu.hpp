@@ -2,7 +2,7 @@
 // exits; returns the program's exit status.
 #pragma once
 
-#include "io/console.hpp"
+#include "console/console.hpp"
 #include "state/model_state.hpp"
 
 namespace marivolt {

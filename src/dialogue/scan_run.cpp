@@ -1,7 +1,7 @@
 #include "dialogue/scan_run.hpp"
 
+#include "console/program_exit.hpp"
 #include "dialogue/bolometric_probe.hpp"
-#include "io/program_exit.hpp"
 #include "render/scan_text.hpp"
 #include "scan/depth_scan.hpp"
 
@@ -14,8 +14,7 @@ void processmsmodels(ModelState& s, Console& console, Report& report) {
 
 void processmsmodels(ModelState& s, Console& console, Report& report, ScanRecord& record) {
   // The scan runs in the dialogue's state, which keeps the last step's values.
-  const ScanResult result =
-      scanstate(s, [&console](double bc, int i) { bcprobe(console, bc, i); });
+  const ScanResult result = scanstate(s, [&console](double bc, int i) { bcprobe(console, bc, i); });
   record = recordof(result);
   writescanconsole(console, result);
   writescanreport(report, result);

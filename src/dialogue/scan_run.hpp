@@ -2,8 +2,8 @@
 // console lines and report written, and the luminosity limit ending the program.
 #pragma once
 
-#include "io/console.hpp"
-#include "io/report.hpp"
+#include "console/console.hpp"
+#include "console/report.hpp"
 #include "render/summary.hpp"
 #include "scan/depth_scan.hpp"
 #include "state/model_state.hpp"

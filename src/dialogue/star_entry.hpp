@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "io/console.hpp"
+#include "console/console.hpp"
 #include "marivolt/star.hpp"
 #include "state/model_state.hpp"
 

@@ -27,3 +27,23 @@ std::optional<double> parsestrictnumber(std::string_view text) {
 }
 
 }  // namespace marivolt
+
+namespace marivolt {
+
+std::string_view strictnumberproblem(std::string_view text) {
+  if (parsestrictnumber(text)) return {};
+  if (text.find('\0') != std::string_view::npos) return "contains a NUL byte";
+  // The shape of a number whose value a double cannot hold (1e999, 1e-400).
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  double v = 0.0;
+  const char* end = digits.data() + digits.size();
+  const auto [ptr, ec] = std::from_chars(digits.data(), end, v, std::chars_format::general);
+  const char c = digits.empty() ? 'x' : digits.front() == '-' && digits.size() > 1 ? digits[1]
+                                                                                  : digits.front();
+  if (ec == std::errc::result_out_of_range && ptr == end && ((c >= '0' && c <= '9') || c == '.'))
+    return "is out of the range of numbers";
+  return "is not a number (one decimal number such as 8.7, -1.42 or 2.3e+01)";
+}
+
+}  // namespace marivolt

@@ -11,4 +11,10 @@ namespace marivolt {
 
 std::optional<double> parsestrictnumber(std::string_view text);
 
+// Why `text` is refused, in the words every front end uses after the value ("--vmag: 1e-400
+// is out of the range of numbers", a catalogue cell, a Python keyword): "contains a NUL byte",
+// "is out of the range of numbers" or "is not a number (one decimal number such as 8.7, -1.42
+// or 2.3e+01)". Empty when parsestrictnumber() takes it.
+std::string_view strictnumberproblem(std::string_view text);
+
 }  // namespace marivolt

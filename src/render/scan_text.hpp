@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "io/console.hpp"
-#include "io/report.hpp"
+#include "console/console.hpp"
+#include "console/report.hpp"
 #include "marivolt/scan.hpp"
 
 namespace marivolt {

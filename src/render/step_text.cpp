@@ -1,6 +1,6 @@
 #include "render/step_text.hpp"
 
-#include "io/program_exit.hpp"
+#include "console/program_exit.hpp"
 #include "model/star_model.hpp"
 #include "scan/core_age.hpp"
 

@@ -3,8 +3,8 @@
 // the forms that compute and write in one call, for tests and benchmarks of a single step.
 #pragma once
 
-#include "io/console.hpp"
-#include "io/report.hpp"
+#include "console/console.hpp"
+#include "console/report.hpp"
 #include "marivolt/scan.hpp"
 #include "state/model_state.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "io/report.hpp"
+#include "console/report.hpp"
 #include "marivolt/scan.hpp"
 
 namespace marivolt {

@@ -119,7 +119,7 @@ Step computestep(ModelState& s, int index, double r, const BolometricProbe& prob
 
 ScanResult scanstate(ModelState& s, const BolometricProbe& probe) {
   ScanResult result;
-  result.star = starfromstate(s, kClaytonSun);
+  result.star = starfromstate(s, s.chemistry);
   s.msmodels = kScanSteps;
   result.steps.reserve(kScanSteps);
   for (int j = 0; j < kScanSteps; ++j) {

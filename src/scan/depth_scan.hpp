@@ -21,8 +21,8 @@ Star starfromstate(const ModelState& s, int chemistry);
 // ratio and core. Leaves the step's working values in `s`, as the next step expects them.
 Step computestep(ModelState& s, int index, double r, const BolometricProbe& probe);
 
-// The scan of the star in `s` (msmodels set to 20); stops after a step above the luminosity
-// limit.
+// The scan of the star in `s` (msmodels set to 20), its chemistry named by the menu answer in
+// s.chemistry; stops after a step above the luminosity limit.
 ScanResult scanstate(ModelState& s, const BolometricProbe& probe);
 
 }  // namespace marivolt

@@ -60,6 +60,7 @@ struct ModelState {
   double chemz = 0.0;
   double chemmu = 0.0;
   double real_xcno = 0.0;
+  int chemistry = kClaytonSun;  // the chemistry menu's answer (a ChemistryPreset)
 
   // Reference tables, filled by initspectable() and initpolytrope() at every dialogue.
   // spectable[plane][letter][subtype], letters O B A F G K M = 0..6.

@@ -165,7 +165,7 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields) {
       return apierror(FieldError{name, batchshownvalue(text), "contains a NUL byte"});
     if (isnumberfield(*field)) {
       const auto v = parsestrictnumber(text);
-      if (!v) return apierror(FieldError{name, batchshownvalue(text), batchnumberproblem(text)});
+      if (!v) return apierror(FieldError{name, batchshownvalue(text), std::string(strictnumberproblem(text))});
       store(request, *field, *v);
       typed.emplace_back(name, text);
     } else {

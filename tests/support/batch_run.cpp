@@ -86,6 +86,15 @@ BatchRun runbatch(const TempDir& dir, const std::vector<std::string>& args,
   return run;
 }
 
+BatchRun runbatchfrom(const TempDir& dir, const std::vector<std::string>& args,
+                      const std::string& inputpath) {
+  BatchRun run;
+  run.status = waitbatch(spawn(dir, args, inputpath));
+  run.out = readfile(dir.file("batch.out"));
+  run.err = readfile(dir.file("batch.err"));
+  return run;
+}
+
 BatchRun runmarivolt(const TempDir& dir, const std::vector<std::string>& args) {
   BatchRun run;
   run.status = waitbatch(spawn(dir, args, "/dev/null", false));

@@ -32,6 +32,9 @@ struct BatchRun {
 // `args` follow "batch"; `input` is standard input. Runs in `dir`.
 BatchRun runbatch(const TempDir& dir, const std::vector<std::string>& args,
                   const std::string& input = "");
+// The same with standard input opened on the file `inputpath` itself (not a copy in a pipe).
+BatchRun runbatchfrom(const TempDir& dir, const std::vector<std::string>& args,
+                      const std::string& inputpath);
 // The executable with these arguments (no "batch" in front), standard input /dev/null.
 BatchRun runmarivolt(const TempDir& dir, const std::vector<std::string>& args);
 // Started with standard output and error to files in `dir`, standard input from /dev/null.

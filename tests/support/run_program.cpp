@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/console.hpp"
 #include "dialogue/main_menu.hpp"
-#include "io/console.hpp"
 #include "state/model_state.hpp"
 
 namespace marivolt::testing {

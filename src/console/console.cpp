@@ -1,11 +1,11 @@
-#include "io/console.hpp"
+#include "console/console.hpp"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 
+#include "console/program_exit.hpp"
 #include "io/format.hpp"
-#include "io/program_exit.hpp"
 
 namespace marivolt {
 

@@ -1,4 +1,4 @@
-#include "io/report.hpp"
+#include "console/report.hpp"
 
 #include <cerrno>
 #include <cstdarg>

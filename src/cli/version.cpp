@@ -1,0 +1,29 @@
+#include "cli/version.hpp"
+
+#include <cstdio>
+
+#ifndef MARIVOLT_VERSION
+#define MARIVOLT_VERSION "unknown"
+#endif
+
+namespace marivolt {
+
+const char* programversion() {
+  return MARIVOLT_VERSION;
+}
+
+std::string versiontext() {
+  return std::string("marivolt ") + MARIVOLT_VERSION +
+         "\n"
+         "Copyright (c) The MARIVOLT developers\n"
+         "License MIT: free to use, copy, modify and distribute, with no warranty;\n"
+         "the full text is in the LICENSE file (/usr/share/doc/marivolt/copyright).\n";
+}
+
+int printversion() {
+  const std::string text = versiontext();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
+}
+
+}  // namespace marivolt

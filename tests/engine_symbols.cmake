@@ -1,0 +1,43 @@
+cmake_minimum_required(VERSION 3.25)
+# The engine library as installed neither prints nor ends the process: no object of it calls a
+# C or C++ output function or exit, and it defines no console, report or program-exit type
+# (those belong to the front ends). Run as cmake -DLIBRARY=path/libmarivolt_engine.a -P this.
+if(NOT EXISTS "${LIBRARY}")
+  message(FATAL_ERROR "no library at '${LIBRARY}'")
+endif()
+find_program(NM nm REQUIRED)
+
+execute_process(COMMAND ${NM} -u "${LIBRARY}" OUTPUT_VARIABLE undefined RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm -u ${LIBRARY} failed")
+endif()
+string(REPLACE "\n" ";" lines "${undefined}")
+set(forbidden fwrite fputs puts printf fprintf vfprintf putchar exit _exit _ZSt4cout _ZSt4cerr)
+set(found "")
+foreach(line IN LISTS lines)
+  # "                 U name" or "U name@GLIBC_2.2.5"
+  string(REGEX REPLACE "^ *U +" "" name "${line}")
+  string(REGEX REPLACE "@.*$" "" name "${name}")
+  if(name IN_LIST forbidden)
+    list(APPEND found ${name})
+  endif()
+endforeach()
+
+execute_process(COMMAND ${NM} -C --defined-only "${LIBRARY}" OUTPUT_VARIABLE defined
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm -C ${LIBRARY} failed")
+endif()
+string(REPLACE "\n" ";" lines "${defined}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "(^|[^A-Za-z0-9_])(Console|Report|ProgramExit)([^A-Za-z0-9_]|$)")
+    list(APPEND found "defines: ${line}")
+  endif()
+endforeach()
+
+if(found)
+  list(REMOVE_DUPLICATES found)
+  list(JOIN found "\n  " text)
+  message(FATAL_ERROR "${LIBRARY} prints, exits or carries the console:\n  ${text}")
+endif()
+message(STATUS "${LIBRARY}: no output, no exit, no console")
