@@ -1,0 +1,446 @@
+#include "marivolt/uncertainty.hpp"
+
+#include <Random123/philox.h>
+
+#include <Random123/uniform.hpp>
+#include <algorithm>
+#include <boost/math/special_functions/erf.hpp>
+#include <cmath>
+#include <string>
+
+#include "engine/zams_warm.hpp"
+
+namespace marivolt {
+
+namespace {
+
+// The builders' 3.26 ly per parsec.
+constexpr double kLightyearsPerParsec = 3.26;
+
+FieldError refuse(std::string field, double value, std::string problem) {
+  return FieldError{std::move(field), shortest(value), std::move(problem)};
+}
+
+bool whole(double v) {
+  return std::isfinite(v) && v == std::floor(v);
+}
+
+}  // namespace
+
+std::string_view distancefieldname(DistanceUnit unit) {
+  switch (unit) {
+    case DistanceUnit::pc:
+      return "pc";
+    case DistanceUnit::parallax:
+      return "parallax";
+    case DistanceUnit::parallax_mas:
+      return "parallax_mas";
+    case DistanceUnit::au:
+      return "au";
+    default:
+      return "ly";
+  }
+}
+
+Result<double> lightyearsfrom(DistanceUnit unit, double value) {
+  switch (unit) {
+    case DistanceUnit::pc:
+      return lightyearsfrompc(value);
+    case DistanceUnit::parallax:
+      return lightyearsfromparallax(value);
+    case DistanceUnit::parallax_mas:
+      return lightyearsfromparallaxmas(value);
+    case DistanceUnit::au:
+      return lightyearsfromau(value);
+    default:
+      return lightyearsfromly(value);
+  }
+}
+
+double lightyearsto(DistanceUnit unit, double lightyears) {
+  switch (unit) {
+    case DistanceUnit::pc:
+      return lightyears / kLightyearsPerParsec;
+    case DistanceUnit::parallax:
+    case DistanceUnit::parallax_mas: {
+      // The builders' light-years are inversely proportional to the parallax: one arc-second
+      // gives the constant.
+      const double arcseconds = *lightyearsfromparallax(1.0) / lightyears;
+      return unit == DistanceUnit::parallax ? arcseconds : arcseconds * 1000;
+    }
+    case DistanceUnit::au: {
+      const double lyperau = *lightyearsfromau(1.0);
+      return lightyears / lyperau;
+    }
+    default:
+      return lightyears;
+  }
+}
+
+bool ErrorRequest::any() const {
+  return ly_error || pc_error || parallax_error || parallax_mas_error || au_error || vmag_error ||
+         teff_error || samples || seed;
+}
+
+Result<std::optional<ErrorPlan>> builderrors(const StarRequest& star, const ErrorRequest& request) {
+  if (!request.any()) return std::optional<ErrorPlan>{};
+  struct DistanceError {
+    const char* field;
+    const char* distance;
+    DistanceUnit unit;
+    const std::optional<double>& error;
+    const std::optional<double>& given;
+  };
+  const DistanceError distances[] = {
+      {"ly_error", "ly", DistanceUnit::ly, request.ly_error, star.ly},
+      {"pc_error", "pc", DistanceUnit::pc, request.pc_error, star.pc},
+      {"parallax_error", "parallax", DistanceUnit::parallax, request.parallax_error, star.parallax},
+      {"parallax_mas_error", "parallax_mas", DistanceUnit::parallax_mas, request.parallax_mas_error,
+       star.parallax_mas},
+      {"au_error", "au", DistanceUnit::au, request.au_error, star.au},
+  };
+  auto checkerror = [](const char* field,
+                       const std::optional<double>& v) -> std::optional<FieldError> {
+    if (v && !(std::isfinite(*v) && *v >= 0))
+      return refuse(field, *v, "is not a finite error >= 0");
+    return std::nullopt;
+  };
+  for (const DistanceError& e : distances)
+    if (auto bad = checkerror(e.field, e.error)) return *bad;
+  if (auto bad = checkerror("vmag_error", request.vmag_error)) return *bad;
+  if (auto bad = checkerror("teff_error", request.teff_error)) return *bad;
+
+  ErrorPlan plan;
+  bool anyerror = false;
+  const DistanceError* given = nullptr;
+  for (const DistanceError& e : distances)
+    if (e.given) given = &e;
+  for (const DistanceError& e : distances) {
+    if (!e.error) continue;
+    anyerror = true;
+    if (&e != given)
+      return refuse(e.field, *e.error,
+                    given ? std::string("needs the distance ") + e.distance +
+                                ", but the distance is given as " + given->distance
+                          : std::string("needs the distance ") + e.distance);
+    plan.errors.distance_error = *e.error;
+  }
+  if (given) {
+    plan.errors.unit = given->unit;
+    plan.errors.distance = *given->given;
+  }
+  if (request.vmag_error) {
+    anyerror = true;
+    plan.errors.vmag_error = *request.vmag_error;
+  }
+  if (request.teff_error) {
+    anyerror = true;
+    if (!star.teff && !star.type)
+      return refuse("teff_error", *request.teff_error, "needs teff or type");
+    plan.errors.teff_error = *request.teff_error;
+  }
+  if (request.samples) {
+    const double n = *request.samples;
+    if (!(whole(n) && n >= kMinSamples && n <= kMaxSamples))
+      return refuse("samples", n, "is not a whole number from 10 to 1000000");
+    if (!anyerror) return refuse("samples", n, "needs an error field (ly_error ... teff_error)");
+    plan.settings.samples = static_cast<int>(n);
+  }
+  if (request.seed) {
+    const double s = *request.seed;
+    if (!(whole(s) && s >= 0 && s <= static_cast<double>(kMaxSeed)))
+      return refuse("seed", s, "is not a whole number from 0 to 9007199254740992");
+    if (!anyerror) return refuse("seed", s, "needs an error field (ly_error ... teff_error)");
+    plan.settings.seed = static_cast<std::uint64_t>(s);
+  }
+  return std::optional<ErrorPlan>{plan};
+}
+
+double normalquantile(double p) {
+  // Phi^-1(p) = -sqrt(2) erfc^-1(2 p); erfc_inv keeps its precision in both tails.
+  return -1.4142135623730951 * boost::math::erfc_inv(2 * p);
+}
+
+std::array<std::uint64_t, 4> drawbits(std::uint64_t seed, std::uint64_t row, std::uint64_t draw) {
+  const r123::Philox4x64 philox;
+  const r123::Philox4x64::ctr_type counter = {{draw, 0, 0, 0}};
+  const r123::Philox4x64::key_type key = {{seed, row}};
+  const r123::Philox4x64::ctr_type bits = philox(counter, key);
+  return {bits.v[0], bits.v[1], bits.v[2], bits.v[3]};
+}
+
+Deviates drawdeviates(std::uint64_t seed, std::uint64_t row, std::uint64_t draw) {
+  const std::array<std::uint64_t, 4> bits = drawbits(seed, row, draw);
+  Deviates d;
+  d.distance = normalquantile(r123::u01fixedpt<double>(bits[0]));
+  d.vmag = normalquantile(r123::u01fixedpt<double>(bits[1]));
+  d.teff = normalquantile(r123::u01fixedpt<double>(bits[2]));
+  return d;
+}
+
+double percentile(std::span<const double> sorted, double p) {
+  const std::size_t n = sorted.size();
+  if (n == 0) return NAN;
+  const double h = static_cast<double>(n - 1) * (p / 100);
+  const double floor = std::floor(h);
+  std::size_t lo = static_cast<std::size_t>(floor);
+  if (lo >= n - 1) return sorted[n - 1];
+  const double x = sorted[lo], y = sorted[lo + 1];
+  return x + (h - floor) * (y - x);
+}
+
+void RunningMoments::add(double x) {
+  ++count;
+  const double delta = x - mean;
+  mean += delta / static_cast<double>(count);
+  m2 += delta * (x - mean);
+}
+
+double RunningMoments::std() const {
+  if (count == 0) return NAN;
+  if (count == 1) return 0.0;
+  return std::sqrt(m2 / static_cast<double>(count - 1));
+}
+
+namespace {
+
+constexpr double kLn10Over5 = 0.46051701859880914;  // ln 10 / 5: magnitudes to ln distance
+
+std::optional<double> ratioof(const Step& step) {
+  if (step.status != StepStatus::ok) return std::nullopt;
+  return step.ratio;
+}
+
+}  // namespace
+
+DrawPlan::DrawPlan(const Star& star, const Zams& nominalzams, const ErrorPlan& plan)
+    : star_(star), nominalzams_(nominalzams), plan_(plan) {
+  const MeasurementErrors& e = plan_.errors;
+  if (!nominalzams_.distance || (e.vmag_error == 0 && e.teff_error == 0)) return;
+  // The warm start's slope and how the crossing moves with the temperature, from the nominal
+  // star: one model beside its crossing and a solve on each side of its temperature.
+  const double a = *nominalzams_.distance;
+  const Step beside = modelat(star_, a * 1.001);
+  ++setupevaluations_;
+  if (beside.status == StepStatus::ok && beside.ratio > 0 && nominalzams_.ratioa > 0)
+    slope_ = (std::log(beside.ratio) - std::log(nominalzams_.ratioa)) / std::log(1.001);
+  if (!(slope_ < 0 || slope_ > 0) || !std::isfinite(slope_)) slope_ = -7.0;
+  if (e.teff_error > 0) {
+    double ends[2] = {0.0, 0.0};
+    const double dt[2] = {-e.teff_error, e.teff_error};
+    bool both = true;
+    for (int i = 0; i < 2 && both; ++i) {
+      Star t = star_;
+      t.surftemp = star_.surftemp + dt[i];
+      if (!(t.surftemp > 0)) {
+        both = false;
+        break;
+      }
+      int n = 0;
+      const auto z = warmzams([&t](double d) { return ratioof(modelat(t, d)); }, a, slope_, 40, &n);
+      setupevaluations_ += n;
+      if (z) ends[i] = z->a;
+      both = both && z.has_value();
+    }
+    if (both) teffshift_ = (std::log(ends[1]) - std::log(ends[0])) / (2 * e.teff_error);
+  }
+}
+
+std::optional<double> DrawPlan::zamsfor(const Star& drawn, double vmagshift, double teffshift,
+                                        int& evaluations) const {
+  const MeasurementErrors& e = plan_.errors;
+  if (e.vmag_error == 0 && e.teff_error == 0) return nominalzams_.distance;
+  if (nominalzams_.distance) {
+    const double guess =
+        *nominalzams_.distance * std::exp(kLn10Over5 * vmagshift + teffshift_ * teffshift);
+    int n = 0;
+    const auto z =
+        warmzams([&drawn](double d) { return ratioof(modelat(drawn, d)); }, guess, slope_, 40, &n);
+    evaluations += n;
+    if (z) return z->a;
+  }
+  // No crossing to start from, or the warm start lost it: the full search, as for any star.
+  const ScanResult result = scan(drawn);
+  const Zams z = findzams(result);
+  evaluations += static_cast<int>(result.steps.size()) + z.evaluations;
+  return z.distance;
+}
+
+Draw DrawPlan::draw(int index) const {
+  const MeasurementErrors& e = plan_.errors;
+  const Deviates z =
+      drawdeviates(plan_.settings.seed, plan_.settings.row, static_cast<std::uint64_t>(index));
+  Draw out;
+  out.index = index;
+  out.distance = e.distance + e.distance_error * z.distance;
+  out.vmag = star_.vmag + e.vmag_error * z.vmag;
+  out.teff_k = star_.surftemp + e.teff_error * z.teff;
+  const Result<double> ly = lightyearsfrom(e.unit, out.distance);
+  if (!ly || !(out.teff_k > 0)) {
+    out.status = DrawStatus::dropped;
+    out.distance_ly = ly ? *ly : NAN;
+    return out;
+  }
+  out.distance_ly = *ly;
+  Star drawn = star_;
+  drawn.vmag = out.vmag;
+  drawn.surftemp = out.teff_k;
+
+  const Step step = modelat(drawn, out.distance_ly);
+  out.evaluations = 1;
+  out.status = step.status == StepStatus::ok                ? DrawStatus::ok
+               : step.status == StepStatus::luminositylimit ? DrawStatus::luminosity_limit
+                                                            : DrawStatus::undefined;
+  if (out.status == DrawStatus::ok) {
+    out.luminosity_lsun = step.model.lratio;
+    out.mass_msun = step.model.mratiobest;
+    out.radius_rsun = step.model.rratio;
+    out.central_temperature_k = step.model.tc;
+    out.central_density_kg_m3 = step.model.densitycentral;
+    out.nuclear_ratio = step.ratio;
+    out.core_lifetime_yr = step.core.corelifetime;
+    if (step.posage()) out.age_yr = step.core.starage;
+    out.white_dwarf = step.flags.whitedwarf();
+    out.red_dwarf = step.flags.isreddwarf();
+    out.red_giant = step.flags.isredgiant();
+  }
+  out.zams_distance_ly =
+      zamsfor(drawn, out.vmag - star_.vmag, out.teff_k - star_.surftemp, out.evaluations);
+  return out;
+}
+
+std::vector<Draw> drawall(const DrawPlan& plan) {
+  std::vector<Draw> draws;
+  draws.reserve(static_cast<std::size_t>(plan.plan().settings.samples));
+  for (int i = 0; i < plan.plan().settings.samples; ++i) draws.push_back(plan.draw(i));
+  return draws;
+}
+
+const std::vector<double>& defaultpercentiles() {
+  static const std::vector<double> p = {2.5, 16, 50, 84, 97.5};
+  return p;
+}
+
+std::string percentilekey(double p) {
+  std::string text = shortest(p);
+  std::string whole = text, decimals;
+  if (const auto dot = text.find('.'); dot != std::string::npos) {
+    whole = text.substr(0, dot);
+    decimals = text.substr(dot + 1);
+  }
+  if (whole.size() < 2) whole.insert(0, 2 - whole.size(), '0');
+  return "q" + whole + (decimals.empty() ? "" : "_" + decimals);
+}
+
+std::vector<std::string_view> quantitynames(DistanceUnit unit) {
+  std::vector<std::string_view> names = {
+      "distance_ly",           "luminosity_lsun",       "mass_msun",     "radius_rsun",
+      "central_temperature_k", "central_density_kg_m3", "nuclear_ratio", "age_yr",
+      "zams_distance_ly",
+  };
+  switch (unit) {
+    case DistanceUnit::pc:
+      names.insert(names.end(), {"distance_pc", "zams_distance_pc"});
+      break;
+    case DistanceUnit::parallax:
+      names.insert(names.end(), {"distance_parallax", "zams_distance_parallax"});
+      break;
+    case DistanceUnit::parallax_mas:
+      names.insert(names.end(), {"distance_parallax_mas", "zams_distance_parallax_mas"});
+      break;
+    case DistanceUnit::au:
+      names.insert(names.end(), {"distance_au", "zams_distance_au"});
+      break;
+    default:
+      break;
+  }
+  return names;
+}
+
+std::optional<double> quantityof(const Draw& draw, std::string_view name, DistanceUnit unit) {
+  if (draw.status == DrawStatus::dropped) return std::nullopt;
+  if (name.starts_with("zams_distance_")) {
+    if (!draw.zams_distance_ly) return std::nullopt;
+    return name == "zams_distance_ly" ? *draw.zams_distance_ly
+                                      : lightyearsto(unit, *draw.zams_distance_ly);
+  }
+  if (name == "distance_ly") return draw.distance_ly;
+  if (name.starts_with("distance_")) return draw.distance;
+  if (draw.status != DrawStatus::ok) return std::nullopt;
+  if (name == "luminosity_lsun") return draw.luminosity_lsun;
+  if (name == "mass_msun") return draw.mass_msun;
+  if (name == "radius_rsun") return draw.radius_rsun;
+  if (name == "central_temperature_k") return draw.central_temperature_k;
+  if (name == "central_density_kg_m3") return draw.central_density_kg_m3;
+  if (name == "nuclear_ratio") return draw.nuclear_ratio;
+  if (name == "age_yr") return draw.age_yr;
+  return std::nullopt;
+}
+
+const QuantitySummary* Uncertainty::find(std::string_view name) const {
+  for (const QuantitySummary& q : quantities)
+    if (q.name == name) return &q;
+  return nullptr;
+}
+
+Uncertainty summarize(const ErrorPlan& plan, std::span<const Draw> draws,
+                      const std::vector<double>& asked) {
+  Uncertainty u;
+  u.samples = static_cast<int>(draws.size());
+  u.seed = plan.settings.seed;
+  u.unit = plan.errors.unit;
+  u.asked = asked;
+  int modelled = 0, past = 0, wd = 0, rd = 0, rg = 0;
+  for (const Draw& d : draws) {
+    u.evaluations += d.evaluations;
+    switch (d.status) {
+      case DrawStatus::dropped:
+        ++u.dropped;
+        continue;
+      case DrawStatus::luminosity_limit:
+        ++u.luminosity_limit;
+        continue;
+      case DrawStatus::undefined:
+        ++u.undefined;
+        continue;
+      case DrawStatus::ok:
+        break;
+    }
+    ++modelled;
+    past += !(d.nuclear_ratio < 1);
+    wd += d.white_dwarf;
+    rd += d.red_dwarf;
+    rg += d.red_giant;
+  }
+  auto fraction = [modelled](int n) {
+    return modelled == 0 ? NAN : static_cast<double>(n) / modelled;
+  };
+  u.p_past_zams = fraction(past);
+  u.fraction_white_dwarf = fraction(wd);
+  u.fraction_red_dwarf = fraction(rd);
+  u.fraction_red_giant = fraction(rg);
+
+  std::vector<double> values;
+  values.reserve(draws.size());
+  for (std::string_view name : quantitynames(plan.errors.unit)) {
+    QuantitySummary q;
+    q.name = name;
+    values.clear();
+    RunningMoments moments;
+    for (const Draw& d : draws) {
+      const std::optional<double> v = quantityof(d, name, u.unit);
+      if (!v || !std::isfinite(*v)) continue;
+      values.push_back(*v);
+      moments.add(*v);
+    }
+    std::sort(values.begin(), values.end());
+    q.count = moments.count;
+    for (double p : asked) q.percentiles.push_back(percentile(values, p));
+    q.mean = moments.count ? moments.mean : NAN;
+    q.std = moments.std();
+    u.quantities.push_back(std::move(q));
+  }
+  return u;
+}
+
+}  // namespace marivolt
