@@ -14,6 +14,7 @@ error: its scan has ``status == "luminosity_limit"``. For catalogues on a Dask c
 `marivolt.dask`.
 """
 
+import json as _json
 import os as _os
 
 import numpy as _np
@@ -21,11 +22,22 @@ import numpy as _np
 from . import _core
 from ._core import Star
 
-__all__ = ["Scan", "Star", "batch", "model_at", "scan", "star"]
+__all__ = ["Scan", "Star", "batch", "fields", "model_at", "scan", "star"]
 
 # The output columns of one step, as in `marivolt scan --format csv`.
 STEP_COLUMNS = tuple(_core.step_columns())
 _FLAG_COLUMNS = ("white_dwarf", "red_dwarf", "red_giant")
+
+
+def fields():
+    """The star's input fields, as `marivolt fields --format json` lists them: a list of dicts
+    with the keys ``name``, ``kind`` ("number", "text", "choice"), ``unit`` (None where there
+    is none), ``default`` (None where the field is required or has none), ``allowed`` (a
+    choice's values, ``{"min": ..., "max": ...}`` for a number with a range, or None),
+    ``aliases`` (other catalogue column names), ``help`` and ``group`` ("distance": exactly one
+    is given; "star", "temperature", "chemistry"). The keyword of a field is its name, ``cls``
+    for ``class``."""
+    return _json.loads(_core.fields_json())
 
 
 def star(*, ly=None, pc=None, parallax=None, parallax_mas=None, au=None, vmag=None, teff=None,

@@ -186,10 +186,8 @@ py::dict runbatch(const py::list& names, const py::list& columns, long firstline
   // stand here as empty cells.
   const std::size_t width = header.size();
   std::vector<std::vector<std::string>> readcolumns(width);
-  for (int f = 0; f < kBatchFields; ++f) {
-    const int c = layout.index[static_cast<std::size_t>(f)];
+  for (const int c : layout.index)
     if (c >= 0) readcolumns[static_cast<std::size_t>(c)] = columntexts(columns[c], n);
-  }
 
   const std::size_t computed = layout.columns.size() - width;
   std::vector<OutputColumn> out(computed);

@@ -14,6 +14,7 @@
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
 #include "render/columns.hpp"
+#include "render/field_table.hpp"
 #include "render/scan_text.hpp"
 #include "star_arguments.hpp"
 #include "step_arrays.hpp"
@@ -253,6 +254,7 @@ PYBIND11_MODULE(_core, m) {
       py::arg("star").none(false), py::arg("distance_ly"));
   m.def("batch", &runbatch, py::arg("names"), py::arg("columns"), py::arg("firstline"),
         py::arg("jobs"));
+  m.def("fields_json", [] { return fieldsjsontext(); });
   m.def("step_columns",
         [] { return std::vector<std::string>(stepcolumns().begin(), stepcolumns().end()); });
   // The computed columns of a catalogue whose columns clash with none of them.

@@ -7,6 +7,7 @@
 
 #include "io/ascii_case.hpp"
 #include "io/strict_number.hpp"
+#include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
 #include "render/columns.hpp"
@@ -15,10 +16,6 @@ namespace marivolt {
 
 namespace {
 
-constexpr std::array<std::string_view, kBatchFields> kFieldNames = {
-    "name", "ly",   "pc",   "parallax", "parallax_mas", "au", "range", "structure",
-    "vmag", "teff", "type", "class",    "chemistry",    "x",  "y",     "cno",
-};
 constexpr std::array<std::string_view, 8> kStarColumns = {"type", "class", "teff_k", "x",
                                                           "y",    "z",     "mu",     "cno"};
 // The output after the input columns: line, status, error, the star (8), the step (13), the
@@ -73,10 +70,6 @@ std::string batchshownvalue(std::string_view value) {
   return shown(value);
 }
 
-std::string_view batchfieldname(BatchField field) {
-  return kFieldNames[static_cast<std::size_t>(field)];
-}
-
 const char* rowstatusname(RowStatus status) {
   switch (status) {
     case RowStatus::ok:
@@ -99,7 +92,7 @@ BatchLayout batchlayout(const std::vector<std::string>& header) {
                         " a catalogue may have");
   BatchLayout layout;
   layout.header = header;
-  layout.index.fill(-1);
+  layout.index.assign(fields().size(), -1);
   std::unordered_map<std::string, std::size_t> at;  // lower-case name -> its column
   for (std::size_t i = 0; i < header.size(); ++i) {
     const std::string name = asciilower(header[i]);
@@ -108,18 +101,27 @@ BatchLayout batchlayout(const std::vector<std::string>& header) {
       throw NotACatalogue("the column " + shown(header[i]) + " is named twice (columns " +
                           std::to_string(seen->second + 1) + " and " + std::to_string(i + 1) +
                           ")");
-    for (int f = 0; f < kBatchFields; ++f)
-      if (name == kFieldNames[static_cast<std::size_t>(f)]) layout.index[f] = static_cast<int>(i);
+    if (const std::optional<std::size_t> f = fieldofcolumn(name)) {
+      const int before = layout.index[*f];
+      if (before >= 0)
+        throw NotACatalogue("the columns " + shown(header[before]) + " and " + shown(header[i]) +
+                            " both give the field " + std::string(fields()[*f].name) +
+                            " (columns " + std::to_string(before + 1) + " and " +
+                            std::to_string(i + 1) + ")");
+      layout.index[*f] = static_cast<int>(i);
+    }
   }
-  auto has = [&](BatchField f) { return layout.index[static_cast<int>(f)] >= 0; };
-  if (!has(BatchField::ly) && !has(BatchField::pc) && !has(BatchField::parallax) &&
-      !has(BatchField::parallax_mas) && !has(BatchField::au))
-    throw NotACatalogue(
-        "no distance column: the header needs one of ly, pc, parallax, "
-        "parallax_mas, au");
-  if (!has(BatchField::vmag)) throw NotACatalogue("no vmag column");
-  if (!has(BatchField::teff) && !has(BatchField::type))
-    throw NotACatalogue("no teff or type column");
+  auto has = [&](std::string_view field) { return layout.index[*fieldindex(field)] >= 0; };
+  bool distance = false;
+  std::string distances;
+  for (std::size_t f = 0; f < fields().size(); ++f) {
+    if (fields()[f].group != FieldGroup::distance) continue;
+    distance = distance || layout.index[f] >= 0;
+    distances += (distances.empty() ? "" : ", ") + std::string(fields()[f].name);
+  }
+  if (!distance) throw NotACatalogue("no distance column: the header needs one of " + distances);
+  if (!has("vmag")) throw NotACatalogue("no vmag column");
+  if (!has("teff") && !has("type")) throw NotACatalogue("no teff or type column");
 
   // The computed columns keep their names; a star column that meets an input column of the
   // same name becomes star_NAME, and an input column that meets any output name input_NAME.
@@ -155,62 +157,29 @@ std::vector<std::string> batchinputcells(const BatchLayout& layout,
 
 namespace {
 
-// The row's request, or the message for the first cell refused.
+// The row's request, or the message for the first cell refused, in the table's order.
 std::variant<StarRequest, std::string> readrequest(const BatchLayout& layout,
                                                    const std::vector<std::string>& cells) {
   StarRequest request;
-  auto cell = [&](BatchField f) -> std::optional<std::string_view> {
-    const int i = layout.index[static_cast<int>(f)];
-    if (i < 0 || static_cast<std::size_t>(i) >= cells.size() || cells[i].empty())
-      return std::nullopt;
-    return std::string_view(cells[i]);
-  };
-  auto label = [&](BatchField f) { return layout.header[layout.index[static_cast<int>(f)]]; };
-  std::string error;
-  auto number = [&](BatchField f, std::optional<double>& out) {
-    const auto text = cell(f);
-    if (!text || !error.empty()) return;
-    if (const auto v = parsestrictnumber(*text)) {
-      out = *v;
-    } else {
-      error = label(f) + ": " + shown(*text) + " " + std::string(strictnumberproblem(*text));
-    }
-  };
-  auto text = [&](BatchField f, std::optional<std::string>& out) {
-    const auto t = cell(f);
-    if (!t || !error.empty()) return;
-    if (t->find('\0') != std::string_view::npos) {
-      error = label(f) + ": " + shown(*t) + " contains a NUL byte";
-    } else {
-      out = std::string(*t);
-    }
-  };
-  text(BatchField::name, request.name);
-  number(BatchField::ly, request.ly);
-  number(BatchField::pc, request.pc);
-  number(BatchField::parallax, request.parallax);
-  number(BatchField::parallax_mas, request.parallax_mas);
-  number(BatchField::au, request.au);
-  number(BatchField::range, request.range);
-  number(BatchField::structure, request.structure);
-  number(BatchField::vmag, request.vmag);
-  number(BatchField::teff, request.teff);
-  text(BatchField::type, request.type);
-  text(BatchField::cls, request.cls);
-  text(BatchField::chemistry, request.chemistry);
-  number(BatchField::x, request.x);
-  number(BatchField::y, request.y);
-  number(BatchField::cno, request.cno);
-  if (!error.empty()) return error;
+  for (std::size_t f = 0; f < fields().size(); ++f) {
+    const int i = layout.index[f];
+    if (i < 0 || static_cast<std::size_t>(i) >= cells.size() || cells[i].empty()) continue;
+    const std::string_view text = cells[i];
+    const Field& field = fields()[f];
+    const std::string& label = layout.header[i];
+    if (field.number == nullptr && text.find('\0') != std::string_view::npos)
+      return label + ": " + shown(text) + " contains a NUL byte";
+    if (!setfield(request, field, text))
+      return label + ": " + shown(text) + " " + std::string(strictnumberproblem(text));
+  }
   return request;
 }
 
 // The engine's refusal in the catalogue's words: the column as the header spells it.
 std::string refusal(const BatchLayout& layout, const FieldError& e) {
   std::string label = e.field;
-  for (int f = 0; f < kBatchFields; ++f)
-    if (kFieldNames[static_cast<std::size_t>(f)] == e.field && layout.index[f] >= 0)
-      label = layout.header[layout.index[f]];
+  if (const std::optional<std::size_t> f = fieldindex(e.field); f && layout.index[*f] >= 0)
+    label = layout.header[layout.index[*f]];
   FieldError safe = e;
   if (safe.value.size() > 40 ||
       safe.value.find_first_of(std::string_view("\0\r\n\t", 4)) != std::string::npos)

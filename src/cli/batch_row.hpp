@@ -3,7 +3,6 @@
 // output values. Usable without the command: the Python package computes its rows with it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -14,44 +13,23 @@
 
 namespace marivolt {
 
-// The input columns the engine reads, by their names (also the engine's FieldError names).
-enum class BatchField {
-  name,
-  ly,
-  pc,
-  parallax,
-  parallax_mas,
-  au,
-  range,
-  structure,
-  vmag,
-  teff,
-  type,
-  cls,
-  chemistry,
-  x,
-  y,
-  cno,
-};
-inline constexpr int kBatchFields = 16;
-std::string_view batchfieldname(BatchField field);  // "class" for cls
-
 // A cell's value as a refusal shows it (control bytes escaped, long values cut, quoted where
 // spaces at either end would hide): the words of a catalogue's refusals, for the front ends
 // that take fields as text.
 std::string batchshownvalue(std::string_view value);
 
 // The header is not a catalogue's (no distance, vmag or teff/type column, a column named
-// twice, no header at all). std::invalid_argument, so that Python sees a ValueError.
+// twice, two columns for one field, no header at all). std::invalid_argument, so that Python
+// sees a ValueError.
 class NotACatalogue : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
 };
 
 struct BatchLayout {
-  std::vector<std::string> header;        // the input columns as they came
-  std::vector<std::string> columns;       // every output column, the input's first
-  std::array<int, kBatchFields> index{};  // input column of each field, -1 when absent
+  std::vector<std::string> header;   // the input columns as they came
+  std::vector<std::string> columns;  // every output column, the input's first
+  std::vector<int> index;            // per field of fields(): its input column, or -1
 };
 
 // The most columns a catalogue's header may have.

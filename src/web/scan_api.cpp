@@ -4,58 +4,13 @@
 #include <optional>
 
 #include "cli/batch_row.hpp"
+#include "marivolt/fields.hpp"
 #include "io/strict_number.hpp"
 #include "marivolt/scan.hpp"
 
 namespace marivolt::web {
 
 namespace {
-
-std::optional<BatchField> fieldnamed(std::string_view name) {
-  for (int f = 0; f < kBatchFields; ++f)
-    if (batchfieldname(static_cast<BatchField>(f)) == name) return static_cast<BatchField>(f);
-  return std::nullopt;
-}
-
-bool isnumberfield(BatchField f) {
-  switch (f) {
-    case BatchField::name:
-    case BatchField::type:
-    case BatchField::cls:
-    case BatchField::chemistry:
-      return false;
-    default:
-      return true;
-  }
-}
-
-void store(StarRequest& r, BatchField f, double v) {
-  switch (f) {
-    case BatchField::ly: r.ly = v; break;
-    case BatchField::pc: r.pc = v; break;
-    case BatchField::parallax: r.parallax = v; break;
-    case BatchField::parallax_mas: r.parallax_mas = v; break;
-    case BatchField::au: r.au = v; break;
-    case BatchField::range: r.range = v; break;
-    case BatchField::structure: r.structure = v; break;
-    case BatchField::vmag: r.vmag = v; break;
-    case BatchField::teff: r.teff = v; break;
-    case BatchField::x: r.x = v; break;
-    case BatchField::y: r.y = v; break;
-    case BatchField::cno: r.cno = v; break;
-    default: break;
-  }
-}
-
-void store(StarRequest& r, BatchField f, std::string v) {
-  switch (f) {
-    case BatchField::name: r.name = std::move(v); break;
-    case BatchField::type: r.type = std::move(v); break;
-    case BatchField::cls: r.cls = std::move(v); break;
-    case BatchField::chemistry: r.chemistry = std::move(v); break;
-    default: break;
-  }
-}
 
 int hexdigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -152,8 +107,8 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields) {
       answer.format = *format;
       continue;
     }
-    const auto field = fieldnamed(name);
-    if (!field) {
+    const Field* field = findfield(name);
+    if (field == nullptr) {
       ApiError e = apierror(400, "is not a field (GET /api/fields lists them)");
       e.field = name;
       e.message = batchshownvalue(name) + ": is not a field (GET /api/fields lists them)";
@@ -163,14 +118,9 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields) {
     if (text.empty()) continue;
     if (text.find('\0') != std::string::npos)
       return apierror(FieldError{name, batchshownvalue(text), "contains a NUL byte"});
-    if (isnumberfield(*field)) {
-      const auto v = parsestrictnumber(text);
-      if (!v) return apierror(FieldError{name, batchshownvalue(text), std::string(strictnumberproblem(text))});
-      store(request, *field, *v);
-      typed.emplace_back(name, text);
-    } else {
-      store(request, *field, text);
-    }
+    if (!setfield(request, *field, text))
+      return apierror(FieldError{name, batchshownvalue(text), std::string(strictnumberproblem(text))});
+    if (field->number != nullptr) typed.emplace_back(name, text);
   }
   const Result<BuiltStar> built = buildstar(request);
   if (!built) {
