@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/file_formats.hpp"
+#include "cli/help_layout.hpp"
 #include "cli/output_file.hpp"
 #include "cli/version.hpp"
 #include "console/console.hpp"
@@ -19,7 +21,9 @@
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
+#include "render/picture.hpp"
 #include "render/scan_output.hpp"
+#include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
 
 namespace marivolt {
@@ -31,19 +35,6 @@ constexpr const char* kDescription =
     "the luminosity, mass, radius, central temperature and density, the ratio of nuclear to\n"
     "observed luminosity with its verdict, the age and the classification; then the ZAMS\n"
     "distance, where that ratio is 1.\n";
-
-// CLI11's layout with one empty line between the groups of options instead of two.
-class HelpFormatter : public CLI::Formatter {
- public:
-  std::string make_group(std::string group, bool positional,
-                         std::vector<const CLI::Option*> opts) const override {
-    std::string text = CLI::Formatter::make_group(std::move(group), positional, std::move(opts));
-    return text.substr(text.find_first_not_of('\n'));
-  }
-  std::string make_usage(const CLI::App* app, std::string name) const override {
-    return CLI::Formatter::make_usage(app, std::move(name)) + "\n";
-  }
-};
 
 constexpr const char* kFooter =
     R"(Numbers: each value is one decimal number (8.7, -1.42, 2.3e+01, +5); text, nan, inf,
@@ -102,7 +93,7 @@ struct UsageError {
 struct ScanOptions {
   std::vector<std::optional<std::string>> field =
       std::vector<std::optional<std::string>>(fields().size());
-  std::string format = "table";
+  std::optional<std::string> format;  // without it, --output's extension, else the table
   std::optional<std::string> output, report, plot;
 
   const std::optional<std::string>& of(std::string_view name) const {
@@ -157,18 +148,21 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
   }
 
   const char* output = "Output";
-  app.add_option("--format", o.format, "table (default), csv or json")
+  app.add_option("-f,--format", o.format,
+                 "table, csv or json (default: .csv, .json by --output's name, else table)")
       ->type_name("F")
       ->check(formatvalidator())
       ->group(output);
-  app.add_option("--output", o.output, "write the results to FILE (default, or -: standard output)")
+  app.add_option("-o,--output", o.output,
+                 "write the results to FILE (default, or -: standard output)")
       ->type_name("FILE")
       ->group(output);
   app.add_option("--report", o.report,
                  "also write the report, in the marivolt.txt layout (- for stdout)")
       ->type_name("FILE")
       ->group(output);
-  app.add_option("--plot", o.plot, "also draw the scan as an SVG picture (- for stdout)")
+  app.add_option("--plot", o.plot,
+                 "also draw the scan: FILE.svg, .png or .pdf (- for SVG on stdout)")
       ->type_name("FILE")
       ->group(output);
 }
@@ -301,13 +295,16 @@ int run(const ScanOptions& o) {
   checkcombinations(o);
   const std::string same = samefileerror(o);
   if (!same.empty()) throw UsageError{same};
+  if (o.plot && !pictureformatof(*o.plot)) throw UsageError{pictureformaterror("--plot", *o.plot)};
   const Result<BuiltStar> built = buildstar(requestof(o));
   if (!built) throw UsageError{refusal(built.error(), o)};
   for (const std::string& note : built->notes) saytostderr("marivolt: note: " + note + "\n");
 
   const ScanResult result = scan(built->star);
   const Zams zams = findzams(result);
-  std::string text = scanoutput(result, zams, scanformatnamed(o.format).value_or(ScanFormat::table));
+  const std::string format =
+      o.format.value_or(dataformatof(o.output.value_or("-")).value_or("table"));
+  std::string text = scanoutput(result, zams, scanformatnamed(format).value_or(ScanFormat::table));
 
   const std::string why = diagnosis(result);
   const int status = why.empty() ? 0 : 1;
@@ -326,7 +323,12 @@ int run(const ScanOptions& o) {
     (*o.report == "-" ? tostdout : wanted).push_back(std::move(report));
   }
   if (o.plot) {
-    Pending plot{"--plot", *o.plot, scanoutput(result, zams, ScanFormat::svg)};
+    Pending plot{"--plot", *o.plot, {}};
+    std::string error;
+    if (!renderpicture(scanplotsvg(result, zams), *pictureformatof(*o.plot), plot.text, error)) {
+      saytostderr("marivolt: --plot " + *o.plot + ": " + error + "\n");
+      return 3;
+    }
     (*o.plot == "-" ? tostdout : wanted).push_back(std::move(plot));
   }
   if (o.output && *o.output != "-")
@@ -365,9 +367,7 @@ int runscancommand(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   CLI::App app{kDescription, "marivolt scan"};
   app.footer(kFooter);
-  auto formatter = std::make_shared<HelpFormatter>();
-  formatter->column_width(22);
-  app.formatter(formatter);
+  app.formatter(helpformatter(22));
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   ScanOptions options;
   defineoptions(app, options);
