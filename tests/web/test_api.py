@@ -91,7 +91,7 @@ def test_scan_content_types_and_downloads(server):
 
 def test_scan_note_of_the_command_is_a_header(server):
     _, _, err = run("scan", *scanargs(STARS_CASES[4]))
-    note = err.decode().split("marivolt: note: ")[1].strip()
+    note = err.decode().split("note: ", 1)[1].strip()
     _, headers, _ = server.get("/api/scan?" + urllib.parse.urlencode(STARS_CASES[4]))
     assert headers["X-Marivolt-Note"] == note
 
