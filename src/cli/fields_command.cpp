@@ -52,19 +52,18 @@ int runfieldscommand(int argc, char** argv) {
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
   } catch (const CLI::CallForVersion&) {
     return printversion();
   } catch (const CLI::ParseError& error) {
-    saytostderr(std::string("marivolt: ") + error.what() +
-                "\nmarivolt: see 'marivolt fields --help' for the options\n");
+    if (error.get_exit_code() == 0) return app.exit(error);  // --help
+    saytostderr(std::string("marivolt fields: ") + error.what() +
+                "\nmarivolt fields: see 'marivolt fields --help' for the options\n");
     return 2;
   }
   const std::string text = format == "json" ? fieldsjsontext() : fieldstext();
   std::string error;
   if (writeall(STDOUT_FILENO, text, &error) == StreamWrite::failed) {
-    saytostderr("marivolt: standard output: cannot write: " + error + "\n");
+    saytostderr("marivolt fields: standard output: cannot write: " + error + "\n");
     return 3;
   }
   return 0;
