@@ -20,12 +20,10 @@
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
-#include "render/csv_output.hpp"
-#include "render/json_output.hpp"
 #include "render/picture.hpp"
+#include "render/scan_output.hpp"
 #include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
-#include "render/table.hpp"
 
 namespace marivolt {
 
@@ -82,7 +80,7 @@ Exit status:
 Example (Sirius):
   marivolt scan --ly 8.7 --vmag -1.42 --type A1 --class V --chemistry schwarzschild)";
 
-constexpr const char* kHint = "marivolt: see 'marivolt scan --help' for the options\n";
+constexpr const char* kHint = "marivolt scan: see 'marivolt scan --help' for the options\n";
 
 // A usage error: said on standard error, exit status 2.
 struct UsageError {
@@ -272,8 +270,8 @@ std::string diagnosis(const ScanResult& result) {
     if (first == nullptr) first = &step;
     ++count;
   }
-  if (first == nullptr) return "marivolt: model undefined\n";
-  return "marivolt: model undefined: the model is not finite at " + std::to_string(count) +
+  if (first == nullptr) return "marivolt scan: model undefined\n";
+  return "marivolt scan: model undefined: the model is not finite at " + std::to_string(count) +
          " of the " + std::to_string(result.steps.size()) + " steps, first at step " +
          std::to_string(first->index) + " (" + shortest(first->distance) +
          " ly); their values are left empty\n";
@@ -299,19 +297,13 @@ int run(const ScanOptions& o) {
   if (o.plot && !pictureformatof(*o.plot)) throw UsageError{pictureformaterror("--plot", *o.plot)};
   const Result<BuiltStar> built = buildstar(requestof(o));
   if (!built) throw UsageError{refusal(built.error(), o)};
-  for (const std::string& note : built->notes) saytostderr("marivolt: note: " + note + "\n");
+  for (const std::string& note : built->notes) saytostderr("marivolt scan: note: " + note + "\n");
 
   const ScanResult result = scan(built->star);
   const Zams zams = findzams(result);
   const std::string format =
       o.format.value_or(dataformatof(o.output.value_or("-")).value_or("table"));
-  std::string text;
-  if (format == "csv")
-    text = scancsv(result);
-  else if (format == "json")
-    text = scanjsontext(result, zams);
-  else
-    text = scantable(result, zams);
+  std::string text = scanoutput(result, zams, scanformatnamed(format).value_or(ScanFormat::table));
 
   const std::string why = diagnosis(result);
   const int status = why.empty() ? 0 : 1;
@@ -326,14 +318,14 @@ int run(const ScanOptions& o) {
   };
   std::vector<Pending> wanted, tostdout;
   if (o.report) {
-    Pending report{"--report", *o.report, scanreporttext(result)};
+    Pending report{"--report", *o.report, scanoutput(result, zams, ScanFormat::report)};
     (*o.report == "-" ? tostdout : wanted).push_back(std::move(report));
   }
   if (o.plot) {
     Pending plot{"--plot", *o.plot, {}};
     std::string error;
     if (!renderpicture(scanplotsvg(result, zams), *pictureformatof(*o.plot), plot.text, error)) {
-      saytostderr("marivolt: --plot " + *o.plot + ": " + error + "\n");
+      saytostderr("marivolt scan: --plot " + *o.plot + ": " + error + "\n");
       return 3;
     }
     (*o.plot == "-" ? tostdout : wanted).push_back(std::move(plot));
@@ -343,7 +335,7 @@ int run(const ScanOptions& o) {
   else
     tostdout.push_back({"--output", "-", std::move(text)});
   auto cannotwrite = [](const Pending& p, const std::string& error) {
-    saytostderr(std::string("marivolt: ") + p.option + " " + p.path + ": cannot write: " + error +
+    saytostderr(std::string("marivolt scan: ") + p.option + " " + p.path + ": cannot write: " + error +
                 "\n");
     return 3;
   };
@@ -360,7 +352,7 @@ int run(const ScanOptions& o) {
     // A reader that stopped reading (`| head -1`) is not a failure of the scan.
     if (written == StreamWrite::closed) break;
     if (written == StreamWrite::failed) {
-      saytostderr("marivolt: standard output: cannot write: " + error + "\n");
+      saytostderr("marivolt scan: standard output: cannot write: " + error + "\n");
       return 3;
     }
   }
@@ -385,13 +377,13 @@ int runscancommand(int argc, char** argv) {
   } catch (const CLI::CallForVersion&) {
     return printversion();
   } catch (const CLI::ParseError& error) {
-    saytostderr("marivolt: " + parsemessage(error) + "\n" + kHint);
+    saytostderr("marivolt scan: " + parsemessage(error) + "\n" + kHint);
     return 2;
   }
   try {
     return run(options);
   } catch (const UsageError& error) {
-    saytostderr("marivolt: " + error.message + "\n" + kHint);
+    saytostderr("marivolt scan: " + error.message + "\n" + kHint);
     return 2;
   }
 }
