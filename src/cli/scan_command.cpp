@@ -21,12 +21,10 @@
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
-#include "render/csv_output.hpp"
-#include "render/json_output.hpp"
 #include "render/picture.hpp"
+#include "render/scan_output.hpp"
 #include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
-#include "render/table.hpp"
 
 namespace marivolt {
 
@@ -306,13 +304,7 @@ int run(const ScanOptions& o) {
   const Zams zams = findzams(result);
   const std::string format =
       o.format.value_or(dataformatof(o.output.value_or("-")).value_or("table"));
-  std::string text;
-  if (format == "csv")
-    text = scancsv(result);
-  else if (format == "json")
-    text = scanjsontext(result, zams);
-  else
-    text = scantable(result, zams);
+  std::string text = scanoutput(result, zams, scanformatnamed(format).value_or(ScanFormat::table));
 
   const std::string why = diagnosis(result);
   const int status = why.empty() ? 0 : 1;
@@ -327,7 +319,7 @@ int run(const ScanOptions& o) {
   };
   std::vector<Pending> wanted, tostdout;
   if (o.report) {
-    Pending report{"--report", *o.report, scanreporttext(result)};
+    Pending report{"--report", *o.report, scanoutput(result, zams, ScanFormat::report)};
     (*o.report == "-" ? tostdout : wanted).push_back(std::move(report));
   }
   if (o.plot) {
