@@ -15,6 +15,18 @@
 #include "dialogue/entry_state.hpp"
 #include "dialogue/main_menu.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under LeakSanitizer: fontconfig, which librsvg loads to draw PNG and PDF pictures, keeps its
+// configuration and font cache until the process ends (only FcFini would free them). That is
+// not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+#endif
+
 namespace {
 
 constexpr const char* kUsage =
