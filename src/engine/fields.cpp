@@ -243,6 +243,12 @@ bool setfield(StarRequest& request, const Field& field, std::string_view text) {
   return true;
 }
 
+std::string_view fieldrefusal(const Field& field, std::string_view text) {
+  if (field.number != nullptr) return strictnumberproblem(text);
+  if (text.find('\0') != std::string_view::npos) return "contains a NUL byte";
+  return {};
+}
+
 bool hasfield(const StarRequest& request, const Field& field) {
   if (field.number != nullptr) return (request.*field.number).has_value();
   return (request.*field.text).has_value();
