@@ -65,7 +65,7 @@ std::string_view fieldgroupname(FieldGroup group);
 // none). In the rule, "{fields}" stands for the group's fields and "{x}" for the field x.
 std::string_view fieldgrouptitle(FieldGroup group);
 std::string_view fieldgrouprule(FieldGroup group);
-// The groups in order.
+// The groups in the order the options are shown.
 std::span<const FieldGroup> fieldgroups();
 
 // The names each front end gives a field.
