@@ -30,8 +30,8 @@ constexpr Marker kPosMarker = Marker::circle;
 constexpr Marker kNegMarker = Marker::square;
 
 bool plottable(const Step& s) {
-  return s.status == StepStatus::ok && std::isfinite(s.ratio) && s.ratio >= 0 &&
-         std::isfinite(s.distance);
+  return s.status == StepStatus::ok && std::isfinite(s.nuclear_ratio) && s.nuclear_ratio >= 0 &&
+         std::isfinite(s.distance_ly);
 }
 
 // A font size at which the text fits the width.
@@ -80,18 +80,18 @@ int distancedigits(double v, double step) {
 }
 
 std::string describestar(const Star& star) {
-  return star.name + " \u2014 " + spectraltypename(star.spectcode, star.spectnumber) + " " +
-         luminosityclassname(star.classification);
+  return star.name + " \u2014 " + spectraltypename(star.type.letter, star.type.subtype) + " " +
+         luminosityclassname(star.luminosity_class);
 }
 
 std::string describescan(const ScanResult& r) {
   const Star& s = r.star;
   return "Lnuc/Lobserved at " + std::to_string(kScanSteps) + " distances within \u00B1" +
-         svg::formatvalue(s.percent, 3) + " % of " + svg::formatvalue(s.lightyears, 6) +
-         " ly \u00B7 Teff " + svg::formatvalue(s.surftemp, 5) + " K \u00B7 X " +
+         svg::formatvalue(s.range_percent, 3) + " % of " + svg::formatvalue(s.distance_ly, 6) +
+         " ly \u00B7 Teff " + svg::formatvalue(s.teff_k, 5) + " K \u00B7 X " +
          svg::formatvalue(s.chemistry.x, 4) + ", Y " + svg::formatvalue(s.chemistry.y, 4) + ", Z " +
          svg::formatvalue(s.chemistry.z, 4) +
-         " \u00B7 polytrope n = " + svg::formatvalue(polytropeindex(s.structure), 2);
+         " \u00B7 polytrope n = " + svg::formatvalue(s.structure, 2);
 }
 
 void drawtitle(svg::Document& doc, const ScanResult& r) {
@@ -197,10 +197,10 @@ void drawmessage(svg::Document& doc, const std::vector<std::string>& lines) {
 // A scan with no step to draw: the frame over the scanned range and the reason.
 std::string unplottable(svg::Document& doc, const ScanResult& r, int undefinedsteps) {
   const Star& s = r.star;
-  const double half = s.lightyears * s.percent / 100.0;
+  const double half = s.distance_ly * s.range_percent / 100.0;
   svg::Frame f;
   f.left = kLeft, f.top = kTop, f.right = kRight, f.bottom = kBottom;
-  double lo = s.lightyears - half, hi = s.lightyears + half;
+  double lo = s.distance_ly - half, hi = s.distance_ly + half;
   if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) lo = 0.0, hi = 1.0;
   f.x = distanceaxis(lo, hi);
   f.y.lo = 0.0, f.y.hi = 2.0, f.y.plo = kBottom, f.y.phi = kTop;
@@ -210,12 +210,12 @@ std::string unplottable(svg::Document& doc, const ScanResult& r, int undefinedst
 
   std::vector<std::string> lines;
   const Step* stop = r.steps.empty() ? nullptr : &r.steps.back();
-  if (r.end == ScanEnd::luminositylimit && stop) {
+  if (r.end == ScanEnd::luminosity_limit && stop) {
     lines.push_back("No model: the luminosity limit stopped the scan");
-    lines.push_back(
-        "At " + svg::formatvalue(stop->distance, 4) + " ly (step " + std::to_string(stop->index) +
-        ") L/Lsun = " + svg::formatvalue(stop->model.lratio, 3) + ", above the limit of " +
-        svg::formatvalue(kLuminosityLimit, 3) + " for a stable star.");
+    lines.push_back("At " + svg::formatvalue(stop->distance_ly, 4) + " ly (step " +
+                    std::to_string(stop->index) + ") L/Lsun = " +
+                    svg::formatvalue(stop->model.luminosity_lsun, 3) + ", above the limit of " +
+                    svg::formatvalue(kLuminosityLimit, 3) + " for a stable star.");
   } else if (undefinedsteps > 0) {
     lines.push_back("No model: the star's model is undefined");
     lines.push_back("A model value is not finite at " + std::to_string(undefinedsteps) +
@@ -240,16 +240,16 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
   for (const Step& s : r.steps) {
     if (plottable(s))
       steps.push_back(&s);
-    else if (s.status != StepStatus::luminositylimit)
+    else if (s.status != StepStatus::luminosity_limit)
       ++undefinedsteps;
   }
   if (steps.empty()) return unplottable(doc, r, undefinedsteps);
   std::sort(steps.begin(), steps.end(),
-            [](const Step* a, const Step* b) { return a->distance < b->distance; });
+            [](const Step* a, const Step* b) { return a->distance_ly < b->distance_ly; });
 
   std::vector<double> ratios;
-  for (const Step* s : steps) ratios.push_back(s->ratio);
-  const double dlo = steps.front()->distance, dhi = steps.back()->distance;
+  for (const Step* s : steps) ratios.push_back(s->nuclear_ratio);
+  const double dlo = steps.front()->distance_ly, dhi = steps.back()->distance_ly;
   const double stepsize = steps.size() > 1 ? (dhi - dlo) / (steps.size() - 1) : 0.0;
 
   svg::Frame f;
@@ -272,24 +272,24 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
   label.size = 12;
 
   // The nominal distance: dotted, labelled along the top.
-  const double nx = x.map(star.lightyears);
-  if (x.contains(star.lightyears)) {
+  const double nx = x.map(star.distance_ly);
+  if (x.contains(star.distance_ly)) {
     doc.line(nx, kTop, nx, kBottom, {"#666666", 1.2, "none", "2 4", 1.0});
     TextStyle t = label;
     t.fill = "#555555";
     const std::string text =
-        "nominal " + svg::formatvalue(star.lightyears, distancedigits(star.lightyears, stepsize)) +
-        " ly";
+        "nominal " +
+        svg::formatvalue(star.distance_ly, distancedigits(star.distance_ly, stepsize)) + " ly";
     t.anchor = nx + svg::textwidth(text, t.size) + 6 > kRight ? Anchor::end : Anchor::start;
     doc.text(t.anchor == Anchor::end ? nx - 4 : nx + 4, kTop + 14, text, t);
   }
 
   std::vector<svg::Point> marks;
-  for (const Step* s : steps) marks.push_back({x.map(s->distance), ypos(s->ratio)});
+  for (const Step* s : steps) marks.push_back({x.map(s->distance_ly), ypos(s->nuclear_ratio)});
   // -1 or 1 when the ZAMS distance lies beyond the left or right edge, where its arrow goes.
   int zamsedge = 0;
-  if (zams.distance && std::isfinite(*zams.distance) && !x.contains(*zams.distance))
-    zamsedge = *zams.distance < x.lo ? -1 : 1;
+  if (zams.distance_ly && std::isfinite(*zams.distance_ly) && !x.contains(*zams.distance_ly))
+    zamsedge = *zams.distance_ly < x.lo ? -1 : 1;
 
   // The line ratio = 1, labelled at an end clear of the steps and of the ZAMS arrow; or where
   // it lies when the axis leaves it out.
@@ -330,17 +330,17 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
   bool zamsmark = false;
   int zeros = 0;
   for (const Step* s : steps) {
-    const double px = x.map(s->distance), py = ypos(s->ratio);
-    if (y.log && !(s->ratio > 0)) ++zeros;
-    if (s->flags.whitedwarf())
+    const double px = x.map(s->distance_ly), py = ypos(s->nuclear_ratio);
+    if (y.log && !(s->nuclear_ratio > 0)) ++zeros;
+    if (s->flags.white_dwarf)
       doc.marker(Marker::ring, px, py, 9.5, {kWhiteDwarfColour, 1.4, "none", "", 1.0}),
           anywd = true;
-    if (s->flags.isreddwarf())
+    if (s->flags.red_dwarf)
       doc.rect(px - 9, py - 9, 18, 18, {kRedDwarfColour, 1.6, "none", "", 1.0}), anyrd = true;
-    if (s->flags.isredgiant())
+    if (s->flags.red_giant)
       doc.marker(Marker::diamond, px, py, 10, {kRedGiantColour, 1.6, "none", "", 1.0}),
           anyrg = true;
-    if (s->posage())
+    if (s->positive_age())
       doc.marker(kPosMarker, px, py, 4.5, {"#ffffff", 0.8, kPosColour, "", 1.0}), anypos = true;
     else
       doc.marker(kNegMarker, px, py, 4.5, {"#ffffff", 0.8, kNegColour, "", 1.0}), anyneg = true;
@@ -353,8 +353,8 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
                     " step(s) not drawn: a model value is not finite.");
 
   // The ZAMS distance: a line with its value inside the range, an arrow at the edge outside it.
-  if (zams.distance && std::isfinite(*zams.distance)) {
-    const double d = *zams.distance;
+  if (zams.distance_ly && std::isfinite(*zams.distance_ly)) {
+    const double d = *zams.distance_ly;
     // Inside the range told apart from its neighbouring steps; outside it three digits say
     // how far off it is.
     const std::string value =
