@@ -17,16 +17,13 @@
 #include "cli/output_file.hpp"
 #include "cli/version.hpp"
 #include "console/console.hpp"
-#include "io/strict_number.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
-#include "render/csv_output.hpp"
-#include "render/json_output.hpp"
 #include "render/picture.hpp"
+#include "render/scan_output.hpp"
 #include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
-#include "render/table.hpp"
 
 namespace marivolt {
 
@@ -103,10 +100,10 @@ struct ScanOptions {
   }
 };
 
-CLI::Validator numbervalidator() {
+CLI::Validator numbervalidator(const Field& field) {
   return CLI::Validator(
-      [](std::string& text) -> std::string {
-        const std::string_view problem = strictnumberproblem(text);
+      [&field](std::string& text) -> std::string {
+        const std::string_view problem = fieldrefusal(field, text);
         if (problem.empty()) return {};
         return text + " " + std::string(problem);
       },
@@ -145,7 +142,7 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
       CLI::Option* option = app.add_option(optionname(f), o.field[i], optionhelp(f))
                                 ->type_name(std::string(f.metavar))
                                 ->group(title);
-      if (f.number != nullptr) option->check(numbervalidator());
+      if (f.number != nullptr) option->check(numbervalidator(f));
     }
   }
 
@@ -306,13 +303,7 @@ int run(const ScanOptions& o) {
   const Zams zams = findzams(result);
   const std::string format =
       o.format.value_or(dataformatof(o.output.value_or("-")).value_or("table"));
-  std::string text;
-  if (format == "csv")
-    text = scancsv(result);
-  else if (format == "json")
-    text = scanjsontext(result, zams);
-  else
-    text = scantable(result, zams);
+  std::string text = scanoutput(result, zams, scanformatnamed(format).value_or(ScanFormat::table));
 
   const std::string why = diagnosis(result);
   const int status = why.empty() ? 0 : 1;
@@ -327,7 +318,7 @@ int run(const ScanOptions& o) {
   };
   std::vector<Pending> wanted, tostdout;
   if (o.report) {
-    Pending report{"--report", *o.report, scanreporttext(result)};
+    Pending report{"--report", *o.report, scanoutput(result, zams, ScanFormat::report)};
     (*o.report == "-" ? tostdout : wanted).push_back(std::move(report));
   }
   if (o.plot) {

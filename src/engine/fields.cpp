@@ -163,8 +163,12 @@ constexpr GroupInfo kGroups[] = {
     {G::temperature, "temperature", "Temperature", "one of {teff}, {type}"},
     {G::chemistry, "chemistry", "Chemistry", "a preset, or all of {x} {y} {cno}; default clayton"},
 };
-constexpr std::array<FieldGroup, 4> kGroupOrder = {G::distance, G::star, G::temperature,
-                                                   G::chemistry};
+// The groups in the order of kGroups.
+constexpr auto kGroupOrder = [] {
+  std::array<FieldGroup, std::size(kGroups)> order{};
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = kGroups[i].group;
+  return order;
+}();
 
 const GroupInfo& info(FieldGroup group) {
   for (const GroupInfo& g : kGroups)
@@ -241,6 +245,12 @@ bool setfield(StarRequest& request, const Field& field, std::string_view text) {
   }
   request.*field.text = std::string(text);
   return true;
+}
+
+std::string_view fieldrefusal(const Field& field, std::string_view text) {
+  if (field.number != nullptr) return strictnumberproblem(text);
+  if (text.find('\0') != std::string_view::npos) return "contains a NUL byte";
+  return {};
 }
 
 bool hasfield(const StarRequest& request, const Field& field) {
