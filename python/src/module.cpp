@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "batch_table.hpp"
+#include "catalogue_file.hpp"
 #include "cli/batch_row.hpp"
+#include "cli/version.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
 #include "render/columns.hpp"
 #include "render/field_table.hpp"
+#include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
 #include "star_arguments.hpp"
 #include "step_arrays.hpp"
@@ -216,6 +219,7 @@ PYBIND11_MODULE(_core, m) {
              return py::float_(s.result.steps.back().model.luminosity_lsun);
            })
       .def("report", [](const PyScan& s) { return scanreporttext(s.result); })
+      .def("svg", [](const PyScan& s) { return scanplotsvg(s.result, s.zams); })
       // Pickled as its star, scanned again where it arrives.
       .def("__reduce__", [](const PyScan& s) {
         return py::make_tuple(py::module_::import("marivolt").attr("_scan_result"),
@@ -231,6 +235,8 @@ PYBIND11_MODULE(_core, m) {
   m.def("batch", &runbatch, py::arg("names"), py::arg("columns"), py::arg("firstline"),
         py::arg("jobs"));
   m.def("fields_json", [] { return fieldsjsontext(); });
+  m.attr("__version__") = programversion();
+  m.def("read_catalogue", &readcatalogue, py::arg("path"));
   m.def("keyword_signature", &keywordsignature);
   m.def("keyword_parameters", &keywordparameters);
   m.def("step_columns",
