@@ -12,17 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "cli/error_options.hpp"
 #include "cli/output_file.hpp"
 #include "cli/version.hpp"
 #include "console/console.hpp"
 #include "io/strict_number.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
+#include "marivolt/uncertainty.hpp"
 #include "render/csv_output.hpp"
 #include "render/json_output.hpp"
 #include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
 #include "render/table.hpp"
+#include "render/uncertainty_output.hpp"
 
 namespace marivolt {
 
@@ -79,6 +82,9 @@ JSON: {"star": {name, distance_ly, range_percent, structure, vmag, type, class, 
              nearer to 1000 times farther); limit (the luminosity limit ended the search)
   zams.distance_ly  light-years, null when there is none
   zams.side  in (the scanned range), nearer, farther; null without a distance
+  uncertainty  with error options: {samples, dropped, luminosity_limit, undefined, seed,
+             p_past_zams, fraction_white_dwarf, fraction_red_dwarf, fraction_red_giant,
+             quantities: {distance_ly: {q02_5, q16, q50, q84, q97_5, mean, std}, ...}}
   status     ok; luminosity_limit (brighter than 10^7 Lsun: no stable star, no steps);
              model_undefined (a step's model is not finite)
 
@@ -106,6 +112,7 @@ struct ScanOptions {
   std::optional<std::string> name, type, cls, chemistry;
   std::string format = "table";
   std::optional<std::string> output, report, plot;
+  ErrorOptions errors;
 };
 
 CLI::Validator numbervalidator() {
@@ -188,6 +195,7 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
   app.add_option("--plot", o.plot, "also draw the scan as an SVG picture (- for stdout)")
       ->type_name("FILE")
       ->group(output);
+  defineerroroptions(app, o.errors, output);
 }
 
 std::optional<double> valueof(const std::optional<std::string>& text) {
@@ -229,6 +237,8 @@ void checkcombinations(const ScanOptions& o) {
     if (!o.cno) missing += " --cno";
     throw UsageError{"a custom chemistry needs all of --x, --y and --cno; missing:" + missing};
   }
+  const std::string errors = errorcombinationproblem(o.errors, distances.front(), true);
+  if (!errors.empty()) throw UsageError{errors};
 }
 
 StarRequest requestof(const ScanOptions& o) {
@@ -271,6 +281,7 @@ std::string refusal(FieldError error, const ScanOptions& o) {
   };
   for (const auto& [field, text] : typed)
     if (error.field == field && *text) error.value = **text;
+  if (const auto text = typederror(o.errors, error.field)) error.value = *text;
   if (error.field == "distance") return error.message("distance");
   std::string label = "--" + error.field;
   for (char& c : label)
@@ -292,6 +303,8 @@ std::string samefileerror(const ScanOptions& o) {
   std::vector<Target> targets{{"--output", o.output.value_or("-")}};
   if (o.report) targets.push_back({"--report", *o.report});
   if (o.plot) targets.push_back({"--plot", *o.plot});
+  if (o.errors.uncertainty) targets.push_back({"--uncertainty", *o.errors.uncertainty});
+  if (o.errors.draws) targets.push_back({"--draws", *o.errors.draws});
   for (std::size_t i = 1; i < targets.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       const Target &a = targets[j], &b = targets[i];
@@ -354,15 +367,35 @@ int run(const ScanOptions& o) {
   if (!built) throw UsageError{refusal(built.error(), o)};
   for (const std::string& note : built->notes) saytostderr("marivolt: note: " + note + "\n");
 
+  const auto errorplan = builderrors(requestof(o), errorrequestof(o.errors));
+  if (!errorplan) throw UsageError{refusal(errorplan.error(), o)};
+
   const ScanResult result = scan(built->star);
   const Zams zams = findzams(result);
+  std::optional<Uncertainty> errorbars;
+  std::vector<Draw> draws;
+  if (*errorplan) {
+    const DrawPlan plan(built->star, zams, **errorplan);
+    draws = drawinparallel(plan);
+    errorbars = summarize(**errorplan, draws);
+  }
   std::string text;
-  if (o.format == "csv")
+  if (o.format == "csv") {
     text = scancsv(result);
-  else if (o.format == "json")
-    text = scanjsontext(result, zams);
-  else
+  } else if (o.format == "json") {
+    if (errorbars) {
+      nlohmann::ordered_json json = scanjson(result, zams);
+      json.erase("status");
+      json["uncertainty"] = uncertaintyjson(*errorbars);
+      json["status"] = scanstatus(result);
+      text = json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    } else {
+      text = scanjsontext(result, zams);
+    }
+  } else {
     text = scantable(result, zams);
+    if (errorbars) text += uncertaintytable(*errorbars);
+  }
 
   const std::string why = diagnosis(result);
   const int status = why.empty() ? 0 : 1;
@@ -383,6 +416,14 @@ int run(const ScanOptions& o) {
   if (o.plot) {
     Pending plot{"--plot", *o.plot, scanplotsvg(result, zams)};
     (*o.plot == "-" ? tostdout : wanted).push_back(std::move(plot));
+  }
+  if (o.errors.uncertainty && errorbars) {
+    Pending file{"--uncertainty", *o.errors.uncertainty, uncertaintycsv(*errorbars)};
+    (*o.errors.uncertainty == "-" ? tostdout : wanted).push_back(std::move(file));
+  }
+  if (o.errors.draws && errorbars) {
+    Pending file{"--draws", *o.errors.draws, drawscsv(errorbars->unit, draws)};
+    (*o.errors.draws == "-" ? tostdout : wanted).push_back(std::move(file));
   }
   if (o.output && *o.output != "-")
     wanted.push_back({"--output", *o.output, std::move(text)});
