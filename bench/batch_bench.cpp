@@ -1,19 +1,31 @@
 // Catalogue throughput: rows per second through the whole batch pipeline (read, scan with the
-// ZAMS search, render, write in order) for a generated catalogue of mixed stars, on one thread
-// and on every core; the ratio of the two is the scaling. Reading and rendering alone (rows
-// that the engine refuses) shows the cost that is not the engine's.
+// ZAMS search, render, write in order) for a generated catalogue of thousands of distinct
+// stars, on one thread and on every core; the ratio of the two is the scaling (noisy on a
+// shared machine). The models a row costs, split into the depth scan and the ZAMS search, are
+// counted beside it. Reading and rendering alone (rows that the engine refuses) shows the cost
+// that is not the engine's.
+//
+// `batch_bench --write-catalogue ROWS FILE` writes the generated catalogue instead, for runs of
+// `marivolt batch` under callgrind.
 #include <benchmark/benchmark.h>
 #include <oneapi/tbb/info.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "cli/batch_pipeline.hpp"
 #include "cli/batch_row.hpp"
 #include "cli/catalogue.hpp"
+#include "generated_catalogue.hpp"
+#include "marivolt/scan.hpp"
 
 namespace {
 
 using namespace marivolt;
+
+constexpr int kRows = 2000;
 
 class Discard : public RowWriter {
  public:
@@ -23,26 +35,6 @@ class Discard : public RowWriter {
   }
   std::size_t bytes = 0;
 };
-
-// Stars of every kind the engine models, in every distance unit, with a bad row now and then.
-std::string mixed(int rows) {
-  static const char* const kinds[] = {
-      "Sirius,8.7,,,,-1.42,A1,V,,,,",
-      "Sun,,,,1,-26.74,G2,,,,,",
-      "Vega,,7.67,,,0.03,A0,V,,schwarzschild,,",
-      "Altair,,,194.95,,0.77,A7,,,,1.5,10",
-      "Aldebaran,68,,,,0.86,K5,III,,,,",
-      "Proxima,4.2,,,,11.05,M5.5,V,,brask,,",
-      "Hot,30,,,,4.1,,,9000,,3.5,20",
-      "Cool,12,,,,6.5,,,4000,experimental,,1",
-      "Rigel,1400,,,,0.12,B8,I,,clayton,,0.1",
-      "Sirius B,8.6,,,,8.3,A,VII,,,,",
-      "Bad,8.7,,,,bright,A1,,,,,",
-  };
-  std::string text = "name,ly,pc,parallax_mas,au,vmag,type,class,teff,chemistry,structure,range\n";
-  for (int i = 0; i < rows; ++i) (text += kinds[i % 11]) += '\n';
-  return text;
-}
 
 void run(benchmark::State& state, const std::string& text, int jobs) {
   std::int64_t rows = 0;
@@ -67,14 +59,42 @@ int allcores() {
   return static_cast<int>(tbb::info::default_concurrency());
 }
 
-void BM_BatchMixed(benchmark::State& state) {
+const std::string& catalogue() {
+  static const std::string text = bench::generatedcatalogue(kRows);
+  return text;
+}
+
+// Models per catalogue row: the scan's steps and the ZAMS search's own.
+struct Evaluations {
+  double scan = 0.0, zams = 0.0;
+};
+
+const Evaluations& evaluations() {
+  static const Evaluations e = [] {
+    Evaluations sum;
+    const std::vector<StarRequest> requests = bench::cataloguerequests(catalogue());
+    for (const StarRequest& q : requests) {
+      const Result<BuiltStar> built = buildstar(q);
+      if (!built) continue;
+      const ScanResult result = scan(built->star);
+      sum.scan += static_cast<double>(result.steps.size());
+      sum.zams += findzams(result).evaluations;
+    }
+    sum.scan /= static_cast<double>(requests.size());
+    sum.zams /= static_cast<double>(requests.size());
+    return sum;
+  }();
+  return e;
+}
+
+void BM_BatchCatalogue(benchmark::State& state) {
   const int jobs = state.range(0) == 0 ? allcores() : static_cast<int>(state.range(0));
-  // Enough rows that every thread has many: ten a job, at least 110 (ten of each kind).
-  static const std::string text = mixed(std::max(110, 10 * allcores()));
-  run(state, text, jobs);
+  run(state, catalogue(), jobs);
+  state.counters["scan models/row"] = evaluations().scan;
+  state.counters["zams models/row"] = evaluations().zams;
 }
 // 0: every core.
-BENCHMARK(BM_BatchMixed)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchCatalogue)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BatchRefusedRows(benchmark::State& state) {
   std::string text = "name,ly,vmag,type,note\n";
@@ -84,3 +104,25 @@ void BM_BatchRefusedRows(benchmark::State& state) {
 BENCHMARK(BM_BatchRefusedRows)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--write-catalogue") == 0) {
+    if (argc != 4) {
+      std::fprintf(stderr, "usage: %s --write-catalogue ROWS FILE\n", argv[0]);
+      return 2;
+    }
+    std::ofstream file(argv[3], std::ios::binary);
+    file << bench::generatedcatalogue(std::stoi(argv[2]));
+    file.close();
+    if (!file) {
+      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[3]);
+      return 1;
+    }
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -364,7 +364,7 @@ TEST(Scan, AbsurdTemperatureGivesUndefinedSteps) {
 void expectstraddles(const Star& star, const Zams& z) {
   ASSERT_TRUE(z.distance.has_value());
   EXPECT_EQ(*z.distance, z.a);
-  EXPECT_TRUE(z.b - z.a <= 1e-12 * z.a || std::nextafter(z.a, z.b) >= z.b) << z.a << " " << z.b;
+  EXPECT_TRUE(z.b - z.a <= 1e-9 * z.a || std::nextafter(z.a, z.b) >= z.b) << z.a << " " << z.b;
   const double ra = modelat(star, z.a).ratio;
   const double rb = modelat(star, z.b).ratio;
   EXPECT_NE(ra < 1, rb < 1) << ra << " " << rb;

@@ -118,17 +118,19 @@ double stepdistance(const Star& star, int j);
 enum class ZamsKind { crossing, jump, none, limit };
 enum class ZamsSide { in, nearer, farther, none };
 
-// Where Lnuc/Lobserved - 1 changes sign: the bracket [a, b] with b - a <= 1e-12 a (or a and b
-// adjacent doubles); `distance` is a. In the scanned range the farthest bracket; outside it
-// the crossing nearest the nominal distance, searched by factors of two up to 1000 times
-// nearer and farther.
+// Where Lnuc/Lobserved - 1 changes sign: the bracket [a, b] with b - a <= 1e-9 a (or a and b
+// adjacent doubles; finer, the ratio's last digits are rounding noise); `distance` is a. In
+// the scanned range the farthest bracket; outside it the crossing nearest the nominal distance,
+// searched up to 1000 times nearer and farther.
 struct Zams {
   ZamsKind kind = ZamsKind::none;
   ZamsSide side = ZamsSide::none;
   std::optional<double> distance;  // light-years, set for crossing and jump
   double a = 0.0, b = 0.0;
   double ratioa = 0.0, ratiob = 0.0;
-  double searchednear = 0.0, searchedfar = 0.0;  // light-years
+  // How far the search went on each side, light-years: to the end when nothing was found; a
+  // side stops once a crossing nearer the nominal distance is known.
+  double searchednear = 0.0, searchedfar = 0.0;
   int evaluations = 0;                           // models computed by the search
   bool inrange() const { return side == ZamsSide::in; }
 };

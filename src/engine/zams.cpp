@@ -1,11 +1,18 @@
 // The ZAMS distance of a scanned star: where Lnuc/Lobserved crosses 1. At fine scale the ratio
 // is a step function of the distance (the bisection roots and the sampled beta move in small
-// jumps), so the answer is a bracket across which ratio - 1 changes sign, narrowed by TOMS 748
-// until it is 1e-12 of its distance wide (or its ends are adjacent doubles).
-#include <boost/math/tools/toms748_solve.hpp>
+// jumps, and below about 1e-8 its last digits are rounding noise), so the answer is a bracket
+// across which ratio - 1 changes sign, 1e-9 of its distance wide (or its ends adjacent doubles):
+// a finer bracket would not be a truer one.
+//
+// Above that scale log ratio is nearly linear in log distance, so the crossing is predicted by
+// inverse interpolation through the nearest models already computed (the twenty steps, then
+// every probe) and bracketed closely around the prediction, with a width that follows how far
+// the prediction moved from one interpolation order to the next. A bracket that misses is
+// widened; where the predictions keep missing (a jump), halving finishes.
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,8 +24,11 @@ namespace marivolt {
 namespace {
 
 constexpr double kSearchFactor = 1000.0;  // how far nearer and farther the search may go
-constexpr double kWidth = 1e-12;          // relative width of the final bracket
+constexpr double kWidth = 1e-9;           // relative width of the final bracket
 constexpr double kJump = 1e-6;            // a ratio step larger than this is a jump
+// Half the relative width of the closest bracket put around a prediction: two probes this far
+// either side of it make a final bracket.
+constexpr double kClosest = 0.45 * kWidth;
 
 // ratio - 1 at a distance, or why there is none.
 struct Probe {
@@ -26,6 +36,8 @@ struct Probe {
   bool limit = false;
   double ratio = 0.0;
   bool positive() const { return !(ratio < 1); }
+  // Usable for interpolation in log ratio.
+  bool interpolable() const { return defined && ratio > 0 && std::isfinite(ratio); }
 };
 
 Probe probeof(const Step& step) {
@@ -36,9 +48,27 @@ Probe probeof(const Step& step) {
   return p;
 }
 
-// The models of one search. Each distance is modelled once: the scan's steps, the outward
-// probes and the solver's points are kept, and the bracket's ends, which the solver has always
-// evaluated, are looked up rather than modelled again.
+bool narrowenough(double lo, double hi) {
+  return hi - lo <= kWidth * lo || std::nextafter(lo, hi) >= hi;
+}
+
+// The value at y = 0 of the polynomial through (y[i], x[i]), i < n (Neville).
+double interpolateatzero(const double* y, const double* x, int n) {
+  double p[4];
+  for (int i = 0; i < n; ++i) p[i] = x[i];
+  for (int k = 1; k < n; ++k)
+    for (int i = 0; i + k < n; ++i) p[i] = (y[i + k] * p[i] - y[i] * p[i + 1]) / (y[i + k] - y[i]);
+  return p[0];
+}
+
+// A predicted crossing (log distance) and how far off it may be (in log distance).
+struct Prediction {
+  double u = 0.0;
+  double error = 0.0;
+};
+
+// The models of one search. Each distance is modelled once: the scan's steps and every probe
+// are kept, and serve the predictions.
 class Search {
  public:
   explicit Search(const Star& star) : star_(star) {}
@@ -55,35 +85,73 @@ class Search {
     return p;
   }
 
-  // Narrows [a, b] (a < b, the signs of ratio - 1 differ at its ends) and fills the result.
-  void narrow(double a, double b, Zams& z) {
-    struct Undefined {};
-    auto f = [this](double d) {
-      const Probe p = at(d);
-      if (!p.defined) throw Undefined{};
-      return p.ratio - 1;
-    };
-    auto narrowenough = [](double lo, double hi) {
-      return hi - lo <= kWidth * lo || std::nextafter(lo, hi) >= hi;
-    };
-    double fa = at(a).ratio - 1;
-    double fb = at(b).ratio - 1;
-    try {
-      std::uintmax_t iterations = 200;
-      const auto root =
-          boost::math::tools::toms748_solve(f, a, b, fa, fb, narrowenough, iterations);
-      a = root.first;
-      b = root.second;
-    } catch (const Undefined&) {
-    } catch (const std::exception&) {
-      // The solver gave up (a model undefined inside the bracket, or no progress): halve the
-      // bracket that is known to hold the sign change instead.
+  // The crossing inside (lo, hi) by inverse interpolation through the bracket's ends and the
+  // models nearest it, with the change from the next lower order as its error; none when the
+  // ends cannot be interpolated.
+  std::optional<Prediction> predict(double lo, double hi) const {
+    const Probe plo = find(lo), phi = find(hi);
+    if (!plo.interpolable() || !phi.interpolable()) return std::nullopt;
+    const double ulo = std::log(lo), uhi = std::log(hi);
+    double y[4] = {std::log(plo.ratio), std::log(phi.ratio)};
+    double x[4] = {ulo, uhi};
+    int n = 2;
+    // The two nearest others, outside the bracket, whose log ratio lies beyond the ends' in
+    // the same order (so that the inverse is a function).
+    std::vector<std::pair<double, std::pair<double, double>>> others;
+    const bool rising = y[1] > y[0];
+    for (const auto& [d, p] : seen_) {
+      if (!p.interpolable() || (d >= lo && d <= hi)) continue;
+      const double u = std::log(d), g = std::log(p.ratio);
+      const bool below = d < lo;
+      if (below ? (rising ? !(g < y[0]) : !(g > y[0])) : (rising ? !(g > y[1]) : !(g < y[1])))
+        continue;
+      others.push_back({below ? ulo - u : u - uhi, {g, u}});
     }
-    // Bisection finishes what the solver did not, keeping the sign change inside.
-    Probe pa = at(a);
-    for (int i = 0; i < 2000 && !narrowenough(a, b); ++i) {
-      const double mid = a + (b - a) / 2;
-      const Probe pm = at(mid);
+    std::sort(others.begin(), others.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < others.size() && n < 4; ++i, ++n) {
+      y[n] = others[i].second.first;
+      x[n] = others[i].second.second;
+    }
+    auto inside = [&](double u) { return u > ulo && u < uhi; };
+    double best = interpolateatzero(y, x, 2);
+    if (!inside(best)) best = (ulo + uhi) / 2;  // an end on 1 exactly
+    double error = (uhi - ulo) / 2;
+    for (int m = 3; m <= n; ++m) {
+      const double next = interpolateatzero(y, x, m);
+      if (!inside(next)) break;
+      error = std::fabs(next - best);
+      best = next;
+    }
+    return Prediction{best, error};
+  }
+
+  int evaluations = 0;
+
+ private:
+  Probe find(double distance) const {
+    for (const auto& [d, p] : seen_)
+      if (d == distance) return p;
+    return {};
+  }
+
+  const Star& star_;
+  std::vector<std::pair<double, Probe>> seen_;
+};
+
+// Narrows [a, b] (a < b, the signs of ratio - 1 differ at its ends, both modelled) and fills
+// the result.
+void narrow(Search& search, double a, double b, Zams& z) {
+  Probe pa = search.at(a);
+  double widen = 0.0;  // the last missed bracket's half width, relative
+  int misses = 0;      // predictions missed in a row; three, and halving takes over
+  for (int i = 0; i < 2000 && !narrowenough(a, b); ++i) {
+    const std::optional<Prediction> prediction = misses < 3 ? search.predict(a, b) : std::nullopt;
+    if (!prediction) {
+      // Halving, in log distance where the distances allow it.
+      double mid = std::sqrt(a) * std::sqrt(b);
+      if (!(mid > a && mid < b)) mid = a + (b - a) / 2;
+      const Probe pm = search.at(mid);
       if (!pm.defined) break;
       if (pm.positive() == pa.positive()) {
         a = mid;
@@ -91,56 +159,47 @@ class Search {
       } else {
         b = mid;
       }
+      continue;
     }
-    const Probe pb = at(b);
-    z.a = a;
-    z.b = b;
-    z.ratioa = pa.ratio;
-    z.ratiob = pb.ratio;
-    z.distance = a;
-    z.kind = std::fabs(pa.ratio - pb.ratio) > kJump ? ZamsKind::jump : ZamsKind::crossing;
+    const double half = std::max({2 * prediction->error, 4 * widen, kClosest});
+    const double centre = std::exp(prediction->u);
+    const double lo = centre * (1 - half), hi = centre * (1 + half);
+    const double width = b - a;
+    // Two probes around a prediction that is good for a small part of the bracket; one probe
+    // at a rougher one, which brings a model near the crossing for the next prediction.
+    const bool pair = lo > a && hi < b && hi - lo < width / 4;
+    bool undefined = false;
+    for (double d : {pair ? lo : centre, pair ? hi : centre}) {
+      if (!(d > a && d < b)) continue;
+      const Probe p = search.at(d);
+      if (!p.defined) {
+        undefined = true;
+        break;
+      }
+      if (p.positive() == pa.positive()) {
+        a = d;
+        pa = p;
+      } else {
+        b = d;
+      }
+    }
+    if (undefined) break;
+    const bool progress = pair ? a >= lo && b <= hi : b - a <= width / 2;
+    if (progress) {
+      misses = 0;
+      widen = 0.0;
+    } else {
+      ++misses;
+      widen = pair ? half : 0.0;
+    }
   }
-
-  int evaluations = 0;
-
- private:
-  const Star& star_;
-  std::vector<std::pair<double, Probe>> seen_;
-};
-
-// The first bracket going out from `from` by factors of `factor` until `stop`.
-struct Outward {
-  bool found = false;
-  bool limit = false;
-  double a = 0.0, b = 0.0;  // a < b
-  double reached = 0.0;     // the last distance with a defined model
-};
-
-Outward searchoutward(Search& search, double from, Probe start, double factor, double stop) {
-  Outward out;
-  out.reached = from;
-  double d = from;
-  Probe p = start;
-  while (factor < 1 ? d > stop : d < stop) {
-    double next = d * factor;
-    if (factor < 1 ? next < stop : next > stop) next = stop;
-    const Probe q = search.at(next);
-    if (!q.defined) {
-      out.limit = q.limit;
-      return out;
-    }
-    if (q.positive() != p.positive()) {
-      out.found = true;
-      out.a = std::fmin(d, next);
-      out.b = std::fmax(d, next);
-      out.reached = next;
-      return out;
-    }
-    d = next;
-    p = q;
-    out.reached = d;
-  }
-  return out;
+  const Probe pb = search.at(b);
+  z.a = a;
+  z.b = b;
+  z.ratioa = pa.ratio;
+  z.ratiob = pb.ratio;
+  z.distance = a;
+  z.kind = std::fabs(pa.ratio - pb.ratio) > kJump ? ZamsKind::jump : ZamsKind::crossing;
 }
 
 // Three significant digits without an exponent: 7.79, 0.00871, 1234.
@@ -150,6 +209,59 @@ std::string distancetext(double d) {
   if (decimals < 0) decimals = 0;
   if (decimals > 12) decimals = 12;
   return format("%.*f", decimals, d);
+}
+
+// A crossing beyond the scanned range, extrapolated along the line through the two end steps
+// (log ratio against log distance), when there is one.
+std::optional<Prediction> extrapolate(const std::vector<Step>& steps) {
+  const Probe near = probeof(steps.back()), far = probeof(steps.front());
+  if (steps.size() < 2 || !near.interpolable() || !far.interpolable()) return std::nullopt;
+  const double y[2] = {std::log(near.ratio), std::log(far.ratio)};
+  const double x[2] = {std::log(steps.back().distance), std::log(steps.front().distance)};
+  const double u = interpolateatzero(y, x, 2);
+  if (!std::isfinite(u)) return std::nullopt;
+  return Prediction{u, 0.0};
+}
+
+// One side of the search outside the scanned range: out from its end by factors of two.
+struct Side {
+  ZamsSide side = ZamsSide::none;
+  double factor = 1.0;
+  double stop = 0.0;
+  double at = 0.0;  // where it stands: the last distance modelled, defined
+  Probe probe;
+  bool active = false;
+  bool limit = false;
+  double reached = 0.0;  // the last distance with a defined model
+};
+
+// The bracket [lo, hi] of a crossing on side `s`, found by secant steps in log ratio and log
+// distance from the extrapolated crossing outward; none when the steps leave the side's
+// search range, meet an undefined model or stop moving outward.
+std::optional<std::pair<double, double>> secantoutward(Search& search, const Side& s,
+                                                       const Prediction& start) {
+  const bool inward = s.factor < 1;
+  auto beyond = [&](double d, double from) { return inward ? d < from : d > from; };
+  double ulast = std::log(s.at);
+  double glast = std::log(s.probe.ratio);
+  double dlast = s.at;
+  double u = start.u;
+  for (int i = 0; i < 6; ++i) {
+    const double d = std::exp(u);
+    if (!std::isfinite(d) || !beyond(d, dlast) || beyond(d, s.stop)) return std::nullopt;
+    const Probe p = search.at(d);
+    if (!p.interpolable()) return std::nullopt;
+    if (p.positive() != s.probe.positive())
+      return std::pair{std::fmin(dlast, d), std::fmax(dlast, d)};
+    const double g = std::log(p.ratio);
+    const double next = u - g * (u - ulast) / (g - glast);
+    ulast = u;
+    glast = g;
+    dlast = d;
+    // A little beyond the secant's crossing, so that the next step tends to straddle it.
+    u = next + (next - u) * 0.05;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -173,45 +285,92 @@ Zams findzams(const ScanResult& result) {
     const Probe far = probeof(steps[j]);
     const Probe near = probeof(steps[j + 1]);
     if (far.defined && near.defined && far.positive() != near.positive()) {
-      search.narrow(steps[j + 1].distance, steps[j].distance, z);
+      narrow(search, steps[j + 1].distance, steps[j].distance, z);
       z.side = ZamsSide::in;
       z.evaluations = search.evaluations;
       return z;
     }
   }
 
-  // Outside the range: out from each end by factors of two.
-  const Probe nearest = probeof(steps.back());
-  const Probe farthest = probeof(steps.front());
-  Outward nearer, farther;
-  if (nearest.defined)
-    nearer =
-        searchoutward(search, steps.back().distance, nearest, 0.5, star.lightyears / kSearchFactor);
-  if (farthest.defined)
-    farther = searchoutward(search, steps.front().distance, farthest, 2.0,
-                            star.lightyears * kSearchFactor);
-  z.searchednear = nearer.reached;
-  z.searchedfar = farther.reached;
-
+  // Outside the range: out from each end by factors of two, up to 1000 times nearer and
+  // farther, the two sides in turn by their distance from the nominal one (in log distance).
+  // The crossing nearest the nominal distance is the answer, so a side stops once a crossing
+  // is known nearer to the nominal distance than where it stands.
+  Side sides[2];
+  sides[0].side = ZamsSide::nearer;
+  sides[0].factor = 0.5;
+  sides[0].stop = star.lightyears / kSearchFactor;
+  sides[0].at = steps.back().distance;
+  sides[0].probe = probeof(steps.back());
+  sides[1].side = ZamsSide::farther;
+  sides[1].factor = 2.0;
+  sides[1].stop = star.lightyears * kSearchFactor;
+  sides[1].at = steps.front().distance;
+  sides[1].probe = probeof(steps.front());
+  for (Side& s : sides) {
+    s.active = s.probe.defined;
+    s.reached = s.at;
+  }
+  auto closeness = [&](double d) { return std::fabs(std::log(d / star.lightyears)); };
   Zams best;
   double bestcloseness = std::numeric_limits<double>::infinity();
-  for (const auto& [side, out] :
-       {std::pair{ZamsSide::nearer, nearer}, {ZamsSide::farther, farther}}) {
-    if (!out.found) continue;
+  auto found = [&](Side& s, double lo, double hi, double reached) {
+    s.active = false;
+    s.reached = reached;
     Zams candidate = z;
-    search.narrow(out.a, out.b, candidate);
-    candidate.side = side;
-    const double closeness = std::fabs(std::log(*candidate.distance / star.lightyears));
-    if (closeness < bestcloseness) {
-      bestcloseness = closeness;
+    narrow(search, lo, hi, candidate);
+    candidate.side = s.side;
+    const double c = closeness(*candidate.distance);
+    // On equal closeness the nearer side's crossing stands.
+    if (c < bestcloseness || (c == bestcloseness && s.side == ZamsSide::nearer)) {
+      bestcloseness = c;
       best = candidate;
     }
+  };
+  // The side the end steps point to first, by secant steps from the extrapolated crossing; the
+  // doubling search checks the other side up to that crossing's distance from the nominal.
+  if (const std::optional<Prediction> predicted = extrapolate(steps)) {
+    Side& s = sides[predicted->u < std::log(steps.back().distance) ? 0 : 1];
+    const auto bracket = secantoutward(search, s, *predicted);
+    if (bracket)
+      found(s, bracket->first, bracket->second, s.factor < 1 ? bracket->first : bracket->second);
   }
+  for (;;) {
+    Side* s = nullptr;
+    for (Side& t : sides)
+      if (t.active && (!s || closeness(t.at) < closeness(s->at))) s = &t;
+    if (!s) break;
+    const bool inward = s->factor < 1;
+    if (closeness(s->at) >= bestcloseness || !(inward ? s->at > s->stop : s->at < s->stop)) {
+      s->active = false;
+      continue;
+    }
+    double next = s->at * s->factor;
+    if (inward ? next < s->stop : next > s->stop) next = s->stop;
+    const double lo = std::fmin(s->at, next), hi = std::fmax(s->at, next);
+    const Probe q = search.at(next);
+    if (!q.defined) {
+      s->limit = q.limit;
+      s->active = false;
+      continue;
+    }
+    if (q.positive() != s->probe.positive()) {
+      found(*s, lo, hi, next);
+      continue;
+    }
+    s->at = next;
+    s->probe = q;
+    s->reached = next;
+  }
+  z.searchednear = sides[0].reached;
+  z.searchedfar = sides[1].reached;
   if (best.distance) {
+    best.searchednear = z.searchednear;
+    best.searchedfar = z.searchedfar;
     best.evaluations = search.evaluations;
     return best;
   }
-  z.kind = farther.limit || nearer.limit ? ZamsKind::limit : ZamsKind::none;
+  z.kind = sides[0].limit || sides[1].limit ? ZamsKind::limit : ZamsKind::none;
   z.ratioa = steps.back().ratio;
   z.ratiob = steps.front().ratio;
   z.evaluations = search.evaluations;
