@@ -140,6 +140,8 @@ TEST(CliUncertainty, RefusalsNameTheOption) {
        "--samples: 2e6 is not a whole number from 10 to 1000000"},
       {{"--ly-error", "0.1", "--seed", "1.5"},
        "--seed: 1.5 is not a whole number from 0 to 9007199254740992"},
+      {{"--ly-error", "0.1", "--seed", "9007199254740993"},
+       "--seed: 9007199254740993 is not a whole number from 0 to 9007199254740992"},
       {{"--samples", "100"}, "--samples 100: needs an error"},
       {{"--seed", "3"}, "--seed 3: needs an error"},
       {{"--draws", "d.csv"}, "--draws d.csv: needs an error"},

@@ -2,6 +2,8 @@
 
 #include <tbb/parallel_for.h>
 
+#include <charconv>
+
 #include "io/strict_number.hpp"
 
 namespace marivolt {
@@ -115,6 +117,17 @@ std::string errorcombinationproblem(const ErrorOptions& o, const std::string& di
              ", but the distance is given with " + distanceoption;
     if (f.text == &ErrorOptions::teff_error && !hastemperature)
       return std::string(f.option) + " " + *(o.*f.text) + ": needs --teff or --type";
+  }
+  // A seed typed as a whole number above 2^53 would round to one inside the range as a double.
+  if (o.seed) {
+    const std::string& text = *o.seed;
+    const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
+    unsigned long long seed = 0;
+    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), seed);
+    if ((ec == std::errc::result_out_of_range ||
+         (ec == std::errc{} && end == text.data() + text.size() && seed > kMaxSeed)) &&
+        begin != text.data() + text.size())
+      return "--seed: " + text + " is not a whole number from 0 to 9007199254740992";
   }
   if (!anyerror) {
     if (o.samples) return "--samples " + *o.samples + ": needs an error (--vmag-error, ...)";
