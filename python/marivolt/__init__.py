@@ -141,6 +141,44 @@ class Scan:
         # arrival: the engine gives the same values for the same star, bit for bit.
         return (_rescan, (self.star,))
 
+    def __eq__(self, other):
+        """Equal when the stars are and every step, status and ZAMS value is the same
+        (NaN where both are undefined)."""
+        if not isinstance(other, Scan):
+            return NotImplemented
+        if self.star != other.star or self.status != other.status:
+            return False
+        if not _same(self._zams, other._zams):
+            return False
+        mine, theirs = self.steps, other.steps
+        return mine.keys() == theirs.keys() and all(_same(mine[k], theirs[k]) for k in mine)
+
+    def __hash__(self):
+        return hash((self.star, self.status))
+
+
+def _same(a, b):
+    """Equality of values, arrays and dicts of them, with NaN equal to NaN."""
+    if isinstance(a, dict):
+        return isinstance(b, dict) and a.keys() == b.keys() and all(_same(a[k], b[k]) for k in a)
+    if isinstance(a, _np.ndarray):
+        if not isinstance(b, _np.ndarray) or a.dtype != b.dtype or a.shape != b.shape:
+            return False
+        return bool(_np.array_equal(a, b, equal_nan=a.dtype.kind == "f"))
+    if isinstance(a, float) and isinstance(b, float) and a != a and b != b:
+        return True
+    return a == b
+
+
+def _make_star(kwargs):
+    """A pickled Star arriving: built again from its keywords."""
+    return _core.make_star(kwargs)
+
+
+def _scan_result(star):
+    """A pickled compiled scan result arriving: its star scanned again."""
+    return _core.scan(star)
+
 
 def _rescan(star):
     return Scan(_core.scan(star))
@@ -221,6 +259,11 @@ def batch(df, jobs=None, first_line=2):
         raise ValueError(f"jobs: {jobs!r} is not a positive whole number of threads")
     if isinstance(first_line, bool) or not isinstance(first_line, (int, _np.integer)):
         raise TypeError(f"first_line: expected an int, not {type(first_line).__name__}")
+    # Each row's line, first_line + i, is a signed 64-bit integer.
+    last = int(first_line) + max(len(df) - 1, 0)
+    if int(first_line) < -2**63 or last > 2**63 - 1:
+        raise ValueError(f"first_line: {int(first_line)} is out of range: the rows' lines "
+                         f"must lie from -2**63 to 2**63 - 1 (the last would be {last})")
     names = [str(c) for c in df.columns]
     columns = [_cells(df.iloc[:, i]) for i in range(len(names))]
     out = _core.batch(names, columns, int(first_line), int(min(jobs, 1024)))

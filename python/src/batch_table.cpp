@@ -177,6 +177,11 @@ py::dict runbatch(const py::list& names, const py::list& columns, long firstline
 
   std::size_t n = 0;
   if (!columns.empty()) n = static_cast<std::size_t>(py::len(columns[0]));
+  // Every row's line number firstline + i must be a long: no wrap-around.
+  if (n > 0 && firstline > std::numeric_limits<long>::max() - static_cast<long>(n - 1))
+    throw py::value_error("first_line: " + std::to_string(firstline) +
+                          " is out of range: the last row's line would pass " +
+                          std::to_string(std::numeric_limits<long>::max()));
   // Only the columns the engine reads are converted; the others pass through in Python and
   // stand here as empty cells.
   const std::size_t width = header.size();

@@ -66,6 +66,17 @@ std::string starrepr(const Star& star) {
   return s;
 }
 
+// What makes two stars equal: every field of the star as understood, with its notes.
+py::tuple starkey(const PyStar& s) {
+  py::list items;
+  for (const auto& [name, cell] : starfields(s.star))
+    items.append(py::make_tuple(std::string(name), fieldobject(cell)));
+  items.append(py::make_tuple("chemistry", chemistryname(s.star.chemistry.preset)));
+  items.append(py::make_tuple("teff_given", s.star.equiv));
+  items.append(py::make_tuple("notes", py::tuple(py::cast(s.notes))));
+  return py::tuple(items);
+}
+
 std::shared_ptr<PyStar> makestar(const py::dict& kwargs) {
   StarRequest request = starrequestfrom(kwargs);
   BuiltStar built = buildstarorraise(request);
@@ -158,6 +169,9 @@ PYBIND11_MODULE(_core, m) {
   using namespace marivolt::python;
   m.doc() = "The MARIVOLT engine; use the marivolt package, which documents the API.";
 
+  m.def("make_star", &makestar, py::arg("kwargs"));
+  m.def("scan", &runscan, py::arg("star").none(false));
+
   py::class_<PyStar, std::shared_ptr<PyStar>>(m, "Star",
                                               "A star as the engine understood it (read-only).")
       .def_property_readonly("name", [](const PyStar& s) { return s.star.name; })
@@ -194,9 +208,22 @@ PYBIND11_MODULE(_core, m) {
           "keywords", [](const PyStar& s) { return requestkwargs(s.request); },
           "The keyword arguments the star was built from.")
       .def("__repr__", [](const PyStar& s) { return starrepr(s.star); })
+      // Stars are values: equal when the engine understood them alike.
+      .def(
+          "__eq__",
+          [](const PyStar& a, py::handle other) -> py::object {
+            if (!py::isinstance<PyStar>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(starkey(a).equal(starkey(other.cast<const PyStar&>())));
+          },
+          py::is_operator())
+      .def("__hash__", [](const PyStar& s) { return py::hash(starkey(s)); })
       // A star travels to another process (a Dask worker) as its keywords, built again there.
-      .def(py::pickle([](const PyStar& s) { return requestkwargs(s.request); },
-                      [](const py::dict& kwargs) { return makestar(kwargs); }));
+      // __reduce__ serves every pickle protocol, 0 and 1 too (pybind11's own pickling needs 2).
+      // The function named is the package's: a compiled function cannot be pickled by name.
+      .def("__reduce__", [](const PyStar& s) {
+        return py::make_tuple(py::module_::import("marivolt").attr("_make_star"),
+                              py::make_tuple(requestkwargs(s.request)));
+      });
 
   py::class_<PyScan, std::shared_ptr<PyScan>>(m, "ScanResult")
       .def_property_readonly(
@@ -211,10 +238,13 @@ PYBIND11_MODULE(_core, m) {
                return py::none();
              return py::float_(s.result.steps.back().model.lratio);
            })
-      .def("report", [](const PyScan& s) { return scanreporttext(s.result); });
+      .def("report", [](const PyScan& s) { return scanreporttext(s.result); })
+      // Pickled as its star, scanned again where it arrives.
+      .def("__reduce__", [](const PyScan& s) {
+        return py::make_tuple(py::module_::import("marivolt").attr("_scan_result"),
+                              py::make_tuple(std::const_pointer_cast<PyStar>(s.star)));
+      });
 
-  m.def("make_star", &makestar, py::arg("kwargs"));
-  m.def("scan", &runscan, py::arg("star").none(false));
   m.def(
       "model_at",
       [](const std::shared_ptr<PyStar>& star, py::handle distance) {

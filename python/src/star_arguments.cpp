@@ -94,6 +94,24 @@ std::optional<std::string> chemistryname(py::handle value) {
   return utf8(value, "chemistry");
 }
 
+// Text for a message with its control bytes written as \xNN: an exception's text ends at a
+// NUL, and a message should show what it names.
+std::string escaped(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 constexpr std::array<const char*, 16> kKeywords = {
     "ly",  "pc",        "parallax", "parallax_mas", "au", "vmag", "teff", "type",
     "cls", "structure", "range",    "chemistry",    "x",  "y",    "cno",  "name",
@@ -107,7 +125,7 @@ StarRequest starrequestfrom(const py::dict& kwargs) {
     bool known = false;
     for (const char* k : kKeywords) known = known || key == k;
     if (!known)
-      throw py::type_error("unexpected keyword argument '" + key +
+      throw py::type_error("unexpected keyword argument '" + escaped(key) +
                            "' (the keywords are ly, pc, parallax, parallax_mas, au, vmag, teff, "
                            "type, cls, structure, range, chemistry, x, y, cno, name)");
   }
@@ -142,7 +160,8 @@ std::string keywordfor(std::string_view field) {
 BuiltStar buildstarorraise(const StarRequest& request) {
   Result<BuiltStar> built = buildstar(request);
   if (!built) {
-    const FieldError& e = built.error();
+    FieldError e = built.error();
+    e.value = escaped(e.value);
     throw py::value_error(e.message(keywordfor(e.field)));
   }
   return std::move(built.value());
