@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "literal/numeric.hpp"
 #include "model/numeric.hpp"
-#include "model/numeric_reference.hpp"
 
 namespace {
 

@@ -1,16 +1,17 @@
 // One complete depth scan for each of the three structures: the dialogue's scan with its report
 // collected in memory and the engine's scan without text (both with the fast forms), and the
-// scan's numbers without text with the fast and with the reference forms of findbeta and the
-// nuclear luminosity side by side.
+// scan's numbers without text with the engine's kernels and with the literal forms of findbeta
+// and the nuclear luminosity side by side.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
 
+#include "bench_stars.hpp"
 #include "console/console.hpp"
 #include "console/report.hpp"
 #include "dialogue/scan_run.hpp"
-#include "scan_values.hpp"
-#include "state/model_state.hpp"
+#include "literal/luminosity.hpp"
+#include "scan/depth_scan.hpp"
 
 namespace {
 
@@ -18,11 +19,11 @@ using namespace marivolt;
 using bench::sunlike;
 
 void BM_DepthScan(benchmark::State& state) {
-  const ModelState initial = sunlike(static_cast<int>(state.range(0)));
+  const EntryState initial = bench::sunlikeentry(static_cast<int>(state.range(0)));
   std::istringstream in;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    ModelState s = initial;
+    EntryState s = initial;
     std::ostringstream out;
     Console console(in, out);
     Report report;
@@ -37,11 +38,8 @@ BENCHMARK(BM_DepthScan)->ArgName("starform")->Arg(0)->Arg(1)->Arg(2)->Unit(bench
 
 // The engine's own scan (fast forms), no text.
 void BM_EngineScanState(benchmark::State& state) {
-  const ModelState initial = sunlike(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    ModelState s = initial;
-    benchmark::DoNotOptimize(scanstate(s, {}).steps.back().ratio);
-  }
+  const Star star = sunlike(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(scan(star).steps.back().ratio);
 }
 BENCHMARK(BM_EngineScanState)
     ->ArgName("starform")
@@ -50,24 +48,35 @@ BENCHMARK(BM_EngineScanState)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond);
 
-void scannumbers(benchmark::State& state, const bench::Forms& forms) {
-  const ModelState initial = sunlike(static_cast<int>(state.range(0)));
-  if (!bench::agreeswithscan(initial)) {
-    state.SkipWithError("the benchmark's copy of the scan arithmetic differs from the program's");
+// True when the literal forms give the engine's scan of `star`: every step's ratio, age and
+// core lifetime to the last bit.
+bool literalagrees(const Star& star) {
+  const ScanResult engine = scan(star);
+  const ScanResult literal = scanwith(star, {}, literal::kKernels);
+  if (engine.steps.size() != literal.steps.size()) return false;
+  for (std::size_t i = 0; i < engine.steps.size(); ++i) {
+    const Step& a = engine.steps[i];
+    const Step& b = literal.steps[i];
+    if (a.ratio != b.ratio || a.core.starage != b.core.starage ||
+        a.core.corelifetime != b.core.corelifetime)
+      return false;
+  }
+  return true;
+}
+
+void scannumbers(benchmark::State& state, const Kernels& kernels) {
+  const Star star = sunlike(static_cast<int>(state.range(0)));
+  if (!literalagrees(star)) {
+    state.SkipWithError("the literal forms' scan differs from the engine's");
     return;
   }
-  for (auto _ : state) {
-    ModelState s = initial;
-    bench::ScanNumbers record;
-    bench::scanvalues(s, record, forms);
-    benchmark::DoNotOptimize(record);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(scanwith(star, {}, kernels).steps.back().ratio);
 }
 void BM_ScanNumbersFast(benchmark::State& state) {
-  scannumbers(state, bench::kFast);
+  scannumbers(state, kEngineKernels);
 }
 void BM_ScanNumbersReference(benchmark::State& state) {
-  scannumbers(state, bench::kReference);
+  scannumbers(state, literal::kKernels);
 }
 BENCHMARK(BM_ScanNumbersFast)
     ->ArgName("starform")

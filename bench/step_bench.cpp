@@ -1,107 +1,75 @@
-// One scan step: the star model at one distance (report kept in memory) and the nuclear
+// One scan step: the star model at one distance (report lines kept in memory) and the nuclear
 // luminosity integrated over its polytrope, for each structure; and the step's numbers without
-// text with the fast and the reference forms side by side.
+// text with the engine's kernels and the literal forms side by side.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-
-#include "console/console.hpp"
+#include "bench_stars.hpp"
 #include "console/report.hpp"
-#include "nuclear/luminosity.hpp"
-#include "nuclear/luminosity_reference.hpp"
-#include "reference/polytrope_tables.hpp"
+#include "literal/luminosity.hpp"
 #include "render/step_text.hpp"
-#include "scan_values.hpp"
-#include "state/model_state.hpp"
+#include "scan/depth_scan.hpp"
 
 namespace {
 
 using namespace marivolt;
 
-ModelState sunlikestar(int starform) {
-  ModelState s;
-  initpolytrope(s);
-  s.starform = starform;
-  s.visualmag = 4.830000186844268;  // the Sun's absolute bolometric magnitude at 10 pc
-  s.surfacetemp = 5770.0;
-  s.sp.surftemp = 5770.0;
-  s.sp.spectcode = 'G';
-  s.sp.spectnumber = 2.0;
-  s.chemx = 0.75;
-  s.chemy = 0.23;
-  s.chemz = 0.02;
-  s.chemmu = 1.0 / (2 * 0.75 + 0.75 * 0.23 + 0.5 * 0.02);
-  s.real_xcno = constants::xcno;
+// The Sun's absolute bolometric magnitude at 10 pc (32.6 ly).
+Star sunlikestar(int starform) {
+  Star s = bench::sunlike(starform);
+  s.vmag = 4.830000186844268;
   return s;
 }
 
 void onestep(benchmark::State& state, int starform) {
-  ModelState s = sunlikestar(starform);
-  std::istringstream in;
-  std::ostringstream out;
-  Console console(in, out);
+  const Star s = sunlikestar(starform);
+  const Polytrope& p = polytropeof(starform);
   Report report;
   for (auto _ : state) {
     report.openmemory();
-    const StarStep step = modelstar(s, console, report, 32.6);
-    nuclearluminosity(s, 0);
+    const StarStep step = starmodel(p, s, 32.6);
+    writestarmodel(report, step, starform);
     benchmark::DoNotOptimize(step.tc);
-    benchmark::DoNotOptimize(s.totalluminosity);
+    benchmark::DoNotOptimize(nuclearluminosity(p, step, s.chemistry).total);
   }
 }
 
 void modelonly(benchmark::State& state, int starform) {
-  ModelState s = sunlikestar(starform);
-  std::istringstream in;
-  std::ostringstream out;
-  Console console(in, out);
+  const Star s = sunlikestar(starform);
+  const Polytrope& p = polytropeof(starform);
   Report report;
   for (auto _ : state) {
     report.openmemory();
-    benchmark::DoNotOptimize(modelstar(s, console, report, 32.6).tc);
+    const StarStep step = starmodel(p, s, 32.6);
+    writestarmodel(report, step, starform);
+    benchmark::DoNotOptimize(step.tc);
   }
 }
 
+void luminosity(benchmark::State& state, int starform, const Kernels& kernels) {
+  const Star s = sunlikestar(starform);
+  const Polytrope& p = polytropeof(starform);
+  const StarStep step = starmodel(p, s, 32.6);
+  for (auto _ : state) benchmark::DoNotOptimize(kernels.nuclear(p, step, s.chemistry).total);
+}
 void luminosityonly(benchmark::State& state, int starform) {
-  ModelState s = sunlikestar(starform);
-  std::istringstream in;
-  std::ostringstream out;
-  Console console(in, out);
-  Report report;
-  report.openmemory();
-  modelstar(s, console, report, 32.6);
-  for (auto _ : state) {
-    nuclearluminosity(s, 0);
-    benchmark::DoNotOptimize(s.totalluminosity);
-  }
+  luminosity(state, starform, kEngineKernels);
+}
+void luminosityreference(benchmark::State& state, int starform) {
+  luminosity(state, starform, literal::kKernels);
 }
 
 // The step at the nominal distance of the benchmark star (100 ly).
-void stepnumbers(benchmark::State& state, int starform, const bench::Forms& forms) {
-  const ModelState initial = bench::sunlike(starform);
-  ModelState s = initial;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(bench::stepvalues(s, 100.0, forms));
-  }
+void stepnumbers(benchmark::State& state, int starform, const Kernels& kernels) {
+  const Star s = bench::sunlike(starform);
+  const Polytrope& p = polytropeof(starform);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(scanstep(p, s, 10, 100.0, 0.0, {}, kernels).core.starage);
 }
 void stepnumbersfast(benchmark::State& state, int starform) {
-  stepnumbers(state, starform, bench::kFast);
+  stepnumbers(state, starform, kEngineKernels);
 }
 void stepnumbersreference(benchmark::State& state, int starform) {
-  stepnumbers(state, starform, bench::kReference);
-}
-void luminosityreference(benchmark::State& state, int starform) {
-  ModelState s = sunlikestar(starform);
-  std::istringstream in;
-  std::ostringstream out;
-  Console console(in, out);
-  Report report;
-  report.openmemory();
-  modelstar(s, console, report, 32.6);
-  for (auto _ : state) {
-    nuclearluminosityreference(s, 0);
-    benchmark::DoNotOptimize(s.totalluminosity);
-  }
+  stepnumbers(state, starform, literal::kKernels);
 }
 
 BENCHMARK_CAPTURE(stepnumbersfast, n3, 0);

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "dialogue/entry_state.hpp"
 #include "dialogue/main_menu.hpp"
-#include "state/model_state.hpp"
 
 namespace {
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DiscardBuffer discard;
   std::ostream out(&discard);
   marivolt::Console console(in, out);
-  marivolt::ModelState state;
+  marivolt::EntryState state;
   const int status = marivolt::runmarivolt(console, state);
   if (status != 0 && status != 1) std::abort();
   return 0;

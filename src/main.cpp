@@ -9,8 +9,8 @@
 #include "cli/scan_command.hpp"
 #include "cli/version.hpp"
 #include "console/console.hpp"
+#include "dialogue/entry_state.hpp"
 #include "dialogue/main_menu.hpp"
-#include "state/model_state.hpp"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr const char* kUsage =
 
 int interactive() {
   std::ios::sync_with_stdio(false);
-  marivolt::ModelState state;
+  marivolt::EntryState state;
   marivolt::Console console(std::cin, std::cout);
   return marivolt::runmarivolt(console, state);
 }

@@ -1,20 +1,51 @@
-#include "render/step_text.hpp"
+#include "scan/core_age.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "reference/polytrope_tables.hpp"
+#include "reference/constants.hpp"
+#include "render/step_text.hpp"
 
 namespace marivolt {
 namespace {
+
+// A step's values as the core analysis reads them, and what it leaves for the next step.
+struct StepInputs {
+  int starform = 0;
+  double xtc = 0.0, xdensitycentral = 0.0, xrstar = 0.0, xmstar = 0.0, bclratio = 0.0;
+  double chemx = 0.0, chemy = 0.0, chemz = 0.0, chemmu = 0.0;
+  double totalluminosity = 0.0, totalhluminosity = 0.0;
+  double rhcore = 0.0, delh = 0.0, claynormx = 0.0;
+};
+
+// The core of the step in `s`, its lines written; rhcore, delh and claynormx kept in `s`.
+CoreAge coreage(StepInputs& s, Report& report, double ratio) {
+  StarStep model;
+  model.tc = s.xtc;
+  model.densitycentral = s.xdensitycentral;
+  model.rstar = s.xrstar;
+  model.mstar = s.xmstar;
+  model.lratio = s.bclratio;
+  Chemistry chemistry;
+  chemistry.x = s.chemx;
+  chemistry.y = s.chemy;
+  chemistry.z = s.chemz;
+  chemistry.mu = s.chemmu;
+  const CoreAge core = coreage(polytropeof(s.starform), model, chemistry, ratio, s.claynormx);
+  s.rhcore = core.rhcore;
+  s.delh = core.delh;
+  s.claynormx = core.claynormx;
+  writecoreage(report, core,
+               {ratio, s.totalhluminosity, s.bclratio, s.xrstar, s.xmstar, chemistry});
+  return core;
+}
 
 // The star of one solar luminosity, mass and radius at 5770 K, X = 0.75, Y = 0.23, Z = 0.02,
 // as the n = 3 model leaves it: central temperature 1.18050e7 K, central density 76317.04.
 class SunLikeCore : public ::testing::Test {
  protected:
   void SetUp() override {
-    initpolytrope(s);
     s.starform = 0;
     s.xtc = 1.18050e7;
     s.xdensitycentral = 76317.04;
@@ -36,7 +67,7 @@ class SunLikeCore : public ::testing::Test {
 
   bool has(const std::string& line) const { return report.text().find(line) != std::string::npos; }
 
-  ModelState s;
+  StepInputs s;
   Report report;
 };
 

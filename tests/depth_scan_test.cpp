@@ -11,7 +11,7 @@
 #include "console/program_exit.hpp"
 #include "dialogue/scan_run.hpp"
 #include "io/format.hpp"
-#include "reference/polytrope_tables.hpp"
+#include "reference/constants.hpp"
 #include "render/step_text.hpp"
 
 namespace marivolt {
@@ -183,7 +183,6 @@ bool startswith(const std::string& text, const std::string& prefix) {
 class DepthScan : public ::testing::Test {
  protected:
   void SetUp() override {
-    initpolytrope(s);
     s.sp.starname = "Sol_like";
     s.sp.spectcode = 'G';
     s.sp.spectnumber = 2.0;
@@ -200,13 +199,12 @@ class DepthScan : public ::testing::Test {
     s.chemz = 0.02;
     s.chemmu = 1 / (2 * 0.75 + 0.75 * 0.23 + 0.5 * 0.02);
     s.real_xcno = constants::xcno;
-    s.msmodels = 1;
     report.openmemory();
   }
 
   void scan() { processmsmodels(s, console, report, record); }
 
-  ModelState s;
+  EntryState s;
   Report report;
   ScanRecord record;
   std::istringstream in;
@@ -216,7 +214,6 @@ class DepthScan : public ::testing::Test {
 
 TEST_F(DepthScan, HundredLightYearGrid) {
   scan();
-  EXPECT_EQ(s.msmodels, 20);
   for (int j = 0; j < kScanSteps; ++j)
     EXPECT_NEAR(record.distance[static_cast<std::size_t>(j)], 105.0 - 0.5 * j, 1e-12) << j;
   EXPECT_NEAR(record.errorsec[0], 0.001552380952380951, 1e-18);

@@ -15,7 +15,7 @@
 #include "dialogue/chemistry_entry.hpp"
 #include "dialogue/distance_entry.hpp"
 #include "io/format.hpp"
-#include "scan/depth_scan.hpp"
+#include "marivolt/scan.hpp"
 
 namespace marivolt {
 namespace {
@@ -32,7 +32,7 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-std::string enterchemistry(const std::string& input, ModelState& s, int* choice = nullptr) {
+std::string enterchemistry(const std::string& input, EntryState& s, int* choice = nullptr) {
   std::istringstream in(input);
   std::ostringstream out;
   Console console(in, out);
@@ -62,7 +62,7 @@ TEST(ChemistryEntry, StoresEachPresetWithTheDefaultCarbonNitrogenOxygen) {
       {5, 0.5976, 0.3825, 0.0199, "0.670230", ""},
   };
   for (const Case& c : cases) {
-    ModelState s;
+    EntryState s;
     int choice = 0;
     const std::string out = enterchemistry(std::to_string(c.answer), s, &choice);
     EXPECT_EQ(choice, c.answer);
@@ -90,7 +90,7 @@ TEST(ChemistryEntry, StoresEachPresetWithTheDefaultCarbonNitrogenOxygen) {
 TEST(ChemistryEntry, RefusesAnAnswerOutsideOneToFiveWithTheFifteenLines) {
   const std::string first = "\nMOLECULAR WEIGHT & CHEMISTRY ENTRY - model=0.\n";
   const std::string last = "       5 Clayton Sun chemistry X=0.5976, Y=.3825, Z=.0199 : ";
-  ModelState s;
+  EntryState s;
   const std::string out = enterchemistry("0 6 abc 2", s);
   EXPECT_EQ(count(out, first), 4);
   EXPECT_EQ(count(out, "model = 0.  [First model = 0.]\n"), 4);
@@ -104,7 +104,7 @@ TEST(ChemistryEntry, RefusesAnAnswerOutsideOneToFiveWithTheFifteenLines) {
 }
 
 TEST(CustomChemistry, TakesXThenYThenTheCarbonNitrogenOxygenFraction) {
-  ModelState s;
+  EntryState s;
   int choice = 0;
   const std::string out = enterchemistry("3 0.7 0.28 0.01", s, &choice);
   EXPECT_EQ(choice, kCustomChemistry);
@@ -128,7 +128,7 @@ TEST(CustomChemistry, RefusesEachAnswerAtItsOwnQuestion) {
   const std::string xrefusal = "Domain error: X must be <= 1.0.\n";
   const std::string zrefusal = "Domain error: must have 0 <= 1.0 - X - Y <= 1.0.\n";
   const std::string yrefusal = "Domain error: Y must be >= 0.0.\n";
-  ModelState s;
+  EntryState s;
   const std::string out =
       enterchemistry("3 1.01 -0.1 1e999 0.7 0.31 -0.1 -1e999 0.28 0.03 -0.001 0.02", s);
   EXPECT_TRUE(has(out, xprompt + "\nEntered X = 1.010000.\n" + xrefusal + xprompt +
@@ -164,7 +164,7 @@ TEST(CustomChemistry, AcceptsTheEndsOfEveryRange) {
       {"3 0.5 0.25 0.25", 0.5, 0.25, 0.25, 0.25},
   };
   for (const Case& c : cases) {
-    ModelState s;
+    EntryState s;
     const std::string out = enterchemistry(c.input, s);
     EXPECT_FALSE(has(out, "error")) << c.input;
     EXPECT_FALSE(has(out, "try again")) << c.input;
@@ -196,7 +196,7 @@ TEST(InputSummary, ShowsTheStarAsEnteredAndMarksItEntered) {
       {'V', 7, kBrightGiant, 0, "Spectral type V7 II [bright giant].\n"},
   };
   for (const Case& c : cases) {
-    ModelState s;
+    EntryState s;
     s.sp.starname = "Sirius_CMa";
     s.lightyears = 8.7;
     s.visualmag = -1.42;
@@ -220,7 +220,6 @@ TEST(InputSummary, ShowsTheStarAsEnteredAndMarksItEntered) {
                              "Model=0 chemistry: Schwarzschild abundances for population I:\n"
                              "X = 0.750000, Y = 0.230000, Z = 0.020000, mu = 0.594354.\n"
                              "\nStellar model entered.\n");
-    EXPECT_EQ(s.msmodels, 1);
   }
 }
 
@@ -243,7 +242,6 @@ class RunScan : public ::testing::Test {
     std::istringstream in(input);
     std::ostringstream out;
     Console console(in, out);
-    s_.msmodels = 1;
     runscan(console, s_, scan);
     left_ = in.rdbuf()->in_avail() > 0 ? in.str().substr(in.tellg()) : "";
     return out.str();
@@ -257,35 +255,32 @@ class RunScan : public ::testing::Test {
   }
 
   fs::path home_, dir_;
-  ModelState s_;
+  EntryState s_;
   std::string left_;  // input the run did not read
 };
 
 struct ScanSeen {
   int calls = 0;
-  int msmodels = -1;
   bool reportopen = false;
   bool reportempty = false;
 };
 ScanSeen seen;
 
-void writingscan(ModelState& s, Console& console, Report& report) {
+void writingscan(EntryState& /*s*/, Console& console, Report& report) {
   ++seen.calls;
-  seen.msmodels = s.msmodels;
   seen.reportopen = report.isopen();
   seen.reportempty = std::ifstream("marivolt.txt").peek() == std::ifstream::traits_type::eof();
-  s.msmodels = 20;
   console.print("scanning\n");
   report.print("MARIVOLT Stellar Distance Scanner\n");
   report.printf("Starname=%s, models=%d, Range: +-%2.2f percent.\n\n", "Sun", 20, 5.0);
 }
 
-void limitscan(ModelState& /*s*/, Console& /*console*/, Report& report) {
+void limitscan(EntryState& /*s*/, Console& /*console*/, Report& report) {
   report.print("L/Lsun = 1.0e+08\n");
   throw ProgramExit{1};
 }
 
-void askingscan(ModelState& /*s*/, Console& console, Report& report) {
+void askingscan(EntryState& /*s*/, Console& console, Report& report) {
   report.print("first step\n");
   console.print("Enter 1 to proceed :");
   console.readtoken();
@@ -296,7 +291,6 @@ TEST_F(RunScan, OpensTheReportEmptyRunsTheScanAndClosesIt) {
   seen = {};
   const std::string out = run("1 next", writingscan);
   EXPECT_EQ(seen.calls, 1);
-  EXPECT_EQ(seen.msmodels, 1);
   EXPECT_TRUE(seen.reportopen);
   EXPECT_TRUE(seen.reportempty);
   EXPECT_EQ(out, "scanning\nReportFile=marivolt.txt in MARIVOLT directory. Enter 1 for new run:");
@@ -363,25 +357,21 @@ TEST_F(RunScan, EndOfInputAtTheNewRunQuestionIsLeftToTheMenu) {
 // The dialogue from its first question to the scan, with the state the scan starts from.
 TEST_F(RunScan, TheDialogueHandsTheScanACompleteStar) {
   struct Start {
-    int msmodels;
     double lightyears, scanscale, percent, visualmag, surfacetemp;
     int starform;
     Spectral sp;
     double chemx, chemy, chemz, chemmu, real_xcno;
   };
   static Start start;
-  const ScanFunction capture = [](ModelState& s, Console&, Report& report) {
-    start = {s.msmodels,    s.lightyears, s.scanscale, s.percent, s.visualmag,
-             s.surfacetemp, s.starform,   s.sp,        s.chemx,   s.chemy,
-             s.chemz,       s.chemmu,     s.real_xcno};
+  const ScanFunction capture = [](EntryState& s, Console&, Report& report) {
+    start = {s.lightyears, s.scanscale, s.percent, s.visualmag, s.surfacetemp, s.starform,
+             s.sp,         s.chemx,     s.chemy,   s.chemz,     s.chemmu,      s.real_xcno};
     report.print("scanned\n");
   };
   std::istringstream in("1 8.7 Sirius_CMa 0 -1.42 2 A 1 8 1 1");
   std::ostringstream out;
   Console console(in, out);
-  s_.msmodels = 20;
   modeldialogue(console, s_, capture);
-  EXPECT_EQ(start.msmodels, 1);
   EXPECT_EQ(start.lightyears, 8.7);
   EXPECT_EQ(start.scanscale, 1.0);
   EXPECT_EQ(start.percent, 5.0);
@@ -421,8 +411,8 @@ TEST_F(RunScan, TheScanResultNamesTheChemistryAnswered) {
       {"5", kClaytonSun, 0.5976},
   };
   static Chemistry named;
-  const ScanFunction scanned = [](ModelState& s, Console&, Report&) {
-    named = scanstate(s, {}).star.chemistry;
+  const ScanFunction scanned = [](EntryState& s, Console&, Report&) {
+    named = scan(starof(s)).star.chemistry;
   };
   for (const Case& c : cases) {
     std::istringstream in(std::string("1 8.7 Sirius_CMa 0 -1.42 2 A 1 8 ") + c.answers + " 1");

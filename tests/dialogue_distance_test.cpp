@@ -13,7 +13,7 @@ namespace marivolt {
 namespace {
 
 // Runs the distance stage on `input` and returns what it printed.
-std::string enterdistance(const std::string& input, ModelState& s) {
+std::string enterdistance(const std::string& input, EntryState& s) {
   std::istringstream in(input);
   std::ostringstream out;
   Console console(in, out);
@@ -32,18 +32,12 @@ constexpr const char* kMenuTitle =
 constexpr const char* kMenuEnd =
     "        +- 0.1% around this nominal distance for focus in 20 steps: ";
 
-TEST(StartDialogue, FillsTablesResetsTheStarCountAndIntroduces) {
-  ModelState s;
-  s.msmodels = 20;  // left by an earlier scan
+TEST(StartDialogue, Introduces) {
+  EntryState s;
   std::istringstream in;
   std::ostringstream out;
   Console console(in, out);
-  startdialogue(console, s);
-  EXPECT_EQ(s.msmodels, 0);
-  EXPECT_EQ(s.spectable[kDwarfPlane][2][1], 10265.0);  // A1 dwarf
-  EXPECT_EQ(s.spectable[kGiantPlane][5][5], 3780.0);   // K5 giant
-  EXPECT_EQ(s.xr[27], 6.5);
-  EXPECT_EQ(s.yxr[34], 9.53581);
+  startdialogue(console);
   EXPECT_EQ(out.str(),
             "\nMAIN SEQUENCE BATCH MODELING VARIABLE INPUT for 1 star.\n"
             "The output report file marivolt.txt is in same directory as MARIVOLT.\n"
@@ -55,7 +49,7 @@ TEST(StartDialogue, FillsTablesResetsTheStarCountAndIntroduces) {
 }
 
 TEST(DistanceEntry, ShowsTheWholeMenuAndEchoesTheTokenAsTyped) {
-  ModelState s;
+  EntryState s;
   const std::string out = enterdistance("7abc 10", s);
   EXPECT_EQ(out.find(kMenuTitle), 0u);
   EXPECT_NE(out.find("Fine scanning options -> +- 1 percent, \n"), std::string::npos);
@@ -108,7 +102,7 @@ TEST(DistanceEntry, ConvertsEveryOptionWithTheTruncatedConstants) {
       {"9.9 8.7", 8.7, 0.02, 0.1, "\nEntered 8.700000e+00 light-years nominal distance,\n"},
   };
   for (const Case& c : cases) {
-    ModelState s;
+    EntryState s;
     const std::string out = enterdistance(c.input, s);
     EXPECT_NE(out.find(std::string(": ") + c.lines), std::string::npos) << c.input << "\n" << out;
     EXPECT_NEAR(s.lightyears, c.lightyears, 1e-8) << c.input;
@@ -119,7 +113,7 @@ TEST(DistanceEntry, ConvertsEveryOptionWithTheTruncatedConstants) {
 }
 
 TEST(DistanceEntry, RefusesAChoiceOutsideOneToNineWithTheWholeMenu) {
-  ModelState s;
+  EntryState s;
   s.scanscale = 8.0;  // left by an earlier dialogue: every showing of the menu resets it
   s.percent = 40.0;
   const std::string out = enterdistance("0 10 abc -1 0.5 1 8.7", s);
@@ -170,7 +164,7 @@ TEST(DistanceEntry, RefusesUnusableDistancesAndAsksOnlyItsOwnPromptAgain) {
       {"4", "1e-320", au, "AU"},  // so few AU that the light-years are 0
   };
   for (const Case& c : cases) {
-    ModelState s;
+    EntryState s;
     const std::string out = enterdistance(std::string(c.choice) + " " + c.bad + " 2", s);
     const std::string refusal =
         std::string(c.name) + " = " + c.bad + " is an illegal value. Try again.\n";
@@ -186,7 +180,7 @@ TEST(DistanceEntry, RefusesUnusableDistancesAndAsksOnlyItsOwnPromptAgain) {
 
 TEST(DistanceEntry, EndOfInputLeavesTheStageWithTheConsoleLines) {
   for (const char* input : {"", "1", "4 0"}) {
-    ModelState s;
+    EntryState s;
     std::istringstream in(input);
     std::ostringstream out;
     Console console(in, out);

@@ -12,11 +12,10 @@
 namespace marivolt {
 namespace {
 
-using Stage = void (*)(Console&, ModelState&);
+using Stage = void (*)(Console&, EntryState&);
 
 // Runs one stage on `input` with freshly filled tables and returns what it printed.
-std::string run(Stage stage, const std::string& input, ModelState& s) {
-  initspectable(s);
+std::string run(Stage stage, const std::string& input, EntryState& s) {
   std::istringstream in(input);
   std::ostringstream out;
   Console console(in, out);
@@ -45,7 +44,7 @@ TEST(WholeSubtype, PrintsOnlyTheWholeNumbersZeroToTenAsIntegers) {
 }
 
 TEST(StarName, KeepsOneTokenOfAtMostFortyNineCharacters) {
-  ModelState s;
+  EntryState s;
   const std::string out = run(starnameentry, "Sirius_CMa rest", s);
   EXPECT_EQ(out,
             "\nSTAR NAME ENTRY - Including notes, ray & declination, ect.\n"
@@ -61,7 +60,7 @@ TEST(StarName, KeepsOneTokenOfAtMostFortyNineCharacters) {
 TEST(Structure, AcceptsZeroToTwoAndShowsAllTwentyFourLinesOnRefusal) {
   const std::string first = "\nSTRUCTURAL ASSUMPTIONS - POLYTROPIC STARS.\n";
   const std::string last = "        [Central density = 5.99071 x avg_density.]: ";
-  ModelState s;
+  EntryState s;
   const std::string out = run(structureentry, "3 -1 2", s);
   EXPECT_EQ(s.starform, 2);
   EXPECT_EQ(count(out, first), 3);
@@ -85,7 +84,7 @@ TEST(Structure, AcceptsZeroToTwoAndShowsAllTwentyFourLinesOnRefusal) {
 
 TEST(Magnitude, AcceptsEveryFiniteValueAndRefusesInfinityAtItsPrompt) {
   const std::string prompt = "Enter floating-point visual magnitude m : ";
-  ModelState s;
+  EntryState s;
   const std::string out = run(magnitudeentry, "1e999 -1e999 -26.74", s);
   EXPECT_EQ(s.visualmag, -26.74);
   EXPECT_EQ(out,
@@ -113,7 +112,7 @@ TEST(TemperatureEntry, DerivesTheEquivalentDwarfType) {
       {"2000", 2000, "M10"},  {"10265", 10265, "A1"}, {"1e-300", 1e-300, "M10"},
   };
   for (const Case& c : cases) {
-    ModelState s;
+    EntryState s;
     s.sp.classification = kGiant;
     const std::string out = run(temperatureentry, c.input, s);
     EXPECT_EQ(s.surfacetemp, c.kelvin) << c.input;
@@ -124,7 +123,7 @@ TEST(TemperatureEntry, DerivesTheEquivalentDwarfType) {
         out.ends_with(std::string("Equivilant to temp of spectral type ") + c.type + " V.\n\n"))
         << out;
   }
-  ModelState s;
+  EntryState s;
   const std::string out = run(temperatureentry, "5770", s);
   EXPECT_EQ(out,
             "Enter floating-point surface temp in degrees K: "
@@ -134,7 +133,7 @@ TEST(TemperatureEntry, DerivesTheEquivalentDwarfType) {
 
 TEST(TemperatureEntry, RefusesWhatIsNotAPositiveFiniteTemperature) {
   const std::string prompt = "Enter floating-point surface temp in degrees K: ";
-  ModelState s;
+  EntryState s;
   const std::string out = run(temperatureentry, "0 -5770 abc 1e999 5770", s);
   std::string expected;
   for (const char* bad : {"0", "-5770", "abc", "1e999"})
@@ -172,7 +171,7 @@ TEST(SpectralTypeEntry, LooksTheTemperatureUpByTypeAndClass) {
       {"Alpha 0 8", 'A', 0, kDwarf, 10800, "A0 V, dwarf or regular.\n", false},
   };
   for (const Case& c : cases) {
-    ModelState s;
+    EntryState s;
     s.sp.equiv = 1;
     const std::string out = run(spectraltypeentry, c.input, s);
     EXPECT_EQ(s.sp.spectcode, c.letter) << c.input;
@@ -190,7 +189,7 @@ TEST(SpectralTypeEntry, LooksTheTemperatureUpByTypeAndClass) {
 }
 
 TEST(SpectralTypeEntry, PrintsTheTypeByTheDisplayRule) {
-  ModelState s;
+  EntryState s;
   std::string out = run(spectraltypeentry, "M 10 8", s);
   EXPECT_TRUE(has(out,
                   "Enter floating-point value for the type [3.0 for A3, ect.]: "
@@ -226,7 +225,7 @@ TEST(SpectralTypeEntry, RefusesUnknownLettersWithTheFourLinesAndTheSixAgain) {
       "Exotic types: W parallels O, R parallels K, N parallels M\n"
       "S parallels M.\n"
       "V used for the Sun in calibration checks only.\n";
-  ModelState s;
+  EntryState s;
   const std::string out = run(spectraltypeentry, "W r N s 7 x g 2 8", s);
   std::string expected;
   for (const char* letter : {"W", "r", "N", "s", "7", "x"})
@@ -239,7 +238,7 @@ TEST(SpectralTypeEntry, RefusesUnknownLettersWithTheFourLinesAndTheSixAgain) {
 TEST(SpectralTypeEntry, RefusesNumbersOutsideZeroToTenAndClassesOutsideOneToEight) {
   const std::string numberprompt = "Enter floating-point value for the type [3.0 for A3, ect.]: ";
   const std::string classend = "      8 for regular [dwarf V] class or if class is unknown: ";
-  ModelState s;
+  EntryState s;
   const std::string out = run(spectraltypeentry, "A -0.1 10.5 1e999 0 0 9 abc -1 3", s);
   EXPECT_TRUE(has(out, numberprompt +
                            "\nEntered -0.1.\nNumber must be in the range 0.0 through "
@@ -272,7 +271,7 @@ TEST(TemperatureOrType, OnlyTheAnswerOneAsksForATemperature) {
   const Case cases[] = {{"1 6000", 1},  {"1.7 6000", 1}, {"2 G 2 8", 0},
                         {"0 G 2 8", 0}, {"7 G 2 8", 0},  {"abc G 2 8", 0}};
   for (const Case& c : cases) {
-    ModelState s;
+    EntryState s;
     s.sp.equiv = 1 - c.equiv;
     const std::string out = run(temperatureortypeentry, c.input, s);
     EXPECT_TRUE(
@@ -287,7 +286,7 @@ TEST(TemperatureOrType, OnlyTheAnswerOneAsksForATemperature) {
 }
 
 TEST(StarEntry, AsksTheQuestionsInTheirOrderAndLeavesACompleteRecord) {
-  ModelState s;
+  EntryState s;
   const std::string out = run(starentry, "Sirius_CMa 0 -1.42 2 A 1 8", s);
   const char* order[] = {"Enter star name < 50 chars: ",
                          "\nSTRUCTURAL ASSUMPTIONS",
@@ -316,7 +315,7 @@ TEST(StarEntry, AsksTheQuestionsInTheirOrderAndLeavesACompleteRecord) {
 TEST(StarEntry, EndOfInputAtEveryQuestionLeavesTheStage) {
   for (const char* input : {"", "Sun", "Sun 0", "Sun 0 -26.74", "Sun 0 -26.74 1", "Sun 0 -26.74 2",
                             "Sun 0 -26.74 2 G", "Sun 0 -26.74 2 G 2", "Sun 0 -26.74 2 G 2 9"}) {
-    ModelState s;
+    EntryState s;
     EXPECT_THROW(run(starentry, input, s), EndOfInput) << input;
   }
 }

@@ -26,12 +26,12 @@ Star dialoguestar(const std::string& answers) {
   std::istringstream in(answers);
   std::ostringstream out;
   Console console(in, out);
-  ModelState s;
-  startdialogue(console, s);
+  EntryState s;
+  startdialogue(console);
   distanceentry(console, s);
   starentry(console, s);
-  const int chemistry = chemistryentry(console, s);
-  return starfromstate(s, chemistry);
+  chemistryentry(console, s);
+  return starof(s);
 }
 
 Star built(const StarRequest& q) {

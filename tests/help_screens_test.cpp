@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "dialogue/entry_state.hpp"
 #include "dialogue/main_menu.hpp"
-#include "state/model_state.hpp"
 #include "support/run_program.hpp"
 #include "support/transcript.hpp"
 
@@ -239,7 +239,7 @@ TEST(HelpScreens, LongWalksBetweenScreensDoNotGrowTheStack) {
   TailBuffer buffer;
   std::ostream out(&buffer);
   Console console(in, out);
-  ModelState state;
+  EntryState state;
   EXPECT_EQ(runmarivolt(console, state), 0);
   // An even number of 2s leaves the walk on the sample stars, whose x returns to the menu.
   EXPECT_TRUE(buffer.tail.ends_with(kMenuText + kExit));

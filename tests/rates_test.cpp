@@ -8,17 +8,17 @@
 namespace marivolt {
 namespace {
 
-ModelState composition(double x, double y, double z, double xcno) {
-  ModelState s;
-  s.chemx = x;
-  s.chemy = y;
-  s.chemz = z;
-  s.real_xcno = xcno;
+Chemistry composition(double x, double y, double z, double xcno) {
+  Chemistry s;
+  s.x = x;
+  s.y = y;
+  s.z = z;
+  s.cno = xcno;
   return s;
 }
 
 // The Clayton solar chemistry with the default heavy-element distribution.
-ModelState clayton() {
+Chemistry clayton() {
   return composition(0.5976, 0.3825, 0.0199, 0.01121036);
 }
 
@@ -28,14 +28,14 @@ void expectsix(double actual, double figure, const char* what) {
 }
 
 TEST(Rates, ReproduceTheWorkedPointAtFifteenMillionKelvin) {
-  const ModelState s = clayton();
+  const Chemistry s = clayton();
   const double t = 1.5e7;
   const double ro = 1.5e5;
   const double zeta = zetacal(s);
   expectsix(zeta, 1.85559, "zeta");
   // psi from the worked alpha; clay forms alpha itself and multiplies by C_pp = 1.11088.
-  expectsix(psi(s, 0.120738, ro, t, 0), 1.34273, "psi");
-  expectsix(clay(s, t, ro, 0), 1.11088 * 1.34273, "clay");
+  expectsix(psi(s, 0.120738, ro, t), 1.34273, "psi");
+  expectsix(clay(s, t, ro), 1.11088 * 1.34273, "clay");
   expectsix(ppunscreened(s, ro, t), 0.00344789, "pp unscreened");
   expectsix(ppscreened(s, ro, t, zeta), 0.0190117, "pp screened");
   expectsix(ppscreened(s, ro, t, zeta) / ppunscreened(s, ro, t), 5.51401, "exp(E)");
@@ -44,16 +44,16 @@ TEST(Rates, ReproduceTheWorkedPointAtFifteenMillionKelvin) {
 
   // The same figures to the last bit of a separate evaluation in the same order.
   EXPECT_EQ(zeta, 1.855593353461373);
-  EXPECT_EQ(clay(s, t, ro, 0), 1.4916137343694826);
+  EXPECT_EQ(clay(s, t, ro), 1.4916137343694826);
   EXPECT_EQ(ppscreened(s, ro, t, zeta), 0.01901172555060283);
   EXPECT_EQ(cnorate(s, ro, t / 1e6), 0.00021002194285388762);
   EXPECT_EQ(triplealpharate(s, ro, t / 1e8), 6.709850066169511e-115);
 }
 
 TEST(Rates, ReproduceTheWorkedPointAtTenMillionKelvin) {
-  const ModelState s = clayton();
+  const Chemistry s = clayton();
   const double zeta = zetacal(s);
-  expectsix(psi(s, 0.000341554, 1e5, 1e7, 0), 1.00527, "psi");
+  expectsix(psi(s, 0.000341554, 1e5, 1e7), 1.00527, "psi");
   expectsix(ppscreened(s, 1e5, 1e7, zeta) / ppunscreened(s, 1e5, 1e7), 12.948, "exp(E)");
   expectsix(ppscreened(s, 1e5, 1e7, zeta), 0.00392776, "pp screened");
 }
@@ -73,31 +73,31 @@ TEST(Rates, UndefinedCasesTakeTheirLimits) {
   const double cpp15 = 1.1108804102894925;  // C_pp at 15 million K
 
   // No hydrogen: neither hydrogen-burning process runs.
-  const ModelState nohydrogen = composition(0.0, 0.98, 0.02, 0.01);
+  const Chemistry nohydrogen = composition(0.0, 0.98, 0.02, 0.01);
   EXPECT_EQ(ppunscreened(nohydrogen, 1.5e5, 1.5e7), 0.0);
   EXPECT_EQ(ppscreened(nohydrogen, 1.5e5, 1.5e7, zetacal(nohydrogen)), 0.0);
   EXPECT_EQ(cnorate(nohydrogen, 1.5e5, 15.0), 0.0);
 
   // No helium: alpha = 0, only the PPI chain.
-  const ModelState nohelium = composition(0.98, 0.0, 0.02, 0.01);
-  EXPECT_EQ(psi(nohelium, 0.0, 1.5e5, 1.5e7, 0), 0.981);
-  EXPECT_DOUBLE_EQ(clay(nohelium, 1.5e7, 1.5e5, 0), cpp15 * 0.981);
+  const Chemistry nohelium = composition(0.98, 0.0, 0.02, 0.01);
+  EXPECT_EQ(psi(nohelium, 0.0, 1.5e5, 1.5e7), 0.981);
+  EXPECT_DOUBLE_EQ(clay(nohelium, 1.5e7, 1.5e5), cpp15 * 0.981);
   EXPECT_EQ(triplealpharate(nohelium, 1.5e5, 0.15), 0.0);
 
   // alpha below the range where 2 / alpha still exists: the same limit.
-  const ModelState s = clayton();
-  EXPECT_EQ(psi(s, std::numeric_limits<double>::denorm_min(), 1.5e5, 1.5e7, 0), 0.981);
+  const Chemistry s = clayton();
+  EXPECT_EQ(psi(s, std::numeric_limits<double>::denorm_min(), 1.5e5, 1.5e7), 0.981);
 
   // A cool point: exp(-100 vt) underflows at 1000 K, so alpha = 0 and clay = C_pp x 0.981.
-  EXPECT_DOUBLE_EQ(clay(s, 1000.0, 1e5, 0), 1.0013399486190797 * 0.981);
+  EXPECT_DOUBLE_EQ(clay(s, 1000.0, 1e5), 1.0013399486190797 * 0.981);
 
   // At 2570 K exp(-102.65 s) underflows while alpha can still be given: taup is infinite, all of
   // the non-PPI share is PPII. By hand for alpha = 0.5: w = sqrt(5), fppi = (w - 1) / (w + 3),
   // phi = 0.5 + 0.5 w, psi = (0.981 fppi + 0.961 (1 - fppi)) phi.
-  EXPECT_DOUBLE_EQ(psi(s, 0.5, 1e5, 2570.0, 0), 1.562569983413651);
+  EXPECT_DOUBLE_EQ(psi(s, 0.5, 1e5, 2570.0), 1.562569983413651);
 
   // alpha beyond the range (Y / X overflowing for a trace of hydrogen): phi -> 2, fppi -> 0.
-  const double huge = psi(s, std::numeric_limits<double>::infinity(), 1.5e5, 1.5e7, 0);
+  const double huge = psi(s, std::numeric_limits<double>::infinity(), 1.5e5, 1.5e7);
   EXPECT_GT(huge, 2 * 0.727);
   EXPECT_LT(huge, 2 * 0.961);
 }
@@ -118,7 +118,7 @@ TEST(Rates, NoRateIsNanForAnyAcceptedCompositionAndPositiveState) {
   const double densities[] = {5e-324, 1e-300, 1e-20, 1.0, 1.5e5, 1e12, 1e200, 1e300, 1.7e308};
   const double temperatures[] = {5e-324, 1e-300, 1.0, 100.0, 2570.0, 1e4, 1.5e7, 1e9, 1e15, 1e300};
   for (const Mix& m : mixes) {
-    const ModelState s = composition(m.x, m.y, m.z, m.xcno);
+    const Chemistry s = composition(m.x, m.y, m.z, m.xcno);
     const double zeta = zetacal(s);
     for (double ro : densities) {
       for (double t : temperatures) {
@@ -134,7 +134,7 @@ TEST(Rates, NoRateIsNanForAnyAcceptedCompositionAndPositiveState) {
         EXPECT_GE(cno, 0.0);
         EXPECT_GE(he, 0.0);
         if (m.x > 0) {
-          EXPECT_FALSE(std::isnan(clay(s, t, ro, 0)));
+          EXPECT_FALSE(std::isnan(clay(s, t, ro)));
         }
       }
     }

@@ -5,10 +5,18 @@
 #include <cmath>
 #include <limits>
 
-#include "reference/polytrope_tables.hpp"
+#include "literal/luminosity.hpp"
 
 namespace marivolt {
 namespace {
+
+// The literal shell routines place the points; the engine's integration places them alike.
+using literal::limset0;
+using literal::limset1;
+using literal::limset2;
+using literal::limsetr;
+using literal::looplimset;
+using literal::ModelState;
 
 constexpr double kRhoc = 7.63e4;
 constexpr double kTc = 1.5e7;
@@ -16,7 +24,6 @@ constexpr double kRadius = 6.96e8;
 
 ModelState model(int starform) {
   ModelState s;
-  initpolytrope(s);
   s.starform = starform;
   s.xdensitycentral = kRhoc;
   s.xtc = kTc;

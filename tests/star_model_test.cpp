@@ -18,19 +18,40 @@ const double kMuPopulationI = 1.0 / (2 * 0.75 + 0.75 * 0.23 + 0.5 * 0.02);
 // at 10 pc (32.6 light-years) gives the absolute bolometric magnitude 4.761176 of the Sun.
 constexpr double kSunMagnitudeAt10pc = 4.830000186844268;
 
-ModelState star(double visualmag, double surfacetemp, int starform) {
-  ModelState s;
-  s.visualmag = visualmag;
-  s.surfacetemp = surfacetemp;
-  s.sp.surftemp = surfacetemp;
-  s.sp.spectcode = 'G';
-  s.sp.spectnumber = 2.0;
-  s.starform = starform;
-  s.chemx = 0.75;
-  s.chemy = 0.23;
-  s.chemz = 0.02;
-  s.chemmu = kMuPopulationI;
+Star star(double visualmag, double surfacetemp, int starform) {
+  Star s;
+  s.vmag = visualmag;
+  s.surftemp = surfacetemp;
+  s.spectcode = 'G';
+  s.spectnumber = 2.0;
+  s.structure = starform;
+  s.chemistry.x = 0.75;
+  s.chemistry.y = 0.23;
+  s.chemistry.z = 0.02;
+  s.chemistry.mu = kMuPopulationI;
   return s;
+}
+
+// The luminosity check as the dialogue makes it: within the limit nothing; above it the
+// explanation on the console, the report flushed and the run ended with status 1.
+void luminositylimit(const Star& s, Console& console, Report& report, double r, double m,
+                     double lratio) {
+  if (!(lratio > kLuminosityLimit)) return;
+  StarStep st;
+  st.r = r;
+  st.m = m;
+  st.lratio = lratio;
+  writeluminositylimit(console, st, s.spectcode, s.spectnumber);
+  report.flush();
+  throw ProgramExit{1};
+}
+
+// The model at r with its report lines, then the luminosity check.
+StarStep modelstar(const Star& s, Console& console, Report& report, double r) {
+  const StarStep st = starmodel(polytropeof(s.structure), s, r);
+  writestarmodel(report, st, s.structure);
+  luminositylimit(s, console, report, r, st.m, st.lratio);
+  return st;
 }
 
 struct Step {
@@ -39,7 +60,7 @@ struct Step {
   std::string console;
 };
 
-Step runstep(ModelState& s, double r) {
+Step runstep(const Star& s, double r) {
   std::istringstream in;
   std::ostringstream out;
   Console console(in, out);
@@ -72,7 +93,7 @@ TEST(StarModel, SunLikeStarGivesTheWorkedFiguresForEveryStructure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.starform);
-    ModelState s = star(kSunMagnitudeAt10pc, 5770.0, c.starform);
+    Star s = star(kSunMagnitudeAt10pc, 5770.0, c.starform);
     const Step step = runstep(s, 32.6);
     const StarStep& v = step.values;
     EXPECT_NEAR(v.absmag, 4.761176, 1e-12);
@@ -95,21 +116,13 @@ TEST(StarModel, SunLikeStarGivesTheWorkedFiguresForEveryStructure) {
       EXPECT_EQ(v.pradiation, 0.0);
       EXPECT_EQ(v.pratio, 0.0);
     }
-    // What the nuclear integration and the scan read afterwards.
-    EXPECT_EQ(s.xrstar, v.rstar);
-    EXPECT_EQ(s.xmstar, v.mstar);
-    EXPECT_EQ(s.xavgdensity, v.avgdensity);
-    EXPECT_EQ(s.xdensitycentral, v.densitycentral);
-    EXPECT_EQ(s.xtc, v.tc);
-    EXPECT_EQ(s.bclratio, v.lratio);
-    EXPECT_EQ(s.bcmratiobest, v.mratiobest);
     EXPECT_EQ(step.console, "");
   }
 }
 
 TEST(StarModel, OtherStructuresUseTheirOwnBindingEnergyAndRadiationPressure) {
   // 3G/(5 - n) M^2/R and a T^4/3 for the Sun-like star, from a hand computation.
-  ModelState s = star(kSunMagnitudeAt10pc, 5770.0, 1);
+  Star s = star(kSunMagnitudeAt10pc, 5770.0, 1);
   StarStep v = runstep(s, 32.6).values;
   EXPECT_NEAR(v.omega, 3.2503243828571425e+41, 1e28);
   EXPECT_NEAR(v.centradpress, 743552871927.0448, 1e-2);
@@ -122,7 +135,7 @@ TEST(StarModel, OtherStructuresUseTheirOwnBindingEnergyAndRadiationPressure) {
 // The expected texts below come from a separate re-computation of every formula in the same
 // order (IEEE doubles, the C library's printf conversions).
 TEST(StarModel, WritesTheReportLinesInOrderForTheEddingtonModel) {
-  ModelState s = star(kSunMagnitudeAt10pc, 5770.0, 0);
+  Star s = star(kSunMagnitudeAt10pc, 5770.0, 0);
   EXPECT_EQ(runstep(s, 32.6).report,
             "L/Lsun = 1.000000e+00, with bolometric correction BC = -0.068824\n"
             "L/Lsun = 9.385779e-01, without bolometric correction.\n"
@@ -148,7 +161,7 @@ TEST(StarModel, WritesTheReportLinesInOrderForTheEddingtonModel) {
 
 TEST(StarModel, WritesTheReportLinesInOrderForAGasSphere) {
   // A Sirius-like star as n = 1.5: above 2 solar masses, no beta or pressure-ratio lines.
-  ModelState s = star(-1.42, 10265.0, 1);
+  Star s = star(-1.42, 10265.0, 1);
   EXPECT_EQ(runstep(s, 8.7).report,
             "L/Lsun = 2.902047e+01, with bolometric correction BC = -0.344077\n"
             "L/Lsun = 2.113847e+01, without bolometric correction.\n"
@@ -172,7 +185,7 @@ TEST(StarModel, WritesTheReportLinesInOrderForAGasSphere) {
 }
 
 TEST(StarModel, MassiveStarContinuesTheBetaLineWithTheCarbonCycle) {
-  ModelState s = star(1.0, 25000.0, 0);
+  Star s = star(1.0, 25000.0, 0);
   const std::string report = runstep(s, 1000.0).report;
   const std::string tail =
       "Central total pressure = 2.443139e+13 Newtons/m**2.\n"
@@ -208,7 +221,7 @@ TEST(StarModel, MassLinesSwitchOnlyAboveTheirThresholds) {
     EXPECT_STREQ(presupernovaline(c.mratiobest), c.supernova) << c.mratiobest;
   }
   // The model itself at exactly two solar masses (r = 1 pc, solved for the magnitude).
-  ModelState s = star(-2.735528158428972, 5770.0, 0);
+  Star s = star(-2.735528158428972, 5770.0, 0);
   const Step step = runstep(s, 3.26);
   ASSERT_EQ(step.values.mratiobest, 2.0);
   EXPECT_NE(step.report.find("[1 - beta]/beta**4 = 1.569684e-03. \nBeta = 9.984333e-01."),
@@ -216,7 +229,7 @@ TEST(StarModel, MassLinesSwitchOnlyAboveTheirThresholds) {
 }
 
 TEST(StarModel, BelowOneSolarLuminosityTheFourthPowerMassComesFirst) {
-  ModelState s = star(12.0, 3500.0, 0);
+  Star s = star(12.0, 3500.0, 0);
   const Step step = runstep(s, 20.0);
   EXPECT_LT(step.values.lratio, 1.0);
   EXPECT_GT(step.values.mratiolow, step.values.mratio);
@@ -260,7 +273,7 @@ TEST(LuminosityLimit, ChoosesTheRangeLineAndLeavesNoneAtTheExactBoundaries) {
       {std::nextafter(5e10, 6e10), "5.000000e+10", kBrighter},
       {1e300, "1.000000e+300", kBrighter},
   };
-  ModelState s = star(-12.0, 5770.0, 0);
+  Star s = star(-12.0, 5770.0, 0);
   for (const Case& c : cases) {
     std::istringstream in;
     std::ostringstream out;
@@ -280,7 +293,7 @@ TEST(LuminosityLimit, ChoosesTheRangeLineAndLeavesNoneAtTheExactBoundaries) {
 }
 
 TEST(LuminosityLimit, ExactlyTenMillionPasses) {
-  ModelState s = star(-12.0, 5770.0, 0);
+  Star s = star(-12.0, 5770.0, 0);
   std::istringstream in;
   std::ostringstream out;
   Console console(in, out);
@@ -291,7 +304,7 @@ TEST(LuminosityLimit, ExactlyTenMillionPasses) {
   EXPECT_EQ(out.str(), "");
 
   // Just below the limit the model runs to its last line (lratio 9.67e6 at m = -10.2).
-  s.visualmag = -10.2;
+  s.vmag = -10.2;
   const Step step = runstep(s, 100.0);
   EXPECT_GT(step.values.lratio, 9.6e6);
   EXPECT_LE(step.values.lratio, 1e7);
@@ -320,7 +333,7 @@ TEST(LuminosityLimit, ModelAboveTheLimitStopsAfterTheTwoLuminosityLines) {
        limitlines("8.045711e+10", "-20.000000", kBrighter)},
   };
   for (const Case& c : cases) {
-    ModelState s = star(c.visualmag, 5770.0, 0);
+    Star s = star(c.visualmag, 5770.0, 0);
     std::istringstream in;
     std::ostringstream out;
     Console console(in, out);
@@ -335,8 +348,6 @@ TEST(LuminosityLimit, ModelAboveTheLimitStopsAfterTheTwoLuminosityLines) {
     EXPECT_EQ(status, 1) << c.visualmag;
     EXPECT_EQ(report.text(), c.lines) << c.visualmag;
     EXPECT_EQ(out.str(), c.console) << c.visualmag;
-    EXPECT_GT(s.bclratio, 1e7);  // set before the check
-    EXPECT_EQ(s.xrstar, 0.0);    // nothing after it
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "marivolt/star.hpp"
+
 namespace marivolt {
 namespace {
 
@@ -36,11 +38,7 @@ std::string type(char letter, double number, int cls) {
   return std::string(1, letter) + std::to_string(number) + " class " + std::to_string(cls);
 }
 
-class SpectralTable : public ::testing::Test {
- protected:
-  void SetUp() override { initspectable(s); }
-  ModelState s;
-};
+class SpectralTable : public ::testing::Test {};
 
 // Every entry, whole subtypes through both lookups, compared bit for bit with the published
 // decimals (4963.33 is stored as 4963.33, not 4963.333...). Class codes 2 to 8 all read the
@@ -49,11 +47,11 @@ TEST_F(SpectralTable, WholeSubtypesGiveThePublishedValuesExactly) {
   for (int l = 0; l < 7; ++l) {
     const char letter = kLetters[l];
     for (int n = 0; n <= 10; ++n) {
-      EXPECT_EQ(templookup(s, letter, n, kGiant), kGiantTable[l][n]) << type(letter, n, 1);
-      EXPECT_EQ(templookup2(s, letter, n, kGiant), kGiantTable[l][n]) << type(letter, n, 1);
+      EXPECT_EQ(templookup(letter, n, kGiant), kGiantTable[l][n]) << type(letter, n, 1);
+      EXPECT_EQ(templookup2(letter, n, kGiant), kGiantTable[l][n]) << type(letter, n, 1);
       for (int cls = 2; cls <= 8; ++cls) {
-        EXPECT_EQ(templookup(s, letter, n, cls), kDwarfTable[l][n]) << type(letter, n, cls);
-        EXPECT_EQ(templookup2(s, letter, n, cls), kDwarfTable[l][n]) << type(letter, n, cls);
+        EXPECT_EQ(templookup(letter, n, cls), kDwarfTable[l][n]) << type(letter, n, cls);
+        EXPECT_EQ(templookup2(letter, n, cls), kDwarfTable[l][n]) << type(letter, n, cls);
       }
     }
   }
@@ -62,9 +60,9 @@ TEST_F(SpectralTable, WholeSubtypesGiveThePublishedValuesExactly) {
 TEST_F(SpectralTable, LetterVIsTheSunForAnyNumberAndClass) {
   const double numbers[] = {0.0, 1.0, 2.5, 7.3, 9.99, 10.0};
   for (int cls = 1; cls <= 8; ++cls) {
-    for (int n = 0; n <= 10; ++n) EXPECT_EQ(templookup(s, 'V', n, cls), 5770.0) << n << cls;
+    for (int n = 0; n <= 10; ++n) EXPECT_EQ(templookup('V', n, cls), 5770.0) << n << cls;
     for (double number : numbers)
-      EXPECT_EQ(templookup2(s, 'V', number, cls), 5770.0) << type('V', number, cls);
+      EXPECT_EQ(templookup2('V', number, cls), 5770.0) << type('V', number, cls);
   }
 }
 
@@ -88,19 +86,19 @@ TEST_F(SpectralTable, FractionalSubtypesInterpolateLinearlyInEveryInterval) {
       {'V', 7.3, kGiant, 5770.0},
   };
   for (const Case& c : cases)
-    EXPECT_NEAR(templookup2(s, c.letter, c.number, c.cls), c.kelvin, 1e-9)
+    EXPECT_NEAR(templookup2(c.letter, c.number, c.cls), c.kelvin, 1e-9)
         << type(c.letter, c.number, c.cls);
 }
 
 TEST_F(SpectralTable, GiantZeroMarkersAreExactAndInterpolatedWithoutDetection) {
   for (int l = 0; l < 4; ++l)
     for (double number = 0.0; number <= 10.0; number += 0.5)
-      EXPECT_EQ(templookup2(s, kLetters[l], number, kGiant), 0.0) << type(kLetters[l], number, 1);
-  for (int n = 0; n <= 4; ++n) EXPECT_EQ(templookup(s, 'G', n, kGiant), 0.0) << "G" << n;
-  EXPECT_EQ(templookup2(s, 'G', 3.5, kGiant), 0.0);
+      EXPECT_EQ(templookup2(kLetters[l], number, kGiant), 0.0) << type(kLetters[l], number, 1);
+  for (int n = 0; n <= 4; ++n) EXPECT_EQ(templookup('G', n, kGiant), 0.0) << "G" << n;
+  EXPECT_EQ(templookup2('G', 3.5, kGiant), 0.0);
   // Halfway between the last marker and G5: not 0.0, so the caller keeps it.
-  EXPECT_EQ(templookup2(s, 'G', 4.5, kGiant), 2505.0);
-  EXPECT_NEAR(templookup2(s, 'G', 4.9, kGiant), 4509.0, 1e-9);
+  EXPECT_EQ(templookup2('G', 4.5, kGiant), 2505.0);
+  EXPECT_NEAR(templookup2('G', 4.9, kGiant), 4509.0, 1e-9);
 }
 
 // Leaving out the giant markers, each plane falls from O0 to M10 without rising anywhere; the
@@ -110,7 +108,7 @@ TEST_F(SpectralTable, PlanesFallFromHottestToCoolest) {
     double previous = 1e9;
     for (int l = 0; l < 7; ++l) {
       for (int n = 0; n <= 10; ++n) {
-        const double t = templookup(s, kLetters[l], n, plane);
+        const double t = templookup(kLetters[l], n, plane);
         if (t == 0.0) continue;
         EXPECT_LE(t, previous) << type(kLetters[l], n, plane);
         if (plane == kDwarf && (l > 0 || n == 0)) {
@@ -120,13 +118,6 @@ TEST_F(SpectralTable, PlanesFallFromHottestToCoolest) {
       }
     }
   }
-}
-
-TEST_F(SpectralTable, RefillingGivesTheSameTable) {
-  const auto first = s.spectable;
-  s.spectable[kDwarfPlane][4][2] = 1.0;
-  initspectable(s);
-  EXPECT_EQ(s.spectable, first);
 }
 
 TEST_F(SpectralTable, TemperatureMapsToTheHottestDwarfTypeNotAboveIt) {
@@ -143,21 +134,9 @@ TEST_F(SpectralTable, TemperatureMapsToTheHottestDwarfTypeNotAboveIt) {
       {2000.0, 'M', 10.0},  {0.0, 'M', 10.0},    {-1.0, 'M', 10.0},    {-1e300, 'M', 10.0},
   };
   for (const Case& c : cases) {
-    s.sp = Spectral{};
-    s.sp.spectcode = 'V';
-    s.sp.spectnumber = 5.5;
-    s.sp.classification = kGiant;
-    s.sp.surftemp = 1234.0;
-    s.sp.equiv = 1;
-    s.sp.starname = "Test";
-    setspectype(s, c.kelvin, 0);
-    EXPECT_EQ(s.sp.spectcode, c.letter) << c.kelvin;
-    EXPECT_EQ(s.sp.spectnumber, c.number) << c.kelvin;
-    EXPECT_EQ(s.sp.classification, kDwarf) << c.kelvin;
-    // Only the three type fields change.
-    EXPECT_EQ(s.sp.surftemp, 1234.0);
-    EXPECT_EQ(s.sp.equiv, 1);
-    EXPECT_EQ(s.sp.starname, "Test");
+    const DwarfType t = setspectype(c.kelvin);
+    EXPECT_EQ(t.letter, c.letter) << c.kelvin;
+    EXPECT_EQ(t.subtype, c.number) << c.kelvin;
   }
 }
 
@@ -166,10 +145,10 @@ TEST_F(SpectralTable, TemperatureMapsToTheHottestDwarfTypeNotAboveIt) {
 TEST_F(SpectralTable, EveryDwarfEntryMapsBackToItsFirstOccurrence) {
   for (int l = 0; l < 7; ++l) {
     for (int n = 0; n <= 10; ++n) {
-      setspectype(s, kDwarfTable[l][n], 0);
+      const DwarfType t = setspectype(kDwarfTable[l][n]);
       const int first = (l == 0 && n <= 7) ? 0 : (l == 0 && n == 9) ? 8 : n;
-      EXPECT_EQ(s.sp.spectcode, kLetters[l]) << type(kLetters[l], n, 2);
-      EXPECT_EQ(s.sp.spectnumber, first) << type(kLetters[l], n, 2);
+      EXPECT_EQ(t.letter, kLetters[l]) << type(kLetters[l], n, 2);
+      EXPECT_EQ(t.subtype, first) << type(kLetters[l], n, 2);
     }
   }
 }

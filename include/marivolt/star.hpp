@@ -115,6 +115,10 @@ struct ScanRange {
   double scanscale;
   double percent;
 };
+// The scan ranges, in the order of the dialogue's menu: +-5 % (options 1 to 4), then 10, 20, 40,
+// 1 and 0.1 % (options 5 to 9).
+inline constexpr ScanRange kScanRanges[] = {{1, 5},      {2.0, 10.0}, {4.0, 20.0},
+                                            {8.0, 40.0}, {0.2, 1},    {0.02, 0.1}};
 // The dialogue's scan ranges by percent: 5, 10, 20, 40, 1 or 0.1.
 Result<ScanRange> scanrangefrompercent(double percent);
 // Polytrope index 3, 1.5 or 3.5 to the structure code 0, 1, 2.

@@ -93,8 +93,7 @@ const std::string& Console::readtoken() {
 }
 
 double Console::readnumber() {
-  d_ = parsenumber(readtoken());
-  return d_;
+  return parsenumber(readtoken());
 }
 
 int Console::readchoice() {

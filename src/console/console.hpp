@@ -32,20 +32,18 @@ class Console {
   // Reads the next token into value() and returns it. At end of input prints
   // "\nEnd of input.\n" and "Exit MARIVOLT.\n" and throws EndOfInput.
   const std::string& readtoken();
-  // A token converted to a number, kept in d().
+  // A token converted to a number.
   double readnumber();
   // A token converted to a menu choice.
   int readchoice();
 
   const std::string& value() const { return value_; }
-  double d() const { return d_; }
   std::ostream& out() { return out_; }
 
  private:
   std::istream& in_;
   std::ostream& out_;
   std::string value_;
-  double d_ = 0.0;
 };
 
 }  // namespace marivolt

@@ -52,7 +52,7 @@ constexpr std::string_view kClassTexts[9] = {
     " II [bright giant].\n",
 };
 
-void readhydrogen(Console& console, ModelState& s) {
+void readhydrogen(Console& console, EntryState& s) {
   for (;;) {
     console.print("Enter 0 < X < 1.0 abundance by weight of hydrogen, X: ");
     const double x = console.readnumber();
@@ -65,7 +65,7 @@ void readhydrogen(Console& console, ModelState& s) {
 
 // Y is refused below 0 as well as for a Z outside 0 to 1: a negative mass fraction would give
 // negative energy generation.
-void readhelium(Console& console, ModelState& s) {
+void readhelium(Console& console, EntryState& s) {
   const double x = s.chemx;
   for (;;) {
     console.printf("Enter 0.0 < Y < %f abundance by weight of helium, Y: ", 1 - x);
@@ -85,7 +85,7 @@ void readhelium(Console& console, ModelState& s) {
   }
 }
 
-void readcno(Console& console, ModelState& s) {
+void readcno(Console& console, EntryState& s) {
   const double z = s.chemz;
   for (;;) {
     console.printf("Enter CNO abundance, typically 0.0089087 < Z = %f : ", z);
@@ -103,7 +103,7 @@ void readcno(Console& console, ModelState& s) {
 
 }  // namespace
 
-void customchemistry(Console& console, ModelState& s) {
+void customchemistry(Console& console, EntryState& s) {
   readhydrogen(console, s);
   readhelium(console, s);
   readcno(console, s);
@@ -113,7 +113,7 @@ void customchemistry(Console& console, ModelState& s) {
   s.chemmu = c.mu;
 }
 
-int chemistryentry(Console& console, ModelState& s) {
+int chemistryentry(Console& console, EntryState& s) {
   int choice = 0;
   for (;;) {
     console.printf("\nMOLECULAR WEIGHT & CHEMISTRY ENTRY - model=%d.\n", kModel);
@@ -138,7 +138,7 @@ int chemistryentry(Console& console, ModelState& s) {
   return choice;
 }
 
-void inputsummary(Console& console, ModelState& s, int chemistry) {
+void inputsummary(Console& console, EntryState& s, int chemistry) {
   const Spectral& sp = s.sp;
   console.printf("\n\nINPUT VARIABLES - model=%d, starname = %s.\n", kModel, sp.starname.c_str());
   console.printf("Distance = %e LY, visual magnitude = %f\n", s.lightyears, s.visualmag);
@@ -150,11 +150,10 @@ void inputsummary(Console& console, ModelState& s, int chemistry) {
   console.printf("Model=%d chemistry:", kModel);
   if (chemistry >= 1 && chemistry <= 5) console.print(kPresetLabels[chemistry]);
   console.printf("X = %f, Y = %f, Z = %f, mu = %f.\n", s.chemx, s.chemy, s.chemz, s.chemmu);
-  s.msmodels = 1;
   console.print("\nStellar model entered.\n");
 }
 
-void runscan(Console& console, ModelState& s, ScanFunction scan) {
+void runscan(Console& console, EntryState& s, ScanFunction scan) {
   // Closed by its destructor should the scan end the program.
   Report report;
   if (!report.open(kReportName)) {

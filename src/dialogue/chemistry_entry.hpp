@@ -4,8 +4,8 @@
 
 #include "console/console.hpp"
 #include "console/report.hpp"
+#include "dialogue/entry_state.hpp"
 #include "marivolt/star.hpp"
-#include "state/model_state.hpp"
 
 namespace marivolt {
 
@@ -14,20 +14,20 @@ inline constexpr const char* kReportName = "marivolt.txt";
 
 // Asks until the answer is 1 to 5, stores the answer, X, Y, Z, mu and the CNO fraction and
 // returns the answer.
-int chemistryentry(Console& console, ModelState& s);
+int chemistryentry(Console& console, EntryState& s);
 // The three questions of the custom chemistry (answer 3).
-void customchemistry(Console& console, ModelState& s);
+void customchemistry(Console& console, EntryState& s);
 
-// The input summary for the chemistry answered; marks the star as entered (msmodels = 1).
-void inputsummary(Console& console, ModelState& s, int chemistry);
+// The input summary for the chemistry answered.
+void inputsummary(Console& console, EntryState& s, int chemistry);
 
 // The depth scan as the run calls it: processmsmodels, or a stand-in in tests.
-using ScanFunction = void (*)(ModelState& s, Console& console, Report& report);
+using ScanFunction = void (*)(EntryState& s, Console& console, Report& report);
 
 // Opens the report, runs the scan into it, closes it and says how that went, then asks
 // "Enter 1 for new run:". A report that cannot be opened is said so and nothing is run.
 // End of input during the scan throws ProgramExit{1}; at the last question it is left to the
 // caller (EndOfInput), since the run is complete by then.
-void runscan(Console& console, ModelState& s, ScanFunction scan);
+void runscan(Console& console, EntryState& s, ScanFunction scan);
 
 }  // namespace marivolt

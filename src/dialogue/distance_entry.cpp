@@ -6,7 +6,7 @@
 #include "console/program_exit.hpp"
 #include "dialogue/scan_run.hpp"
 #include "dialogue/star_entry.hpp"
-#include "reference/polytrope_tables.hpp"
+#include "reference/constants.hpp"
 #include "reference/type_temperatures.hpp"
 
 namespace marivolt {
@@ -17,8 +17,6 @@ constexpr int kModel = 0;  // the one star of the dialogue
 
 // The unit relations keep their truncated values: 3.26 ly per parsec, pi as 3.14159.
 constexpr double kLightyearsPerParsec = constants::lightyearsperparsec;
-constexpr double kDegreesPerRadian = 57.295827908797776;
-constexpr double kRadiansPerDegree = 0.017453277777777776;
 
 constexpr std::string_view kDistanceMenu[] = {
     "\nDEPTH SCAN DISTANCE ENTRY -  1 AU to SUN, 8.7 LY to Sirius.\n",
@@ -41,18 +39,13 @@ constexpr std::string_view kDistanceMenu[] = {
     "        +- 0.1% around this nominal distance for focus in 20 steps: ",
 };
 
-// Scan range of the light-year options 1 and 5 to 9; the other options keep 1 and 5.
-struct ScanRange {
-  double scanscale;
-  double percent;
-};
-constexpr ScanRange kScanRanges[10] = {
-    {1, 5},      {1, 5},      {1, 5},      {1, 5},   {1, 5},
-    {2.0, 10.0}, {4.0, 20.0}, {8.0, 40.0}, {0.2, 1}, {0.02, 0.1},
-};
+// Scan range of the light-year options 1 and 5 to 9; the other options keep +-5 %.
+const ScanRange& scanrangeof(int choice) {
+  return kScanRanges[choice >= 5 && choice <= 9 ? choice - 4 : 0];
+}
 
 double parallaxof(double lightyears) {
-  return (constants::au / (lightyears * constants::scale)) * kDegreesPerRadian * 60 * 60;
+  return (constants::au / (lightyears * constants::scale)) * constants::degreesperradian * 60 * 60;
 }
 
 // Asks until the answer is a positive finite number whose distance in light-years is positive
@@ -60,7 +53,7 @@ double parallaxof(double lightyears) {
 // zero distance, which the scan cannot place the star at).
 double parallaxtometres(double arcseconds) {
   const double degrees = arcseconds / 3600;
-  const double radians = degrees * kRadiansPerDegree;
+  const double radians = degrees * constants::radiansperdegree;
   return constants::au / radians;
 }
 
@@ -76,7 +69,7 @@ double readdistance(Console& console, std::string_view prompt, const char* name,
   }
 }
 
-void enterlightyears(Console& console, ModelState& s, int choice) {
+void enterlightyears(Console& console, EntryState& s, int choice) {
   const bool nominal = choice != 1;
   const double lightyears =
       readdistance(console,
@@ -92,11 +85,11 @@ void enterlightyears(Console& console, ModelState& s, int choice) {
   console.printf("          %e meters,\n", lightyears * constants::scale);
   console.printf("          %e arc-seconds of parallax for model=%d.\n", parallaxof(lightyears),
                  kModel);
-  s.scanscale = kScanRanges[choice].scanscale;
-  s.percent = kScanRanges[choice].percent;
+  s.scanscale = scanrangeof(choice).scanscale;
+  s.percent = scanrangeof(choice).percent;
 }
 
-void enterparsecs(Console& console, ModelState& s) {
+void enterparsecs(Console& console, EntryState& s) {
   const double parsecs =
       readdistance(console, "Enter floating-point distance in parsecs: ", "pc", lightyearsfrompc);
   console.printf("\nEntered %e parsecs.\n", parsecs);
@@ -108,7 +101,7 @@ void enterparsecs(Console& console, ModelState& s) {
                  kModel);
 }
 
-void enterparallax(Console& console, ModelState& s) {
+void enterparallax(Console& console, EntryState& s) {
   const double arcseconds =
       readdistance(console, "Enter floating-point parallax in arc-seconds: ", "parallax",
                    lightyearsfromparallax);
@@ -120,12 +113,12 @@ void enterparallax(Console& console, ModelState& s) {
   console.printf("        %e parsecs for model=%d.\n", lightyears / kLightyearsPerParsec, kModel);
 }
 
-void enterau(Console& console, ModelState& s) {
+void enterau(Console& console, EntryState& s) {
   const double au =
       readdistance(console, "Enter floating-point distance in AU: ", "AU", lightyearsfromau);
   console.printf("\nEntered %e AU.\n", au);
   const double metres = au * constants::au;
-  const double parallax = (constants::au / metres) * kDegreesPerRadian * 3600;
+  const double parallax = (constants::au / metres) * constants::degreesperradian * 3600;
   console.printf("        %e meters,\n", metres);
   const double lightyears = *lightyearsfromau(au);
   s.lightyears = lightyears;
@@ -136,10 +129,7 @@ void enterau(Console& console, ModelState& s) {
 
 }  // namespace
 
-void startdialogue(Console& console, ModelState& s) {
-  initspectable(s);
-  initpolytrope(s);
-  s.msmodels = 0;
+void startdialogue(Console& console) {
   console.print("\nMAIN SEQUENCE BATCH MODELING VARIABLE INPUT for 1 star.\n");
   console.print("The output report file marivolt.txt is in same directory as MARIVOLT.\n");
   console.printf("Model=%d. MARIVOLT computes distance-displaced models.\n", kModel);
@@ -149,7 +139,7 @@ void startdialogue(Console& console, ModelState& s) {
   console.print("The Clayton-Aller-1961 Pop.I chemistry or alternative.\n");
 }
 
-void distanceentry(Console& console, ModelState& s) {
+void distanceentry(Console& console, EntryState& s) {
   int choice = 0;
   for (;;) {
     s.scanscale = 1;
@@ -176,10 +166,10 @@ void distanceentry(Console& console, ModelState& s) {
   }
 }
 
-void modeldialogue(Console& console, ModelState& s, ScanFunction scan) {
+void modeldialogue(Console& console, EntryState& s, ScanFunction scan) {
   int chemistry = 0;
   try {
-    startdialogue(console, s);
+    startdialogue(console);
     distanceentry(console, s);
     starentry(console, s);
     chemistry = chemistryentry(console, s);
@@ -191,7 +181,7 @@ void modeldialogue(Console& console, ModelState& s, ScanFunction scan) {
   runscan(console, s, scan);
 }
 
-void mainseq(Console& console, ModelState& s) {
+void mainseq(Console& console, EntryState& s) {
   modeldialogue(console, s, processmsmodels);
 }
 

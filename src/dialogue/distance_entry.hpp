@@ -4,21 +4,21 @@
 
 #include "console/console.hpp"
 #include "dialogue/chemistry_entry.hpp"
-#include "state/model_state.hpp"
+#include "dialogue/entry_state.hpp"
 
 namespace marivolt {
 
 // Collects one star, runs the depth scan into "marivolt.txt" and returns to the menu. End of
 // input inside the dialogue throws ProgramExit{1}; the luminosity limit throws ProgramExit{1}.
-void mainseq(Console& console, ModelState& s);
+void mainseq(Console& console, EntryState& s);
 
 // mainseq with the scan given: the whole dialogue, then runscan(console, s, scan).
-void modeldialogue(Console& console, ModelState& s, ScanFunction scan);
+void modeldialogue(Console& console, EntryState& s, ScanFunction scan);
 
-// Fills the reference tables, resets msmodels and prints the dialogue's introduction.
-void startdialogue(Console& console, ModelState& s);
+// Prints the dialogue's introduction.
+void startdialogue(Console& console);
 
 // The distance menu and the option chosen: sets lightyears, scanscale and percent.
-void distanceentry(Console& console, ModelState& s);
+void distanceentry(Console& console, EntryState& s);
 
 }  // namespace marivolt

@@ -41,7 +41,7 @@ void printintro(Console& console) {
 
 }  // namespace
 
-int runmarivolt(Console& console, ModelState& s) {
+int runmarivolt(Console& console, EntryState& s) {
   try {
     int okflag1 = 1;
     while (okflag1 == 1) {

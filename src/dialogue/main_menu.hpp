@@ -3,10 +3,10 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "state/model_state.hpp"
+#include "dialogue/entry_state.hpp"
 
 namespace marivolt {
 
-int runmarivolt(Console& console, ModelState& s);
+int runmarivolt(Console& console, EntryState& s);
 
 }  // namespace marivolt

@@ -122,7 +122,7 @@ int readclass(Console& console, char letter, double number) {
 
 }  // namespace
 
-void starnameentry(Console& console, ModelState& s) {
+void starnameentry(Console& console, EntryState& s) {
   console.print("\nSTAR NAME ENTRY - Including notes, ray & declination, ect.\n");
   console.print("NO SPACES. Use underscores instead, as in Sirius_CMa.\n");
   console.print("Enter star name < 50 chars: ");
@@ -130,7 +130,7 @@ void starnameentry(Console& console, ModelState& s) {
   console.printf("Entered starname = %s.\n", s.sp.starname.c_str());
 }
 
-void structureentry(Console& console, ModelState& s) {
+void structureentry(Console& console, EntryState& s) {
   for (;;) {
     for (std::string_view line : kStructureText) console.print(line);
     const int choice = console.readchoice();
@@ -143,7 +143,7 @@ void structureentry(Console& console, ModelState& s) {
   }
 }
 
-void magnitudeentry(Console& console, ModelState& s) {
+void magnitudeentry(Console& console, EntryState& s) {
   console.printf("\nVISUAL MAGNITUDE ENTRY - model=%d. -26.74 is Sun at 1 AU, T=5770 K.\n", kModel);
   console.print("                                  -1.42 is Sirius_A at 8.7 LY, Type=A1.\n");
   console.print("                                  8.65 is Sirius_B at 8.7 LY, Type=A5.\n");
@@ -159,7 +159,7 @@ void magnitudeentry(Console& console, ModelState& s) {
   }
 }
 
-void temperatureentry(Console& console, ModelState& s) {
+void temperatureentry(Console& console, EntryState& s) {
   double t = 0.0;
   for (;;) {
     console.print("Enter floating-point surface temp in degrees K: ");
@@ -179,7 +179,7 @@ void temperatureentry(Console& console, ModelState& s) {
                  spectraltypename(s.sp.spectcode, s.sp.spectnumber).c_str());
 }
 
-void spectraltypeentry(Console& console, ModelState& s) {
+void spectraltypeentry(Console& console, EntryState& s) {
   const char letter = readletter(console);
   s.sp.spectcode = letter;
   const double number = readsubtype(console);
@@ -202,7 +202,7 @@ void spectraltypeentry(Console& console, ModelState& s) {
   console.printf("Surface_temp[spectype] of star = %e Kelvin.\n", s.sp.surftemp);
 }
 
-void temperatureortypeentry(Console& console, ModelState& s) {
+void temperatureortypeentry(Console& console, EntryState& s) {
   console.printf("SURFACE TEMPERATURE OR SPECTRAL TYPE ENTRY - model=%d.\n", kModel);
   console.print("Enter 1 to enter the surface temp T_surface in degrees K, or\n");
   console.print("      2 to enter the spectral type specifying T_surface: ");
@@ -214,7 +214,7 @@ void temperatureortypeentry(Console& console, ModelState& s) {
     spectraltypeentry(console, s);
 }
 
-void starentry(Console& console, ModelState& s) {
+void starentry(Console& console, EntryState& s) {
   starnameentry(console, s);
   structureentry(console, s);
   magnitudeentry(console, s);

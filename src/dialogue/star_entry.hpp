@@ -5,20 +5,20 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "dialogue/entry_state.hpp"
 #include "marivolt/star.hpp"
-#include "state/model_state.hpp"
 
 namespace marivolt {
 
 // The whole stage, question by question in its fixed order.
-void starentry(Console& console, ModelState& s);
+void starentry(Console& console, EntryState& s);
 
-void starnameentry(Console& console, ModelState& s);
-void structureentry(Console& console, ModelState& s);
-void magnitudeentry(Console& console, ModelState& s);
+void starnameentry(Console& console, EntryState& s);
+void structureentry(Console& console, EntryState& s);
+void magnitudeentry(Console& console, EntryState& s);
 // Asks whether the temperature or the type follows, then runs that entry.
-void temperatureortypeentry(Console& console, ModelState& s);
-void temperatureentry(Console& console, ModelState& s);
-void spectraltypeentry(Console& console, ModelState& s);
+void temperatureortypeentry(Console& console, EntryState& s);
+void temperatureentry(Console& console, EntryState& s);
+void spectraltypeentry(Console& console, EntryState& s);
 
 }  // namespace marivolt

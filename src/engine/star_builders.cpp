@@ -8,15 +8,14 @@
 #include "io/format.hpp"
 #include "io/strict_number.hpp"
 #include "marivolt/star.hpp"
+#include "reference/constants.hpp"
 #include "reference/type_temperatures.hpp"
-#include "state/model_state.hpp"
 
 namespace marivolt {
 
 namespace {
 
 // The unit relations keep their truncated values: 3.26 ly per parsec, pi as 3.14159.
-constexpr double kRadiansPerDegree = 0.017453277777777776;
 
 FieldError refuse(std::string field, double value, std::string problem) {
   return FieldError{std::move(field), shortest(value), std::move(problem)};
@@ -38,7 +37,7 @@ Result<double> distance(const char* field, double value, double lightyears) {
 
 double parallaxtolightyears(double arcseconds) {
   const double degrees = arcseconds / 3600;
-  const double radians = degrees * kRadiansPerDegree;
+  const double radians = degrees * constants::radiansperdegree;
   return constants::au / radians / constants::scale;
 }
 
@@ -100,9 +99,7 @@ Result<double> lightyearsfromau(double au) {
 }
 
 Result<ScanRange> scanrangefrompercent(double percent) {
-  constexpr ScanRange kRanges[] = {{1, 5},      {2.0, 10.0}, {4.0, 20.0},
-                                   {8.0, 40.0}, {0.2, 1},    {0.02, 0.1}};
-  for (const ScanRange& range : kRanges)
+  for (const ScanRange& range : kScanRanges)
     if (percent == range.percent) return range;
   return refuse("range", percent, "is not one of 5, 10, 20, 40, 1, 0.1");
 }
@@ -129,17 +126,15 @@ Result<SpectralType> spectraltypefrom(char letter, double subtype, int classific
                   "has a subtype outside 0 to 10");
   if (classification < 1 || classification > 8)
     return refuse("class", std::to_string(classification), "is not a class code 1 to 8");
-  ModelState s;
-  initspectable(s);
   SpectralType t;
   t.spectcode = code;
   t.spectnumber = subtype;
   t.classification = classification;
-  t.surftemp = templookup2(s, code, subtype, classification);
+  t.surftemp = templookup2(code, subtype, classification);
   if (t.surftemp == 0.0) {
     // No giant value for this type: the dwarf value stands in, the giant tag stays.
     t.giantfallback = true;
-    t.surftemp = templookup2(s, code, subtype, kDwarf);
+    t.surftemp = templookup2(code, subtype, kDwarf);
   }
   return t;
 }
@@ -147,13 +142,11 @@ Result<SpectralType> spectraltypefrom(char letter, double subtype, int classific
 Result<SpectralType> spectraltypefromtemperature(double kelvin) {
   if (!(kelvin > 0 && std::isfinite(kelvin)))
     return refuse("teff", kelvin, "is not a positive temperature in K");
-  ModelState s;
-  initspectable(s);
-  setspectype(s, kelvin, 0);
+  const DwarfType dwarf = setspectype(kelvin);
   SpectralType t;
-  t.spectcode = s.sp.spectcode;
-  t.spectnumber = s.sp.spectnumber;
-  t.classification = s.sp.classification;
+  t.spectcode = dwarf.letter;
+  t.spectnumber = dwarf.subtype;
+  t.classification = kDwarf;
   t.surftemp = kelvin;
   t.equiv = true;
   return t;

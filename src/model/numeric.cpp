@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "model/numeric_reference.hpp"
-
 namespace marivolt {
 
 namespace {
@@ -227,6 +225,29 @@ void nthpowers(std::span<const double> x, int n, std::span<double> out) {
   for (; i < x.size(); ++i) out[i] = nthpower(x[i], n);
 }
 
+namespace {
+
+// The bisection with every round and every power formed, for the arguments the fast form leaves
+// to it (NaN, infinity, powers below 1): what the literal nthroot does for them.
+double everyround(double xu, int nn) {
+  double lower = 0.0;
+  double upper = xu < 1.0 ? 1.0 : 1.5 * std::sqrt(xu);
+  double midpnt = 0.0;
+  bool again = true;
+  for (int i = 0; i < kRootRounds && again; ++i) {
+    midpnt = (upper - lower) / 2.0 + lower;
+    double testval = 1.0;
+    for (int m = 0; m < nn; ++m) testval = testval * midpnt;
+    const double diff = testval - xu;
+    again = !(std::fabs(diff) <= kRootTolerance);
+    if (diff < 0) lower = midpnt;
+    if (diff > 0) upper = midpnt;
+  }
+  return midpnt;
+}
+
+}  // namespace
+
 double nthroot(double xx, int nn) {
   double sign = 1.0;
   double xu = xx;
@@ -235,7 +256,7 @@ double nthroot(double xx, int nn) {
     xu = -xx;
   }
   // NaN and infinite arguments and powers below 1 keep every round of the literal loop.
-  if (!(xu < kInfinity) || nn < 1) return nthrootreference(xx, nn);
+  if (!(xu < kInfinity) || nn < 1) return sign * everyround(xu, nn);
   const double upper = xu < 1.0 ? 1.0 : 1.5 * std::sqrt(xu);
   double midpnt;
   switch (nn) {

@@ -2,28 +2,12 @@
 
 #include <cmath>
 
-#include "model/numeric.hpp"
 #include "reference/bolometric.hpp"
+#include "reference/constants.hpp"
 
 namespace marivolt {
 
 namespace {
-
-// The constants of one polytropic structure.
-struct Structure {
-  double densityratio;    // central over mean density
-  double pressurefactor;  // G M^2 / R^4 over the central pressure
-  double bindingcoef;     // 3G / (5 - n) with G = 6.67e-11
-};
-
-const Structure& structureof(int starform) {
-  static constexpr Structure kStructures[] = {
-      {54.1825, 0.089981978726384, 1.0005e-10},              // n = 3
-      {5.99071, 1.3042742122545077, 5.717142857142857e-11},  // n = 1.5
-      {152.884, 0.024444017391446072, 1.334e-10},            // n = 3.5
-  };
-  return kStructures[starform == 1 || starform == 2 ? starform : 0];
-}
 
 // M/Msun from L/Lsun for the mass-luminosity exponent x.
 double massfromluminosity(double l, double x) {
@@ -45,17 +29,17 @@ bool overlimit(const StarStep& step) {
   return step.lratio > kLuminosityLimit;
 }
 
-StarStep computestar(ModelState& s, double r, const BolometricProbe& probe) {
+StarStep starmodel(const Polytrope& structure, const Star& star, double r,
+                   const BolometricProbe& probe, BetaSolver findbeta) {
   using constants::a;
   using constants::k;
   using constants::mh;
-  const bool eddington = s.starform != 1 && s.starform != 2;  // n = 3
-  const Structure& structure = structureof(s.starform);
+  const bool eddington = structure.eddington;
 
   StarStep st;
   st.r = r;
-  st.m = s.visualmag;
-  st.tsurface = s.surfacetemp;
+  st.m = star.vmag;
+  st.tsurface = star.surftemp;
   st.xt = std::log10(st.tsurface);
   st.bc = bolometric(st.xt, probe);
 
@@ -65,7 +49,6 @@ StarStep computestar(ModelState& s, double r, const BolometricProbe& probe) {
 
   st.lratio = std::exp(2.302585 * (4.761176 - st.absmag) / 2.5);
   st.lrationbc = std::exp(2.302585 * (4.761176 - st.absmagnbc) / 2.5);
-  s.bclratio = st.lratio;
 
   if (overlimit(st)) return st;
 
@@ -75,7 +58,6 @@ StarStep computestar(ModelState& s, double r, const BolometricProbe& probe) {
   st.mratiolownbc = massfromluminosity(st.lrationbc, 4.0);
   st.mratiobest = massfromluminosity(st.lratio, 3.409);
   st.mratiobestnbc = massfromluminosity(st.lrationbc, 3.409);
-  s.bcmratiobest = st.mratiobest;
 
   const double tratio = 5770 / st.tsurface;
   st.rratio = std::sqrt(st.lratio) * (tratio * tratio);
@@ -84,21 +66,17 @@ StarStep computestar(ModelState& s, double r, const BolometricProbe& probe) {
   st.ageschw = std::exp(std::log(1 / st.mratiobest) * 2.409) * 12880000000;
 
   st.rstar = st.rratio * constants::rsun;
-  s.xrstar = st.rstar;
   st.mstar = st.mratiobest * constants::msun;
-  s.xmstar = st.mstar;
 
   const double rstar = st.rstar;
   const double mstar = st.mstar;
   st.avgdensity = mstar / (rstar * rstar * rstar * 4.188786666666666);
-  s.xavgdensity = st.avgdensity;
   st.densitycentral = st.avgdensity * structure.densityratio;
-  s.xdensitycentral = st.densitycentral;
 
   st.pressurecentral =
       (mstar * mstar * 6.67e-11 / (rstar * rstar * rstar * rstar)) * (1 / structure.pressurefactor);
 
-  const double mu = s.chemmu;
+  const double mu = star.chemistry.mu;
   const double q = mu * mh / k;
   const double p = st.pressurecentral;
   const double rho = st.densitycentral;
@@ -118,7 +96,6 @@ StarStep computestar(ModelState& s, double r, const BolometricProbe& probe) {
   } else {
     st.tc = p * mu * mh / (k * rho);
   }
-  s.xtc = st.tc;
 
   if (!eddington) {
     const double tc = st.tc;

@@ -4,14 +4,18 @@
 #pragma once
 
 #include "marivolt/scan.hpp"
-#include "state/model_state.hpp"
+#include "model/numeric.hpp"
+#include "reference/polytrope.hpp"
 
 namespace marivolt {
 
-// Builds the model at r light-years. Leaves bclratio in `s` and, when L/Lsun is within
-// kLuminosityLimit, xrstar, xmstar, xavgdensity, xdensitycentral, xtc and bcmratiobest too.
-// Above the limit the model stops after the two luminosities (overlimit() is then true).
-StarStep computestar(ModelState& s, double r, const BolometricProbe& probe);
+// Eddington's beta for (1 - beta)/beta^4 = fbeta: findbeta, or its literal form.
+using BetaSolver = double (*)(double fbeta);
+
+// The model of `star` with structure `polytrope` placed at r light-years. Above the luminosity
+// limit the model stops after the two luminosities (overlimit() is then true).
+StarStep starmodel(const Polytrope& polytrope, const Star& star, double r,
+                   const BolometricProbe& probe = {}, BetaSolver beta = findbeta);
 bool overlimit(const StarStep& step);
 
 // The mass-dependent report lines: the carbon-cycle line (or the bare newline) and the

@@ -6,18 +6,15 @@
 
 #include "nuclear/rates.hpp"
 #include "nuclear/shells.hpp"
-#include "reference/polytrope_tables.hpp"
+#include "reference/constants.hpp"
 
 namespace marivolt {
 
 namespace {
 
-// Table points an integration can use: the centre and points 1 to looplimset() of the longest
+// Table points an integration can use: the centre and points 1 to shells of the longest
 // table (n = 3.5: 33).
 constexpr std::size_t kMaxPoints = 40;
-static_assert(std::tuple_size_v<decltype(ModelState::xr)> - 1 <= kMaxPoints);
-static_assert(std::tuple_size_v<decltype(ModelState::xxr)> - 1 <= kMaxPoints);
-static_assert(std::tuple_size_v<decltype(ModelState::yxr)> - 1 <= kMaxPoints);
 
 // The three luminosities (W) as they are summed, each in the order of its own integration.
 struct Sums {
@@ -31,33 +28,36 @@ struct Sums {
 // The three integrations in one. A table point shared by two shells has the same density and
 // temperature in both, so the rates of every point are formed once (see pointrates) and handed
 // to both shells; each luminosity is still summed shell by shell in the order of its own
-// integration, so every result is the same double as in nuclearluminosityreference(). The shell
-// state left in `s` is the same as well: limset0, limset2, then the last shell's.
-void nuclearluminosity(ModelState& s, int j) {
-  const int n = looplimset(s);
+// integration, so every result is the same double as the literal integration's.
+NuclearLuminosity nuclearluminosity(const Polytrope& polytrope, const StarStep& model,
+                                    const Chemistry& chemistry) {
+  const int n = polytrope.shells;
+  const double rhoc = model.densitycentral;
+  const double tc = model.tc;
+  const double rstar = model.rstar;
+  const double xis = polytrope.radiusxi;
+  const std::span<const double> theta = polytrope.theta;
+  const std::span<const double> xi = polytrope.xi;
   std::array<double, kMaxPoints> ro{};
   std::array<double, kMaxPoints> t{};
   std::array<double, kMaxPoints> r0{};
   std::array<double, kMaxPoints> r1{};
-  limset0(s);
-  ro[0] = s.ro;
-  t[0] = s.tc;
-  ro[1] = s.ro1;
-  t[1] = s.tc1;
-  limset2(s, j);
-  const double r = s.r;
+  // The centre, then table point 1 as the edge of the central sphere.
+  ro[0] = rhoc;
+  t[0] = tc;
+  ro[1] = pointdensity(polytrope, rhoc, theta[1]);
+  t[1] = tc * theta[1];
+  const double r = rstar * xi[1] / xis;
   for (int i = 1; i <= n - 1; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    limset1(s, j, i);
-    ro[k + 1] = s.ro1;  // ro and t of point i are those of the shell before
-    t[k + 1] = s.t1;
-    limsetr(s, j, i);
-    r0[k] = s.r0;
-    r1[k] = s.r1;
+    ro[k + 1] = pointdensity(polytrope, rhoc, theta[k + 1]);
+    t[k + 1] = tc * theta[k + 1];
+    r0[k] = rstar * xi[k] / xis;
+    r1[k] = rstar * xi[k + 1] / xis;
   }
   const auto points = static_cast<std::size_t>(n < 1 ? 2 : n + 1);
   std::array<PointRates, kMaxPoints> rates;
-  pointrates(s, std::span(ro).first(points), std::span(t).first(points), zetacal(s),
+  pointrates(chemistry, std::span(ro).first(points), std::span(t).first(points), zetacal(chemistry),
              std::span(rates).first(points));
 
   // The sphere takes the mean rate times the mean density; the shells average rate x density.
@@ -76,11 +76,13 @@ void nuclearluminosity(ModelState& s, int j) {
     sum.helium = lumshell(r0[k], r1[k], inner.helium, outer.helium, ro[k], ro[k + 1], sum.helium);
     sum.pp = lumshell(r0[k], r1[k], inner.pp, outer.pp, ro[k], ro[k + 1], sum.pp);
   }
-  s.cnoluminosity = sum.cno / constants::lsun;
-  s.heliumluminosity = sum.helium / constants::lsun;
-  s.scclaytonluminosity = sum.pp / constants::lsun;
-  s.totalhluminosity = s.scclaytonluminosity + s.cnoluminosity;
-  s.totalluminosity = s.totalhluminosity + s.heliumluminosity;
+  NuclearLuminosity out;
+  out.cno = sum.cno / constants::lsun;
+  out.helium = sum.helium / constants::lsun;
+  out.pp = sum.pp / constants::lsun;
+  out.hydrogen = out.pp + out.cno;
+  out.total = out.hydrogen + out.helium;
+  return out;
 }
 
 }  // namespace marivolt

@@ -1,13 +1,14 @@
-// Nuclear luminosity of the step's model: the three rates integrated over the central sphere
-// and the shells of the polytrope, in solar luminosities.
+// Nuclear luminosity of a step's model: the three rates integrated over the central sphere and
+// the shells of the polytrope, in solar luminosities.
 #pragma once
 
-#include "state/model_state.hpp"
+#include "marivolt/scan.hpp"
+#include "reference/polytrope.hpp"
 
 namespace marivolt {
 
-// Sets cnoluminosity, heliumluminosity, scclaytonluminosity, totalhluminosity and
-// totalluminosity from xdensitycentral, xtc, xrstar, starform and the composition.
-void nuclearluminosity(ModelState& s, int j);
+// From the model's central density, central temperature and radius and the composition.
+NuclearLuminosity nuclearluminosity(const Polytrope& polytrope, const StarStep& model,
+                                    const Chemistry& chemistry);
 
 }  // namespace marivolt

@@ -7,6 +7,7 @@
 
 #include "model/numeric.hpp"
 #include "nuclear/shells.hpp"
+#include "reference/constants.hpp"
 
 namespace marivolt {
 
@@ -21,11 +22,6 @@ constexpr std::array<double, 30> kAtomicMass = {
 
 constexpr double kF3a = 1.0;
 
-struct Lifetimes {
-  double taue;  // 7Be against electron capture, s
-  double taup;  // 7Be against proton capture, s
-};
-
 // The factors of the pp rate that depend on a point's temperature t (K) alone, formed once for
 // every use at the point: v = cuberoot(1e6 / t), q = sqrt(1e6 / t).
 struct PointTemperature {
@@ -38,21 +34,66 @@ PointTemperature pointtemperature(double t) {
   return {t, cuberoot(1e6 / t), std::sqrt(1e6 / t)};
 }
 
-Lifetimes lifetimes(const ModelState& s, double ro, const PointTemperature& pt) {
+struct Lifetimes {
+  double taue;  // 7Be against electron capture, s
+  double taup;  // 7Be against proton capture, s
+};
+
+Lifetimes lifetimes(const Chemistry& chem, double ro, double v, double q) {
   using constants::mh;
-  const double np = ro * s.chemx / mh;
-  const double ne =
-      (ro * s.chemy / (40 * mh)) * 2 + (ro * s.chemx / mh) * 1 + ro * s.chemz / (2 * mh);
+  const double np = ro * chem.x / mh;
+  const double ne = (ro * chem.y / (40 * mh)) * 2 + (ro * chem.x / mh) * 1 + ro * chem.z / (2 * mh);
   Lifetimes life;
   // A capture rate that underflows to 0 gives an infinite lifetime, also where another factor
   // of the rate overflowed.
-  life.taue = 1 / zeroproduct(7.05e-33, ne, pt.q);
-  const double sv = pt.v;
+  life.taue = 1 / zeroproduct(7.05e-33, ne, q);
+  const double sv = v;
   life.taup = 1 / zeroproduct(std::exp(-102.65 * sv), 6.3e-17, np, sv, sv);
   return life;
 }
 
-double psiat(const ModelState& s, double alpha, double ro, const PointTemperature& pt) {
+double psiat(const Chemistry& chem, double alpha, double ro, const PointTemperature& pt) {
+  return branching(chem, alpha, ro, pt.v, pt.q);
+}
+
+double clayat(const Chemistry& chem, const PointTemperature& pt, double ro) {
+  const double vt = pt.v;
+  const double decay = std::exp(-100 * vt);
+  // At cool points the exponential underflows: alpha is 0 there, even where Y / X overflows.
+  const double alpha = decay == 0 ? 0.0 : decay * (chem.y / chem.x * 1.2e17) * (chem.y / chem.x);
+  const double p = psiat(chem, alpha, ro, pt);
+  const double t6 = pt.t / 1e6;
+  const double c = cuberoot(t6);
+  const double cpp = 1 + 0.0123 * c + 0.0109 * (c * c) + 0.00095 * t6;
+  return cpp * p;
+}
+
+double ppunscreenedat(const Chemistry& chem, double ro, const PointTemperature& pt) {
+  const double x = chem.x;
+  if (x == 0) return 0;
+  const double vo = pt.v;
+  const double tunnel = std::exp(-33.81 * vo);
+  // Below about 100 K the tunnelling factor underflows (and vo^2 may overflow).
+  if (tunnel == 0) return 0;
+  return zeroproduct(clayat(chem, pt, ro), tunnel, 0.236, x * x, ro, vo * vo);
+}
+
+// The CNO rate's factors before T6^19.9.
+double cnolead(const Chemistry& chem, double ro) {
+  return chem.cno * 8.24e-31 * chem.x * ro;
+}
+
+double ppscreenedat(const Chemistry& chem, double ro, const PointTemperature& pt, double zeta) {
+  const double unscreened = ppunscreenedat(chem, ro, pt);
+  if (unscreened == 0) return 0;
+  const double q = pt.q;
+  const double e = 0.188 * std::sqrt(ro) * std::sqrt(zeta) * q * q * q;
+  return unscreened * std::exp(e);
+}
+
+}  // namespace
+
+double branching(const Chemistry& chem, double alpha, double ro, double v, double q) {
   constexpr double infinity = std::numeric_limits<double>::infinity();
   // alpha -> 0 (no helium, a cool point, or 2 / alpha beyond the range of a double): fppi -> 1
   // and phi -> 1.
@@ -64,11 +105,11 @@ double psiat(const ModelState& s, double alpha, double ro, const PointTemperatur
     const double w = std::sqrt(2 / alpha + 1);
     fppi = (w - 1) / (w + 3);
   }
-  Lifetimes life = lifetimes(s, ro, pt);
+  Lifetimes life = lifetimes(chem, ro, v, q);
   const double sum = life.taup + life.taue;
   // Both lifetimes vanish where the densities overflow, and their sum overflows where both are
   // near the top of the range; the density cancels from their ratio.
-  if (!std::isinf(life.taup) && !(sum > 0 && sum < infinity)) life = lifetimes(s, 1.0, pt);
+  if (!std::isinf(life.taup) && !(sum > 0 && sum < infinity)) life = lifetimes(chem, 1.0, v, q);
   // No proton capture on 7Be: the whole non-PPI share goes through PPII.
   const double fppii =
       std::isinf(life.taup) ? 1 - fppi : (1 - fppi) * life.taup / (life.taup + life.taue);
@@ -76,89 +117,51 @@ double psiat(const ModelState& s, double alpha, double ro, const PointTemperatur
   return (0.981 * fppi + 0.961 * fppii + 0.727 * fppiii) * phi;
 }
 
-double clayat(const ModelState& s, const PointTemperature& pt, double ro) {
-  const double vt = pt.v;
-  const double decay = std::exp(-100 * vt);
-  // At cool points the exponential underflows: alpha is 0 there, even where Y / X overflows.
-  const double alpha =
-      decay == 0 ? 0.0 : decay * (s.chemy / s.chemx * 1.2e17) * (s.chemy / s.chemx);
-  const double p = psiat(s, alpha, ro, pt);
-  const double t6 = pt.t / 1e6;
-  const double c = cuberoot(t6);
-  const double cpp = 1 + 0.0123 * c + 0.0109 * (c * c) + 0.00095 * t6;
-  return cpp * p;
-}
-
-double ppunscreenedat(const ModelState& s, double ro, const PointTemperature& pt) {
-  const double x = s.chemx;
-  if (x == 0) return 0;
-  const double vo = pt.v;
-  const double tunnel = std::exp(-33.81 * vo);
-  // Below about 100 K the tunnelling factor underflows (and vo^2 may overflow).
-  if (tunnel == 0) return 0;
-  return zeroproduct(clayat(s, pt, ro), tunnel, 0.236, x * x, ro, vo * vo);
-}
-
-// The CNO rate's factors before T6^19.9.
-double cnolead(const ModelState& s, double ro) {
-  return s.real_xcno * 8.24e-31 * s.chemx * ro;
-}
-
-double ppscreenedat(const ModelState& s, double ro, const PointTemperature& pt, double zeta) {
-  const double unscreened = ppunscreenedat(s, ro, pt);
-  if (unscreened == 0) return 0;
-  const double q = pt.q;
-  const double e = 0.188 * std::sqrt(ro) * std::sqrt(zeta) * q * q * q;
-  return unscreened * std::exp(e);
-}
-
-}  // namespace
-
-double zetacal(const ModelState& s) {
-  const double xf = s.chemx;
-  const double yf = s.chemy;
-  const double zf = 1 - s.chemx - s.chemy;
+double zetacal(const Chemistry& chem) {
+  const double xf = chem.x;
+  const double yf = chem.y;
+  const double zf = 1 - chem.x - chem.y;
   double sum = 0;
-  for (int z = 3; z <= 29; ++z) sum = sum + s.x[z];
+  for (int z = 3; z <= 29; ++z) sum = sum + chem.distribution[z];
   double zeta = 2 * xf / kAtomicMass[1];
   zeta = zeta + 6 * yf / kAtomicMass[2];
   for (int z = 3; z <= 29; ++z)
-    zeta = zeta + (s.x[z] / kAtomicMass[z]) * ((z * z + z) * (zf / sum));
+    zeta = zeta + (chem.distribution[z] / kAtomicMass[z]) * ((z * z + z) * (zf / sum));
   return zeta;
 }
 
-double clay(const ModelState& s, double t, double ro, int /*j*/) {
-  return clayat(s, pointtemperature(t), ro);
+double clay(const Chemistry& chem, double t, double ro) {
+  return clayat(chem, pointtemperature(t), ro);
 }
 
-double psi(const ModelState& s, double alpha, double ro, double t, int /*j*/) {
-  return psiat(s, alpha, ro, pointtemperature(t));
+double psi(const Chemistry& chem, double alpha, double ro, double t) {
+  return psiat(chem, alpha, ro, pointtemperature(t));
 }
 
-double ppunscreened(const ModelState& s, double ro, double t) {
-  return ppunscreenedat(s, ro, pointtemperature(t));
+double ppunscreened(const Chemistry& chem, double ro, double t) {
+  return ppunscreenedat(chem, ro, pointtemperature(t));
 }
 
-double ppscreened(const ModelState& s, double ro, double t, double zeta) {
-  return ppscreenedat(s, ro, pointtemperature(t), zeta);
+double ppscreened(const Chemistry& chem, double ro, double t, double zeta) {
+  return ppscreenedat(chem, ro, pointtemperature(t), zeta);
 }
 
-double cnorate(const ModelState& s, double ro, double t6) {
-  const double lead = cnolead(s, ro);
+double cnorate(const Chemistry& chem, double ro, double t6) {
+  const double lead = cnolead(chem, ro);
   // No hydrogen or no CNO (or a product below the range): 0, not 0 times an overflowed T6^19.9.
   if (lead == 0) return 0;
   return lead * nthpower(nthroot(t6, 10), 199);
 }
 
-double triplealpharate(const ModelState& s, double ro, double t8) {
-  const double y = s.chemy;
+double triplealpharate(const Chemistry& chem, double ro, double t8) {
+  const double y = chem.y;
   const double q = 1 / t8;
   // Cool points: exp underflows where (1 / T8)^3 may overflow; hot dense points: rho^2
   // overflows where (1 / T8)^3 underflows.
   return zeroproduct(std::exp(-44.02 / t8), 50.8, y * y * y, ro * ro, q * q * q, kF3a);
 }
 
-void pointrates(const ModelState& s, std::span<const double> ro, std::span<const double> t,
+void pointrates(const Chemistry& chem, std::span<const double> ro, std::span<const double> t,
                 double zeta, std::span<PointRates> rates) {
   constexpr std::size_t kLanes = 4;
   for (std::size_t first = 0; first < ro.size(); first += kLanes) {
@@ -167,7 +170,7 @@ void pointrates(const ModelState& s, std::span<const double> ro, std::span<const
     std::array<double, kLanes> base = {1.0, 1.0, 1.0, 1.0};  // 1 for a lane without a CNO rate
     std::array<double, kLanes> power{};
     for (std::size_t i = 0; i < lanes; ++i) {
-      lead[i] = cnolead(s, ro[first + i]);
+      lead[i] = cnolead(chem, ro[first + i]);
       if (lead[i] != 0) base[i] = nthroot(t[first + i] / 1e6, 10);
     }
     nthpowers(base, 199, power);
@@ -175,9 +178,9 @@ void pointrates(const ModelState& s, std::span<const double> ro, std::span<const
       const std::size_t k = first + i;
       // No hydrogen or no CNO: 0, as cnorate() decides.
       rates[k].cno = lead[i] == 0 ? 0.0 : lead[i] * power[i];
-      rates[k].helium = triplealpharate(s, ro[k], t[k] / 1e8);
+      rates[k].helium = triplealpharate(chem, ro[k], t[k] / 1e8);
       // Without hydrogen the pp rate is 0 before any root is formed.
-      rates[k].pp = s.chemx == 0 ? 0.0 : ppscreenedat(s, ro[k], pointtemperature(t[k]), zeta);
+      rates[k].pp = chem.x == 0 ? 0.0 : ppscreenedat(chem, ro[k], pointtemperature(t[k]), zeta);
     }
   }
 }

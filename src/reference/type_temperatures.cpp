@@ -1,6 +1,9 @@
 #include "reference/type_temperatures.hpp"
 
+#include <array>
 #include <string_view>
+
+#include "marivolt/star.hpp"
 
 namespace marivolt {
 
@@ -51,49 +54,41 @@ char raiseletter(char c) {
   return c;
 }
 
-void initspectable(ModelState& s) {
-  s.spectable[kGiantPlane] = kGiantTemps;
-  s.spectable[kDwarfPlane] = kDwarfTemps;
-}
-
-double templookup(const ModelState& s, char spect, int spectnum, int spectclass) {
+double templookup(char spect, int spectnum, int spectclass) {
   if (spect == 'V') return 5770.0;
   const int letter = letterindex(spect);
   if (letter < 0 || spectnum < 0 || spectnum > 10) return 0.0;
-  const int plane = spectclass == kGiant ? kGiantPlane : kDwarfPlane;
-  return s.spectable[plane][letter][spectnum];
+  const auto l = static_cast<std::size_t>(letter);
+  const auto n = static_cast<std::size_t>(spectnum);
+  return spectclass == kGiant ? kGiantTemps[l][n] : kDwarfTemps[l][n];
 }
 
-double templookup2(const ModelState& s, char spect, double dspectnum, int spectclass) {
+double templookup2(char spect, double dspectnum, int spectclass) {
   for (int n = 0; n <= 10; ++n)
-    if (dspectnum == n) return templookup(s, spect, n, spectclass);
+    if (dspectnum == n) return templookup(spect, n, spectclass);
   for (int n = 0; n <= 9; ++n) {
     if (n < dspectnum && dspectnum < n + 1) {
-      const double th = templookup(s, spect, n, spectclass);
-      const double tc = templookup(s, spect, n + 1, spectclass);
+      const double th = templookup(spect, n, spectclass);
+      const double tc = templookup(spect, n + 1, spectclass);
       return tc + (th - tc) * (n + 1 - dspectnum);
     }
   }
   return 0.0;
 }
 
-void setspectype(ModelState& s, double tempsurf, int /*i*/) {
-  Spectral& sp = s.sp;
-  sp.classification = kDwarf;
+DwarfType setspectype(double tempsurf) {
+  DwarfType type{'\0', 0.0};
   bool found = false;
-  for (int letter = 0; letter < 7 && !found; ++letter) {
-    for (int n = 0; n <= 10 && !found; ++n) {
-      if (s.spectable[kDwarfPlane][letter][n] <= tempsurf) {
-        sp.spectcode = kLetters[letter];
-        sp.spectnumber = n;
+  for (std::size_t letter = 0; letter < 7 && !found; ++letter) {
+    for (std::size_t n = 0; n <= 10 && !found; ++n) {
+      if (kDwarfTemps[letter][n] <= tempsurf) {
+        type = {kLetters[letter], static_cast<double>(n)};
         found = true;
       }
     }
   }
-  if (tempsurf < 2353.34) {
-    sp.spectcode = 'M';
-    sp.spectnumber = 10.0;
-  }
+  if (tempsurf < 2353.34) type = {'M', 10.0};
+  return type;
 }
 
 }  // namespace marivolt

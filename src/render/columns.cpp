@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "reference/polytrope.hpp"
+
 namespace marivolt {
 
 namespace {
@@ -65,7 +67,7 @@ const std::vector<std::string_view>& starcolumns() {
 }
 
 double polytropeindex(int structure) {
-  return structure == 1 ? 1.5 : structure == 2 ? 3.5 : 3.0;
+  return polytropeof(structure).index;
 }
 
 Fields starfields(const Star& star) {

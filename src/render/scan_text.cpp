@@ -1,5 +1,7 @@
 #include "render/scan_text.hpp"
 
+#include "reference/constants.hpp"
+#include "reference/polytrope.hpp"
 #include "render/step_text.hpp"
 #include "render/summary.hpp"
 
@@ -34,17 +36,7 @@ void writereportheaders(Report& report, const Star& star) {
 
 void writestepheader(Report& report, const Star& star, int j) {
   report.printf("\nMARIVOLT Model=%d: Starname=%s. ", j, star.name.c_str());
-  switch (star.structure) {
-    case 1:
-      report.print("Polytrope: n=1.5.\n");
-      break;
-    case 2:
-      report.print("Polytrope: n=3.5.\n");
-      break;
-    default:
-      report.print("Polytrope: n=3.\n");
-      break;
-  }
+  report.printf("Polytrope: n=%g.\n", polytropeof(star.structure).index);
   report.printf("Spectral type = %c%2.1f. ", star.spectcode, star.spectnumber);
   if (star.spectcode == 'V') report.print("Sun. ");
   report.printf("Surface temp = %e deg Kelvin.\n", star.surftemp);

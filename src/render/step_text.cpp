@@ -1,13 +1,13 @@
 #include "render/step_text.hpp"
 
-#include "console/program_exit.hpp"
 #include "model/star_model.hpp"
-#include "scan/core_age.hpp"
+#include "reference/constants.hpp"
+#include "reference/polytrope.hpp"
 
 namespace marivolt {
 
 void writestarmodel(Report& report, const StarStep& st, int structure) {
-  const bool eddington = structure != 1 && structure != 2;  // n = 3
+  const bool eddington = polytropeof(structure).eddington;  // n = 3
   report.printf("L/Lsun = %e, with bolometric correction BC = %f\n", st.lratio, st.bc);
   report.printf("L/Lsun = %e, without bolometric correction.\n", st.lrationbc);
   if (overlimit(st)) return;
@@ -124,37 +124,6 @@ void writecoreage(Report& report, const CoreAge& core, const CoreLines& in) {
   report.printf("    H-burningCoreMass = %e kg , = %f Msun , Mcore/Mstar = %f.\n", core.masscorekg,
                 core.masscorekg / msun, core.masscorekg / in.xmstar);
   report.printf("    Max H-burning Core Lifetime = %e yr.\n", core.corelifetime);
-}
-
-void luminositylimit(const ModelState& s, Console& console, Report& report, double r, double m,
-                     double lratio) {
-  if (!(lratio > kLuminosityLimit)) return;
-  StarStep st;
-  st.r = r;
-  st.m = m;
-  st.lratio = lratio;
-  writeluminositylimit(console, st, s.sp.spectcode, s.sp.spectnumber);
-  report.flush();
-  throw ProgramExit{1};
-}
-
-StarStep modelstar(ModelState& s, Console& console, Report& report, double r) {
-  const StarStep st = computestar(s, r, {});
-  writestarmodel(report, st, s.starform);
-  luminositylimit(s, console, report, r, st.m, st.lratio);
-  return st;
-}
-
-CoreAge coreage(ModelState& s, Report& report, double nucstarratio) {
-  const CoreAge core = computecoreage(s, nucstarratio);
-  Chemistry chemistry;
-  chemistry.x = s.chemx;
-  chemistry.y = s.chemy;
-  chemistry.z = s.chemz;
-  chemistry.mu = s.chemmu;
-  writecoreage(report, core,
-               {nucstarratio, s.totalhluminosity, s.bclratio, s.xrstar, s.xmstar, chemistry});
-  return core;
 }
 
 }  // namespace marivolt

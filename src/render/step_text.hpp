@@ -1,12 +1,10 @@
 // The lines one scan step writes: the model's report lines, the nuclear and verdict lines, the
-// core and age lines and the step's console line, and the luminosity-limit explanation. Also
-// the forms that compute and write in one call, for tests and benchmarks of a single step.
+// core and age lines and the step's console line, and the luminosity-limit explanation.
 #pragma once
 
 #include "console/console.hpp"
 #include "console/report.hpp"
 #include "marivolt/scan.hpp"
-#include "state/model_state.hpp"
 
 namespace marivolt {
 
@@ -33,15 +31,5 @@ struct CoreLines {
   Chemistry chemistry;
 };
 void writecoreage(Report& report, const CoreAge& core, const CoreLines& in);
-
-// Compute-and-write forms over a ModelState, as a scan step runs them.
-// The model at r: its report lines; above the luminosity limit prints the explanation, flushes
-// the report and throws ProgramExit{1}.
-StarStep modelstar(ModelState& s, Console& console, Report& report, double r);
-// The luminosity check alone: returns when lratio is at most kLuminosityLimit.
-void luminositylimit(const ModelState& s, Console& console, Report& report, double r, double m,
-                     double lratio);
-// The core analysis of the step in `s`, with its lines.
-CoreAge coreage(ModelState& s, Report& report, double nucstarratio);
 
 }  // namespace marivolt

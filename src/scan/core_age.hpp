@@ -4,12 +4,14 @@
 #pragma once
 
 #include "marivolt/scan.hpp"
-#include "state/model_state.hpp"
+#include "reference/polytrope.hpp"
 
 namespace marivolt {
 
-// Reads the step's results in `s` and the step's ratio Lnuc/Lobserved; sets rhcore, claynormx
-// and delh in `s` and returns them with the core's mass, the age and the core lifetime.
-CoreAge computecoreage(ModelState& s, double nucstarratio);
+// The core of `model` and the age it gives for the step's ratio Lnuc/Lobserved. Where the
+// ratio is not positive there is no X to bring Lnuc down to Lobserved, and claynormx keeps the
+// value `claynormx` of the step before (0 for the first).
+CoreAge coreage(const Polytrope& polytrope, const StarStep& model, const Chemistry& chemistry,
+                double nucstarratio, double claynormx = 0.0);
 
 }  // namespace marivolt

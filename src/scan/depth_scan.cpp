@@ -3,9 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "model/star_model.hpp"
-#include "nuclear/luminosity.hpp"
-#include "reference/polytrope_tables.hpp"
+#include "reference/constants.hpp"
 #include "scan/core_age.hpp"
 
 namespace marivolt {
@@ -39,76 +37,22 @@ Classification classify(double lratio, double mratiobest, double rratio, double 
   return c;
 }
 
-Star starfromstate(const ModelState& s, int chemistry) {
-  Star star;
-  star.name = s.sp.starname;
-  star.lightyears = s.lightyears;
-  star.scanscale = s.scanscale;
-  star.percent = s.percent;
-  star.structure = s.starform;
-  star.vmag = s.visualmag;
-  star.spectcode = s.sp.spectcode;
-  star.spectnumber = s.sp.spectnumber;
-  star.classification = s.sp.classification;
-  star.surftemp = s.sp.surftemp;
-  star.equiv = s.sp.equiv == 1;
-  star.chemistry.preset = chemistry;
-  star.chemistry.x = s.chemx;
-  star.chemistry.y = s.chemy;
-  star.chemistry.z = s.chemz;
-  star.chemistry.mu = s.chemmu;
-  star.chemistry.cno = s.real_xcno;
-  star.chemistry.distribution = s.x;
-  return star;
-}
-
-ModelState statefromstar(const Star& star) {
-  ModelState s;
-  initpolytrope(s);
-  s.sp.starname = star.name;
-  s.sp.spectcode = star.spectcode;
-  s.sp.spectnumber = star.spectnumber;
-  s.sp.classification = star.classification;
-  s.sp.surftemp = star.surftemp;
-  s.sp.equiv = star.equiv ? 1 : 0;
-  s.lightyears = star.lightyears;
-  s.scanscale = star.scanscale;
-  s.percent = star.percent;
-  s.starform = star.structure;
-  s.visualmag = star.vmag;
-  s.surfacetemp = star.surftemp;
-  s.chemx = star.chemistry.x;
-  s.chemy = star.chemistry.y;
-  s.chemz = star.chemistry.z;
-  s.chemmu = star.chemistry.mu;
-  s.real_xcno = star.chemistry.cno;
-  s.x = star.chemistry.distribution;
-  s.msmodels = 1;
-  return s;
-}
-
-Step computestep(ModelState& s, int index, double r, const BolometricProbe& probe) {
+Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r, double claynormx,
+              const BolometricProbe& probe, const Kernels& kernels) {
   Step step;
   step.index = index;
   step.distance = r;
-  step.errorsec = kLyPerParsec / s.lightyears - kLyPerParsec / r;
-  step.model = computestar(s, r, probe);
+  step.errorsec = kLyPerParsec / star.lightyears - kLyPerParsec / r;
+  step.model = starmodel(polytrope, star, r, probe, kernels.findbeta);
   if (overlimit(step.model)) {
     step.status = StepStatus::luminositylimit;
     return step;
   }
   const StarStep& m = step.model;
   step.flags = classify(m.lratio, m.mratiobest, m.rratio, m.tsurface);
-
-  nuclearluminosity(s, 0);
-  step.nuclear.pp = s.scclaytonluminosity;
-  step.nuclear.cno = s.cnoluminosity;
-  step.nuclear.helium = s.heliumluminosity;
-  step.nuclear.hydrogen = s.totalhluminosity;
-  step.nuclear.total = s.totalluminosity;
-  step.ratio = s.totalluminosity / m.lratio;
-
-  step.core = computecoreage(s, step.ratio);
+  step.nuclear = kernels.nuclear(polytrope, m, star.chemistry);
+  step.ratio = step.nuclear.total / m.lratio;
+  step.core = coreage(polytrope, m, star.chemistry, step.ratio, claynormx);
   const CoreAge& c = step.core;
   if (!finite({m.lratio, m.mratiobest, m.rratio, m.rstar, m.mstar, m.densitycentral,
                m.pressurecentral, m.beta, m.tc, step.ratio, c.masscorekg, c.starage,
@@ -117,17 +61,21 @@ Step computestep(ModelState& s, int index, double r, const BolometricProbe& prob
   return step;
 }
 
-ScanResult scanstate(ModelState& s, const BolometricProbe& probe) {
+ScanResult scanwith(const Star& star, const BolometricProbe& probe, const Kernels& kernels) {
+  const Polytrope& polytrope = polytropeof(star.structure);
   ScanResult result;
-  result.star = starfromstate(s, s.chemistry);
-  s.msmodels = kScanSteps;
+  result.star = star;
   result.steps.reserve(kScanSteps);
+  double claynormx = 0.0;
   for (int j = 0; j < kScanSteps; ++j) {
-    result.steps.push_back(computestep(s, j, stepdistance(result.star, j), probe));
-    if (result.steps.back().status == StepStatus::luminositylimit) {
+    result.steps.push_back(
+        scanstep(polytrope, star, j, stepdistance(star, j), claynormx, probe, kernels));
+    const Step& step = result.steps.back();
+    if (step.status == StepStatus::luminositylimit) {
       result.end = ScanEnd::luminositylimit;
       break;
     }
+    claynormx = step.core.claynormx;
   }
   return result;
 }
@@ -140,15 +88,11 @@ double stepdistance(const Star& star, int j) {
 }
 
 ScanResult scan(const Star& star, const BolometricProbe& probe) {
-  ModelState s = statefromstar(star);
-  ScanResult result = scanstate(s, probe);
-  result.star = star;
-  return result;
+  return scanwith(star, probe, kEngineKernels);
 }
 
 Step modelat(const Star& star, double distance, const BolometricProbe& probe) {
-  ModelState s = statefromstar(star);
-  return computestep(s, -1, distance, probe);
+  return scanstep(polytropeof(star.structure), star, -1, distance, 0.0, probe);
 }
 
 bool ScanResult::undefined() const {

@@ -5,24 +5,29 @@
 #pragma once
 
 #include "marivolt/scan.hpp"
-#include "state/model_state.hpp"
+#include "model/star_model.hpp"
+#include "nuclear/luminosity.hpp"
+#include "reference/polytrope.hpp"
 
 namespace marivolt {
 
 // White dwarf, red dwarf and red giant flags from L/Lsun, M/Msun, R/Rsun and T (K).
 Classification classify(double lratio, double mratiobest, double rratio, double tsurface);
 
-// The working state of a scan of `star`: its inputs, the polytrope tables and the composition.
-ModelState statefromstar(const Star& star);
-// The star in `s`, with the chemistry menu's answer (a preset or kCustomChemistry).
-Star starfromstate(const ModelState& s, int chemistry);
+// The kernels a step is made of: the engine's own, or the literal forms (src/literal) that
+// tests and benchmarks hold them to.
+struct Kernels {
+  BetaSolver findbeta;
+  NuclearLuminosity (*nuclear)(const Polytrope&, const StarStep&, const Chemistry&);
+};
+inline constexpr Kernels kEngineKernels{findbeta, nuclearluminosity};
 
-// One step of the scan of the star in `s` at r light-years: model, flags, nuclear luminosity,
-// ratio and core. Leaves the step's working values in `s`, as the next step expects them.
-Step computestep(ModelState& s, int index, double r, const BolometricProbe& probe);
+// One step of the scan of `star` at r light-years: model, flags, nuclear luminosity, ratio and
+// core. `claynormx` is the core's X of the step before (0 for the first).
+Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r, double claynormx,
+              const BolometricProbe& probe, const Kernels& kernels = kEngineKernels);
 
-// The scan of the star in `s` (msmodels set to 20), its chemistry named by the menu answer in
-// s.chemistry; stops after a step above the luminosity limit.
-ScanResult scanstate(ModelState& s, const BolometricProbe& probe);
+// scan() with the kernels given.
+ScanResult scanwith(const Star& star, const BolometricProbe& probe, const Kernels& kernels);
 
 }  // namespace marivolt

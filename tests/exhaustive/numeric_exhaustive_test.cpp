@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "literal/numeric.hpp"
 #include "model/numeric.hpp"
-#include "model/numeric_reference.hpp"
 #include "support/exact_inputs.hpp"
 
 namespace marivolt {

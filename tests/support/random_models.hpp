@@ -12,21 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "reference/polytrope_tables.hpp"
-#include "state/model_state.hpp"
+#include "literal/luminosity.hpp"
+#include "nuclear/luminosity.hpp"
 #include "support/exact_inputs.hpp"
 
 namespace marivolt::testing {
 
+using literal::ModelState;
+
 inline ModelState modelwith(int starform, double x, double y, double cno, double rhoc, double tc,
                             double rstar) {
   ModelState s;
-  initpolytrope(s);
   s.starform = starform;
   s.chemx = x;
   s.chemy = y;
   s.chemz = 1 - x - y;
-  s.chemmu = 1 / (2 * x + 0.75 * y + 0.5 * s.chemz);
   s.real_xcno = cno;
   s.xdensitycentral = rhoc;
   s.xtc = tc;
@@ -117,32 +117,31 @@ inline std::string describe(const ModelState& s) {
   return text;
 }
 
-// Every field the integration writes, bit for bit.
-inline ::testing::AssertionResult samenuclear(const ModelState& a, const ModelState& b) {
+// The engine's integration of the model in `s`.
+inline NuclearLuminosity fastnuclear(const ModelState& s) {
+  return nuclearluminosity(polytropeof(s.starform), literal::modelof(s), literal::chemistryof(s));
+}
+
+// Every luminosity of the engine's integration of `model` against the literal one, bit for bit.
+inline ::testing::AssertionResult samenuclear(const ModelState& model) {
+  const NuclearLuminosity fast = fastnuclear(model);
+  ModelState reference = model;
+  literal::nuclearluminosityreference(reference, 0);
   struct Field {
     const char* name;
-    double ModelState::*member;
+    double fast, reference;
   };
-  static constexpr Field fields[] = {
-      {"cnoluminosity", &ModelState::cnoluminosity},
-      {"heliumluminosity", &ModelState::heliumluminosity},
-      {"scclaytonluminosity", &ModelState::scclaytonluminosity},
-      {"totalhluminosity", &ModelState::totalhluminosity},
-      {"totalluminosity", &ModelState::totalluminosity},
-      {"ro", &ModelState::ro},
-      {"ro1", &ModelState::ro1},
-      {"tc", &ModelState::tc},
-      {"tc1", &ModelState::tc1},
-      {"t", &ModelState::t},
-      {"t1", &ModelState::t1},
-      {"r", &ModelState::r},
-      {"r0", &ModelState::r0},
-      {"r1", &ModelState::r1},
+  const Field fields[] = {
+      {"cno", fast.cno, reference.cnoluminosity},
+      {"helium", fast.helium, reference.heliumluminosity},
+      {"pp", fast.pp, reference.scclaytonluminosity},
+      {"hydrogen", fast.hydrogen, reference.totalhluminosity},
+      {"total", fast.total, reference.totalluminosity},
   };
   for (const Field& f : fields)
-    if (!samedouble(a.*f.member, b.*f.member))
-      return ::testing::AssertionFailure() << f.name << ": fast " << a.*f.member << ", reference "
-                                           << b.*f.member << " for " << describe(a);
+    if (!samedouble(f.fast, f.reference))
+      return ::testing::AssertionFailure() << f.name << ": fast " << f.fast << ", reference "
+                                           << f.reference << " for " << describe(model);
   return ::testing::AssertionSuccess();
 }
 

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "console/console.hpp"
+#include "dialogue/entry_state.hpp"
 #include "dialogue/main_menu.hpp"
-#include "state/model_state.hpp"
 
 namespace marivolt::testing {
 
@@ -52,7 +52,7 @@ std::string runinprocess(const std::string& input, int* status) {
   std::istringstream in(input);
   std::ostringstream out;
   Console console(in, out);
-  ModelState state;
+  EntryState state;
   const int code = runmarivolt(console, state);
   if (status != nullptr) *status = code;
   return out.str();

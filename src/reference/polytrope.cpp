@@ -1,4 +1,7 @@
-#include "reference/polytrope_tables.hpp"
+#include "reference/polytrope.hpp"
+
+#include <array>
+#include <cmath>
 
 namespace marivolt {
 
@@ -35,41 +38,37 @@ constexpr std::array<double, 35> kYxtheta = {
     0.07179022, 0.05379917, 0.03804794, 0.02414698, 0.01178996, 0.0007335955, 0.0,
 };
 
+// n = 3 scales the luminosity shells to 6.9001 and the core to 6.9011, slightly outside the
+// polytrope's surface and not the same number: both are kept as the model has them.
+constexpr Polytrope kPolytropes[] = {
+    {3.0, kXr, kTheta, 26, 6.9001, 6.9011, 54.1825, 0.089981978726384, 1.0005e-10, true},
+    {1.5, kXxr, kXtheta, 21, 3.65375, 3.65375, 5.99071, 1.3042742122545077, 5.717142857142857e-11,
+     false},
+    {3.5, kYxr, kYxtheta, 33, 9.53581, 9.53581, 152.884, 0.024444017391446072, 1.334e-10, false},
+};
+static_assert(kPolytropes[0].shells == kXr.size() - 2 && kPolytropes[1].shells == kXxr.size() - 2 &&
+              kPolytropes[2].shells == kYxr.size() - 2);
+
 }  // namespace
 
-void initpolytrope(ModelState& s) {
-  s.xr = kXr;
-  s.theta = kTheta;
-  s.xxr = kXxr;
-  s.xtheta = kXtheta;
-  s.yxr = kYxr;
-  s.yxtheta = kYxtheta;
+const Polytrope& polytropeof(int structure) {
+  return kPolytropes[structure == 1 || structure == 2 ? structure : 0];
 }
 
-int looplimset(const ModelState& s) {
-  return looplimset2(s, 0) - 2;
+const Polytrope& polytropeofindex(double index) {
+  return polytropeof(index == 1.5 ? 1 : index == 3.5 ? 2 : 0);
 }
 
-int looplimset2(const ModelState& s, int /*i*/) {
-  switch (s.starform) {
-    case 1:
-      return static_cast<int>(s.xxr.size());
-    case 2:
-      return static_cast<int>(s.yxr.size());
-    default:
-      return static_cast<int>(s.xr.size());
+double pointdensity(const Polytrope& p, double rhoc, double theta) {
+  if (p.index == 1.5) {
+    const double phi = std::sqrt(theta);
+    return rhoc * (phi * phi * phi);
   }
-}
-
-PolytropeTable polytropetable(const ModelState& s) {
-  switch (s.starform) {
-    case 1:
-      return {s.xxr.data(), s.xtheta.data(), static_cast<int>(s.xxr.size())};
-    case 2:
-      return {s.yxr.data(), s.yxtheta.data(), static_cast<int>(s.yxr.size())};
-    default:
-      return {s.xr.data(), s.theta.data(), static_cast<int>(s.xr.size())};
+  if (p.index == 3.5) {
+    const double phi = std::sqrt(theta);
+    return rhoc * (phi * phi * phi * phi * phi * phi * phi);
   }
+  return rhoc * theta * theta * theta;
 }
 
 }  // namespace marivolt

@@ -1,41 +1,42 @@
-#include "nuclear/luminosity_reference.hpp"
+#include "literal/luminosity.hpp"
 
 #include <cmath>
 #include <limits>
 
-#include "model/numeric_reference.hpp"
+#include "literal/numeric.hpp"
 #include "nuclear/rates.hpp"
 #include "nuclear/shells.hpp"
-#include "reference/polytrope_tables.hpp"
+#include "reference/constants.hpp"
 
-namespace marivolt {
+namespace marivolt::literal {
+
+Chemistry chemistryof(const ModelState& s) {
+  Chemistry c;
+  c.x = s.chemx;
+  c.y = s.chemy;
+  c.z = s.chemz;
+  c.cno = s.real_xcno;
+  c.distribution = s.x;
+  return c;
+}
+
+StarStep modelof(const ModelState& s) {
+  StarStep model;
+  model.densitycentral = s.xdensitycentral;
+  model.tc = s.xtc;
+  model.rstar = s.xrstar;
+  return model;
+}
 
 namespace {
 
 // The rates as literally written: every call forms its own roots and exponentials with the
 // literal bisections.
-constexpr double kF3a = 1.0;
 
-struct Lifetimes {
-  double taue;  // 7Be against electron capture, s
-  double taup;  // 7Be against proton capture, s
-};
-
-Lifetimes lifetimesreference(const ModelState& s, double ro, double t) {
-  using constants::mh;
-  const double np = ro * s.chemx / mh;
-  const double ne =
-      (ro * s.chemy / (40 * mh)) * 2 + (ro * s.chemx / mh) * 1 + ro * s.chemz / (2 * mh);
-  Lifetimes life;
-  // A capture rate that underflows to 0 gives an infinite lifetime, also where another factor
-  // of the rate overflowed.
-  life.taue = 1 / zeroproduct(7.05e-33, ne, std::sqrt(1e6 / t));
-  const double sv = cuberootreference(1e6 / t);
-  life.taup = 1 / zeroproduct(std::exp(-102.65 * sv), 6.3e-17, np, sv, sv);
-  return life;
+// The branching factor is the engine's own, given the literal root of 1e6 / t.
+double psireference(const ModelState& s, double alpha, double ro, double t, int /*j*/) {
+  return branching(chemistryof(s), alpha, ro, cuberootreference(1e6 / t), std::sqrt(1e6 / t));
 }
-
-double psireference(const ModelState& s, double alpha, double ro, double t, int j);
 
 double clayreference(const ModelState& s, double t, double ro, int j) {
   const double vt = cuberootreference(1e6 / t);
@@ -50,30 +51,6 @@ double clayreference(const ModelState& s, double t, double ro, int j) {
   return cpp * p;
 }
 
-double psireference(const ModelState& s, double alpha, double ro, double t, int /*j*/) {
-  constexpr double infinity = std::numeric_limits<double>::infinity();
-  // alpha -> 0 (no helium, a cool point, or 2 / alpha beyond the range of a double): fppi -> 1
-  // and phi -> 1.
-  if (alpha == 0 || std::isinf(2 / alpha)) return 0.981;
-  double phi = 2;  // alpha -> infinity: w -> 1 and phi -> 2
-  double fppi = 0;
-  if (!std::isinf(alpha)) {
-    phi = 1 - alpha + alpha * std::sqrt(2 / alpha + 1);
-    const double w = std::sqrt(2 / alpha + 1);
-    fppi = (w - 1) / (w + 3);
-  }
-  Lifetimes life = lifetimesreference(s, ro, t);
-  const double sum = life.taup + life.taue;
-  // Both lifetimes vanish where the densities overflow, and their sum overflows where both are
-  // near the top of the range; the density cancels from their ratio.
-  if (!std::isinf(life.taup) && !(sum > 0 && sum < infinity)) life = lifetimesreference(s, 1.0, t);
-  // No proton capture on 7Be: the whole non-PPI share goes through PPII.
-  const double fppii =
-      std::isinf(life.taup) ? 1 - fppi : (1 - fppi) * life.taup / (life.taup + life.taue);
-  const double fppiii = (1 - fppi) - fppii;
-  return (0.981 * fppi + 0.961 * fppii + 0.727 * fppiii) * phi;
-}
-
 double ppunscreenedreference(const ModelState& s, double ro, double t) {
   const double x = s.chemx;
   if (x == 0) return 0;
@@ -83,6 +60,8 @@ double ppunscreenedreference(const ModelState& s, double ro, double t) {
   if (tunnel == 0) return 0;
   return zeroproduct(clayreference(s, t, ro, 0), tunnel, 0.236, x * x, ro, vo * vo);
 }
+
+}  // namespace
 
 double ppscreenedreference(const ModelState& s, double ro, double t, double zeta) {
   const double unscreened = ppunscreenedreference(s, ro, t);
@@ -99,13 +78,12 @@ double cnoratereference(const ModelState& s, double ro, double t6) {
   return lead * nthpowerreference(nthrootreference(t6, 10), 199);
 }
 
+// No root in it: the engine's rate is the literal one.
 double triplealpharatereference(const ModelState& s, double ro, double t8) {
-  const double y = s.chemy;
-  const double q = 1 / t8;
-  // Cool points: exp underflows where (1 / T8)^3 may overflow; hot dense points: rho^2
-  // overflows where (1 / T8)^3 underflows.
-  return zeroproduct(std::exp(-44.02 / t8), 50.8, y * y * y, ro * ro, q * q * q, kF3a);
+  return triplealpharate(chemistryof(s), ro, t8);
 }
+
+namespace {
 
 // One rate integrated over the central sphere and the shells of the polytrope, in solar
 // luminosities. rate(ro, t) takes the density in kg/m^3 and the temperature in K.
@@ -136,11 +114,77 @@ void nuclearluminosityreference(ModelState& s, int j) {
       integrate(s, j, [&s](double ro, double t) { return cnoratereference(s, ro, t / 1e6); });
   s.heliumluminosity = integrate(
       s, j, [&s](double ro, double t) { return triplealpharatereference(s, ro, t / 1e8); });
-  const double zeta = zetacal(s);
+  const double zeta = zetacal(chemistryof(s));
   s.scclaytonluminosity = integrate(
       s, j, [&s, zeta](double ro, double t) { return ppscreenedreference(s, ro, t, zeta); });
   s.totalhluminosity = s.scclaytonluminosity + s.cnoluminosity;
   s.totalluminosity = s.totalhluminosity + s.heliumluminosity;
 }
 
-}  // namespace marivolt
+ModelState modelstate(int starform, const StarStep& model, const Chemistry& chemistry) {
+  ModelState s;
+  s.starform = starform;
+  s.xdensitycentral = model.densitycentral;
+  s.xtc = model.tc;
+  s.xrstar = model.rstar;
+  s.chemx = chemistry.x;
+  s.chemy = chemistry.y;
+  s.chemz = chemistry.z;
+  s.real_xcno = chemistry.cno;
+  s.x = chemistry.distribution;
+  return s;
+}
+
+int looplimset(const ModelState& s) {
+  return looplimset2(s, 0) - 2;
+}
+
+int looplimset2(const ModelState& s, int /*i*/) {
+  return polytropeof(s.starform).length();
+}
+
+void limset0(ModelState& s) {
+  const Polytrope& p = polytropeof(s.starform);
+  s.ro = s.xdensitycentral;
+  s.tc = s.xtc;
+  s.tc1 = s.xtc * p.theta[1];
+  s.ro1 = pointdensity(p, s.xdensitycentral, p.theta[1]);
+}
+
+void limset1(ModelState& s, int /*j*/, int i) {
+  const Polytrope& p = polytropeof(s.starform);
+  const auto k = static_cast<std::size_t>(i);
+  s.ro = pointdensity(p, s.xdensitycentral, p.theta[k]);
+  s.t = s.xtc * p.theta[k];
+  s.ro1 = pointdensity(p, s.xdensitycentral, p.theta[k + 1]);
+  s.t1 = s.xtc * p.theta[k + 1];
+}
+
+void limset2(ModelState& s, int /*j*/) {
+  const Polytrope& p = polytropeof(s.starform);
+  s.r = s.xrstar * p.xi[1] / p.radiusxi;
+}
+
+void limsetr(ModelState& s, int /*j*/, int i) {
+  const Polytrope& p = polytropeof(s.starform);
+  const auto k = static_cast<std::size_t>(i);
+  const double xis = p.radiusxi;
+  s.r0 = s.xrstar * p.xi[k] / xis;
+  s.r1 = s.xrstar * p.xi[k + 1] / xis;
+}
+
+NuclearLuminosity nuclearluminosity(const Polytrope& polytrope, const StarStep& model,
+                                    const Chemistry& chemistry) {
+  const int starform = polytrope.index == 1.5 ? 1 : polytrope.index == 3.5 ? 2 : 0;
+  ModelState s = modelstate(starform, model, chemistry);
+  nuclearluminosityreference(s, 0);
+  NuclearLuminosity out;
+  out.pp = s.scclaytonluminosity;
+  out.cno = s.cnoluminosity;
+  out.helium = s.heliumluminosity;
+  out.hydrogen = s.totalhluminosity;
+  out.total = s.totalluminosity;
+  return out;
+}
+
+}  // namespace marivolt::literal

@@ -1,4 +1,4 @@
-#include "model/numeric_reference.hpp"
+#include "literal/numeric.hpp"
 
 #include <cmath>
 #include <limits>

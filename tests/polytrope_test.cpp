@@ -1,4 +1,4 @@
-#include "reference/polytrope_tables.hpp"
+#include "reference/polytrope.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,94 +43,76 @@ const Structure kStructures[] = {
     {2, 35, 33, 9.53581, &kTheta35, 0.0007335955},
 };
 
-class PolytropeTables : public ::testing::Test {
- protected:
-  void SetUp() override { initpolytrope(s); }
-  ModelState s;
-};
+TEST(Polytrope, EachStructureIsOneRecord) {
+  struct Scales {
+    int code;
+    double index, radiusxi, corexi;
+    bool eddington;
+  };
+  // n = 3 scales the luminosity shells and the core by two different first zeros.
+  const Scales cases[] = {
+      {0, 3.0, 6.9001, 6.9011, true},
+      {1, 1.5, 3.65375, 3.65375, false},
+      {2, 3.5, 9.53581, 9.53581, false},
+  };
+  for (const Scales& c : cases) {
+    const Polytrope& p = polytropeof(c.code);
+    EXPECT_EQ(p.index, c.index) << c.code;
+    EXPECT_EQ(p.radiusxi, c.radiusxi) << c.code;
+    EXPECT_EQ(p.corexi, c.corexi) << c.code;
+    EXPECT_EQ(p.eddington, c.eddington) << c.code;
+    EXPECT_EQ(&polytropeofindex(c.index), &p) << c.code;
+  }
+  // Any other code or index is n = 3, as the model has always taken it.
+  EXPECT_EQ(&polytropeof(7), &polytropeof(0));
+  EXPECT_EQ(&polytropeofindex(2.0), &polytropeof(0));
+}
 
-TEST_F(PolytropeTables, PointCountsDependOnTheStructureOnly) {
+TEST(Polytrope, PointCountsDependOnTheStructureOnly) {
   for (const Structure& st : kStructures) {
-    ModelState fresh;  // counts do not need filled tables
-    fresh.starform = st.starform;
-    s.starform = st.starform;
-    for (int call = 0; call < 3; ++call) {
-      EXPECT_EQ(looplimset(s), st.integration) << "starform " << st.starform;
-      EXPECT_EQ(looplimset(fresh), st.integration) << "starform " << st.starform;
-      EXPECT_EQ(looplimset2(s, 0), st.length) << "starform " << st.starform;
-      EXPECT_EQ(looplimset2(fresh, 0), st.length) << "starform " << st.starform;
-    }
-    EXPECT_EQ(polytropetable(s).length, st.length);
+    const Polytrope& p = polytropeof(st.starform);
+    EXPECT_EQ(p.shells, st.integration) << "starform " << st.starform;
+    EXPECT_EQ(p.length(), st.length) << "starform " << st.starform;
+    EXPECT_EQ(p.theta.size(), p.xi.size()) << "starform " << st.starform;
   }
 }
 
 // The columns as published, the xi grid as exact decimals (0.3 is 0.3, not 0.1 + 0.1 + 0.1)
 // with the surface radius in place of the last grid value where the table reaches the surface.
-TEST_F(PolytropeTables, ColumnsHoldThePublishedValues) {
+TEST(Polytrope, ColumnsHoldThePublishedValues) {
   for (const Structure& st : kStructures) {
-    s.starform = st.starform;
-    const PolytropeTable t = polytropetable(s);
-    ASSERT_EQ(t.length, st.length);
-    for (int k = 0; k < t.length; ++k) {
-      const double xi = k == t.length - 1 ? st.lastxi : kGrid[k];
+    const Polytrope& t = polytropeof(st.starform);
+    ASSERT_EQ(t.length(), st.length);
+    for (std::size_t k = 0; k < t.xi.size(); ++k) {
+      const double xi = k == t.xi.size() - 1 ? st.lastxi : kGrid[k];
       EXPECT_EQ(t.xi[k], xi) << "starform " << st.starform << " k " << k;
       EXPECT_EQ(t.theta[k], (*st.theta)[k]) << "starform " << st.starform << " k " << k;
     }
   }
-  // The pair each structure selects is the named one.
-  s.starform = 0;
-  EXPECT_EQ(polytropetable(s).xi, s.xr.data());
-  EXPECT_EQ(polytropetable(s).theta, s.theta.data());
-  s.starform = 1;
-  EXPECT_EQ(polytropetable(s).xi, s.xxr.data());
-  EXPECT_EQ(polytropetable(s).theta, s.xtheta.data());
-  s.starform = 2;
-  EXPECT_EQ(polytropetable(s).xi, s.yxr.data());
-  EXPECT_EQ(polytropetable(s).theta, s.yxtheta.data());
 }
 
-TEST_F(PolytropeTables, CentreToSurfaceShape) {
+TEST(Polytrope, CentreToSurfaceShape) {
   for (const Structure& st : kStructures) {
-    s.starform = st.starform;
-    const PolytropeTable t = polytropetable(s);
+    const Polytrope& t = polytropeof(st.starform);
     EXPECT_EQ(t.xi[0], 0.0);
     EXPECT_EQ(t.theta[0], 1.0);
     EXPECT_EQ(t.xi[1], 0.1);
     EXPECT_LT(t.theta[1], 1.0);
     EXPECT_GT(t.theta[1], 0.998);
-    for (int k = 1; k < t.length; ++k) {
+    for (std::size_t k = 1; k < t.xi.size(); ++k) {
       EXPECT_GT(t.xi[k], t.xi[k - 1]) << "starform " << st.starform << " k " << k;
       EXPECT_LT(t.theta[k], t.theta[k - 1]) << "starform " << st.starform << " k " << k;
     }
-    // The integration reads indices 0 to looplimset(): all of them positive, the surface
-    // entry (theta 0 for n = 1.5 and 3.5) lies beyond.
-    const int last = looplimset(s);
+    // The integration reads indices 0 to shells: all of them positive, the surface entry
+    // (theta 0 for n = 1.5 and 3.5) lies beyond.
+    const auto last = static_cast<std::size_t>(t.shells);
     EXPECT_EQ(t.theta[last], st.smallestread) << "starform " << st.starform;
     EXPECT_GT(t.theta[last], 0.0);
-    EXPECT_EQ(last + 1, t.length - 1);
+    EXPECT_EQ(t.shells + 1, t.length() - 1);
   }
-  s.starform = 0;
-  EXPECT_EQ(polytropetable(s).theta[27], 0.01785659);  // n = 3 stops short of the surface
-  s.starform = 1;
-  EXPECT_EQ(polytropetable(s).theta[22], 0.0);
-  s.starform = 2;
-  EXPECT_EQ(polytropetable(s).theta[34], 0.0);
-}
-
-TEST(PolytropeTablesLifecycle, ZeroUntilFilledAndRefillingStoresTheSameValues) {
-  ModelState s;
-  for (double v : s.theta) EXPECT_EQ(v, 0.0);
-  initpolytrope(s);
-  const ModelState first = s;
-  s.theta[5] = 0.0;
-  s.yxr[34] = 0.0;
-  initpolytrope(s);
-  EXPECT_EQ(s.xr, first.xr);
-  EXPECT_EQ(s.theta, first.theta);
-  EXPECT_EQ(s.xxr, first.xxr);
-  EXPECT_EQ(s.xtheta, first.xtheta);
-  EXPECT_EQ(s.yxr, first.yxr);
-  EXPECT_EQ(s.yxtheta, first.yxtheta);
+  EXPECT_EQ(polytropeof(0).theta[27], 0.01785659);  // n = 3 stops short of the surface
+  EXPECT_EQ(polytropeof(1).theta[22], 0.0);
+  EXPECT_EQ(polytropeof(2).theta[34], 0.0);
 }
 
 }  // namespace
