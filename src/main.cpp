@@ -1,11 +1,13 @@
 // MARIVOLT: models one star at twenty distances around its nominal one. Without arguments it
 // is the interactive program, reading its answers from standard input and writing the
-// derivation to marivolt.txt; `marivolt scan` and `marivolt batch` run from options instead.
+// derivation to marivolt.txt; `marivolt scan` and `marivolt batch` run from options instead,
+// and `marivolt fields` lists the star's input fields.
 #include <cstdio>
 #include <iostream>
 #include <string_view>
 
 #include "cli/batch_command.hpp"
+#include "cli/fields_command.hpp"
 #include "cli/scan_command.hpp"
 #include "cli/version.hpp"
 #include "console/console.hpp"
@@ -19,9 +21,12 @@ constexpr const char* kUsage =
     "                                 the derivation in marivolt.txt\n"
     "       marivolt scan [options]   one star, one depth scan, as a table, CSV or JSON\n"
     "       marivolt batch [options]  many stars from a catalogue\n"
+    "       marivolt fields [--format json]\n"
+    "                                 the star's input fields: options, columns, keywords\n"
     "       marivolt --help | --version (-V)\n"
     "\n"
-    "'marivolt scan --help' and 'marivolt batch --help' list their options.\n";
+    "'marivolt scan --help', 'marivolt batch --help' and 'marivolt fields --help' list their\n"
+    "options.\n";
 
 int interactive() {
   std::ios::sync_with_stdio(false);
@@ -37,12 +42,13 @@ int main(int argc, char** argv) {
   const std::string_view command = argv[1];
   if (command == "scan") return marivolt::runscancommand(argc - 1, argv + 1);
   if (command == "batch") return marivolt::runbatchcommand(argc - 1, argv + 1);
+  if (command == "fields") return marivolt::runfieldscommand(argc - 1, argv + 1);
   if (command == "--help" || command == "-h") {
     std::fputs(kUsage, stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
   }
   if (command == "--version" || command == "-V") return marivolt::printversion();
-  std::fprintf(stderr, "marivolt: %s: not a command (scan, batch, --help, --version)\n%s", argv[1],
-               kUsage);
+  std::fprintf(stderr, "marivolt: %s: not a command (scan, batch, fields, --help, --version)\n%s",
+               argv[1], kUsage);
   return 2;
 }

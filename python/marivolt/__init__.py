@@ -14,6 +14,7 @@ error: its scan has ``status == "luminosity_limit"``. For catalogues on a Dask c
 `marivolt.dask`.
 """
 
+import json as _json
 import os as _os
 
 import numpy as _np
@@ -21,16 +22,29 @@ import numpy as _np
 from . import _core
 from ._core import Star
 
-__all__ = ["Scan", "Star", "batch", "model_at", "scan", "star"]
+__all__ = ["Scan", "Star", "batch", "fields", "model_at", "scan", "star"]
 
 # The output columns of one step, as in `marivolt scan --format csv`.
 STEP_COLUMNS = tuple(_core.step_columns())
 _FLAG_COLUMNS = ("white_dwarf", "red_dwarf", "red_giant")
 
 
+def fields():
+    """The star's input fields, as `marivolt fields --format json` lists them: a list of dicts
+    with the keys ``name``, ``kind`` ("number", "text", "choice"), ``unit`` (None where there
+    is none), ``default`` (None where the field is required or has none), ``allowed`` (a
+    choice's values, ``{"min": ..., "max": ...}`` for a number with a range, or None),
+    ``aliases`` (other catalogue column names), ``help`` and ``group`` ("distance": exactly one
+    is given; "star", "temperature", "chemistry"). The keyword of a field is its name, ``cls``
+    for ``class``."""
+    return _json.loads(_core.fields_json())
+
+
 def star(*, ly=None, pc=None, parallax=None, parallax_mas=None, au=None, vmag=None, teff=None,
          type=None, cls=None, structure=3, range=5, chemistry=None, x=None, y=None, cno=None,
-         name="star"):
+         name="star", ly_error=None, pc_error=None, parallax_error=None,
+         parallax_mas_error=None, au_error=None, vmag_error=None, teff_error=None, samples=None,
+         seed=None):
     """The star as the engine understands it, without scanning it.
 
     Exactly one distance: ``ly``, ``pc``, ``parallax`` (arc-seconds), ``parallax_mas`` or ``au``.
@@ -40,11 +54,21 @@ def star(*, ly=None, pc=None, parallax=None, parallax_mas=None, au=None, vmag=No
     20, 40, 1 or 0.1. ``chemistry``: "schwarzschild", "brask", "experimental", "clayton" or the
     numbers 1, 2, 4, 5; or all three of ``x``, ``y``, ``cno`` (Z = 1 - X - Y); with neither,
     "clayton". ``name``: at most 49 characters.
+
+    Errors (one sigma; 0 is exact), used by `scan`: ``ly_error``, ``pc_error``,
+    ``parallax_error`` (arc-seconds), ``parallax_mas_error``, ``au_error`` (that of the distance
+    given, in its unit), ``vmag_error`` (mag), ``teff_error`` (K, of ``teff`` or of the
+    temperature ``type`` gives); ``samples`` (draws, 10 to 1000000, default 1000) and ``seed``
+    (0 to 2**53, default 1). They are checked here; the star itself does not keep them.
     """
     return _core.make_star(dict(ly=ly, pc=pc, parallax=parallax, parallax_mas=parallax_mas,
                                 au=au, vmag=vmag, teff=teff, type=type, cls=cls,
                                 structure=structure, range=range, chemistry=chemistry, x=x, y=y,
-                                cno=cno, name=name))
+                                cno=cno, name=name, ly_error=ly_error, pc_error=pc_error,
+                                parallax_error=parallax_error,
+                                parallax_mas_error=parallax_mas_error, au_error=au_error,
+                                vmag_error=vmag_error, teff_error=teff_error, samples=samples,
+                                seed=seed))
 
 
 class Scan:
@@ -57,12 +81,40 @@ class Scan:
     ``zams_distance_ly`` (float or None), ``zams_in_range``, ``zams_kind`` ("crossing",
     "jump", "none", "limit"), ``zams_side`` ("in", "nearer", "farther" or None), ``zams_note``.
     ``star``: the star as understood (a `Star`, usable with `model_at`).
+    With errors given to `scan`: ``uncertainty``, a dict as the JSON output's "uncertainty"
+    (counts, seed, ``p_past_zams``, fractions and per quantity its percentiles ``q02_5`` ...
+    ``q97_5``, ``mean``, ``std``; None where no draw has it), and ``draws``, a DataFrame of
+    every draw (the drawn inputs, its status, the step columns, ``zams_distance_ly``); both
+    None for a scan without errors.
     """
 
-    def __init__(self, result):
+    def __init__(self, result, errors=None):
         self._result = result
         self._steps = None
         self._zams = result.zams()
+        self._errors = errors
+        self._uncertainty = None
+        self._draws = None
+
+    @property
+    def uncertainty(self):
+        if self._errors is None:
+            return None
+        if self._uncertainty is None:
+            self._uncertainty = _json.loads(self._errors[0])
+        return _json.loads(_json.dumps(self._uncertainty))
+
+    @property
+    def draws(self):
+        if self._errors is None:
+            return None
+        if self._draws is None:
+            import io
+
+            import pandas as pd
+
+            self._draws = pd.read_csv(io.StringIO(self._errors[1]), float_precision="round_trip")
+        return self._draws.copy()
 
     @property
     def star(self):
@@ -186,12 +238,20 @@ def _rescan(star):
 
 def scan(*, ly=None, pc=None, parallax=None, parallax_mas=None, au=None, vmag=None, teff=None,
          type=None, cls=None, structure=3, range=5, chemistry=None, x=None, y=None, cno=None,
-         name="star"):
-    """Scan a star: the keywords of `star` (those of `marivolt scan`); returns a `Scan`."""
+         name="star", ly_error=None, pc_error=None, parallax_error=None,
+         parallax_mas_error=None, au_error=None, vmag_error=None, teff_error=None, samples=None,
+         seed=None):
+    """Scan a star: the keywords of `star` (those of `marivolt scan`); returns a `Scan`. With
+    an error keyword, its ``uncertainty`` and ``draws`` hold the error bars (the same numbers
+    as ``marivolt scan``'s for the same seed)."""
     s = star(ly=ly, pc=pc, parallax=parallax, parallax_mas=parallax_mas, au=au, vmag=vmag,
              teff=teff, type=type, cls=cls, structure=structure, range=range,
-             chemistry=chemistry, x=x, y=y, cno=cno, name=name)
-    return Scan(_core.scan(s))
+             chemistry=chemistry, x=x, y=y, cno=cno, name=name, ly_error=ly_error,
+             pc_error=pc_error, parallax_error=parallax_error,
+             parallax_mas_error=parallax_mas_error, au_error=au_error, vmag_error=vmag_error,
+             teff_error=teff_error, samples=samples, seed=seed)
+    result = _core.scan(s)
+    return Scan(result, _core.uncertainty(result))
 
 
 def model_at(star, distance_ly):
@@ -232,7 +292,16 @@ def _cells(series):
     return values
 
 
-def batch(df, jobs=None, first_line=2):
+def _setting(value, keyword):
+    """samples, seed or a percentile as the text the C++ side reads, or None."""
+    if value is None:
+        return None
+    if isinstance(value, bool) or not isinstance(value, (int, float, _np.integer, _np.floating)):
+        raise TypeError(f"{keyword}: expected a number, not {type(value).__name__}")
+    return repr(float(value)) if isinstance(value, (float, _np.floating)) else str(int(value))
+
+
+def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None):
     """Scan every row of a catalogue DataFrame, as `marivolt batch` scans a catalogue file.
 
     ``df`` has the catalogue's columns (names in any case and order): ``name``, one of ``ly``,
@@ -248,6 +317,11 @@ def batch(df, jobs=None, first_line=2):
     ``jobs``: threads (default: the usable cores). ``first_line``: the ``line`` of the first
     row; 2 numbers the rows as the lines of a CSV file with a header, as `marivolt batch` does.
     Ctrl-C stops the run (KeyboardInterrupt) within a fraction of a second.
+
+    Error columns (``ly_error`` ... ``teff_error``) pass through as in `marivolt batch`: rows
+    with them gain ``<quantity>_q16``, ``_q50``, ``_q84`` (``quantiles``: a list of percentiles,
+    such as ``[2.5, 50, 97.5]``) and ``p_past_zams``, from ``samples`` draws (default 1000)
+    under ``seed`` (default 1), each row keyed by its index from ``first_line``.
     """
     import pandas as pd
 
@@ -266,7 +340,11 @@ def batch(df, jobs=None, first_line=2):
                          f"must lie from -2**63 to 2**63 - 1 (the last would be {last})")
     names = [str(c) for c in df.columns]
     columns = [_cells(df.iloc[:, i]) for i in range(len(names))]
-    out = _core.batch(names, columns, int(first_line), int(min(jobs, 1024)))
+    qtext = None
+    if quantiles is not None:
+        qtext = ",".join(_setting(q, "quantiles") for q in quantiles)
+    out = _core.batch(names, columns, int(first_line), int(min(jobs, 1024)),
+                      _setting(samples, "samples"), _setting(seed, "seed"), qtext)
 
     result = {}
     for i, key in enumerate(out["input_columns"]):

@@ -112,9 +112,12 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
-constexpr std::array<const char*, 16> kKeywords = {
-    "ly",  "pc",        "parallax", "parallax_mas", "au", "vmag", "teff", "type",
-    "cls", "structure", "range",    "chemistry",    "x",  "y",    "cno",  "name",
+constexpr std::array<const char*, 25> kKeywords = {
+    "ly",         "pc",          "parallax",       "parallax_mas",       "au",
+    "vmag",       "teff",        "type",           "cls",                "structure",
+    "range",      "chemistry",   "x",              "y",                  "cno",
+    "name",       "ly_error",    "pc_error",       "parallax_error",     "parallax_mas_error",
+    "au_error",   "vmag_error",  "teff_error",     "samples",            "seed",
 };
 
 }  // namespace
@@ -127,7 +130,9 @@ StarRequest starrequestfrom(const py::dict& kwargs) {
     if (!known)
       throw py::type_error("unexpected keyword argument '" + escaped(key) +
                            "' (the keywords are ly, pc, parallax, parallax_mas, au, vmag, teff, "
-                           "type, cls, structure, range, chemistry, x, y, cno, name)");
+                           "type, cls, structure, range, chemistry, x, y, cno, name, ly_error, "
+                           "pc_error, parallax_error, parallax_mas_error, au_error, vmag_error, "
+                           "teff_error, samples, seed)");
   }
   auto get = [&kwargs](const char* key) -> py::handle {
     return kwargs.contains(key) ? py::handle(kwargs[key]) : py::handle(Py_None);
@@ -149,6 +154,15 @@ StarRequest starrequestfrom(const py::dict& kwargs) {
   r.y = number(get("y"), "y");
   r.cno = number(get("cno"), "cno");
   r.name = text(get("name"), "name");
+  r.ly_error = number(get("ly_error"), "ly_error");
+  r.pc_error = number(get("pc_error"), "pc_error");
+  r.parallax_error = number(get("parallax_error"), "parallax_error");
+  r.parallax_mas_error = number(get("parallax_mas_error"), "parallax_mas_error");
+  r.au_error = number(get("au_error"), "au_error");
+  r.vmag_error = number(get("vmag_error"), "vmag_error");
+  r.teff_error = number(get("teff_error"), "teff_error");
+  r.samples = number(get("samples"), "samples");
+  r.seed = number(get("seed"), "seed");
   return r;
 }
 

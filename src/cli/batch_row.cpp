@@ -7,18 +7,16 @@
 
 #include "io/ascii_case.hpp"
 #include "io/strict_number.hpp"
+#include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
+#include "marivolt/uncertainty.hpp"
 #include "render/columns.hpp"
 
 namespace marivolt {
 
 namespace {
 
-constexpr std::array<std::string_view, kBatchFields> kFieldNames = {
-    "name", "ly",   "pc",   "parallax", "parallax_mas", "au", "range", "structure",
-    "vmag", "teff", "type", "class",    "chemistry",    "x",  "y",     "cno",
-};
 constexpr std::array<std::string_view, 8> kStarColumns = {"type", "class", "teff_k", "x",
                                                           "y",    "z",     "mu",     "cno"};
 // The output after the input columns: line, status, error, the star (8), the step (13), the
@@ -69,10 +67,6 @@ BatchValue tovalue(const Cell& cell) {
 
 }  // namespace
 
-std::string_view batchfieldname(BatchField field) {
-  return kFieldNames[static_cast<std::size_t>(field)];
-}
-
 const char* rowstatusname(RowStatus status) {
   switch (status) {
     case RowStatus::ok:
@@ -87,7 +81,7 @@ const char* rowstatusname(RowStatus status) {
   return "error";
 }
 
-BatchLayout batchlayout(const std::vector<std::string>& header) {
+BatchLayout batchlayout(const std::vector<std::string>& header, const BatchErrorSettings& errors) {
   if (header.empty()) throw NotACatalogue("no header row");
   if (header.size() > kMaxBatchColumns)
     throw NotACatalogue("the header has " + std::to_string(header.size()) +
@@ -95,27 +89,35 @@ BatchLayout batchlayout(const std::vector<std::string>& header) {
                         " a catalogue may have");
   BatchLayout layout;
   layout.header = header;
-  layout.index.fill(-1);
+  layout.index.assign(fields().size(), -1);
   std::unordered_map<std::string, std::size_t> at;  // lower-case name -> its column
   for (std::size_t i = 0; i < header.size(); ++i) {
     const std::string name = asciilower(header[i]);
     const auto [seen, fresh] = at.emplace(name, i);
     if (!fresh)
       throw NotACatalogue("the column " + shown(header[i]) + " is named twice (columns " +
-                          std::to_string(seen->second + 1) + " and " + std::to_string(i + 1) +
-                          ")");
-    for (int f = 0; f < kBatchFields; ++f)
-      if (name == kFieldNames[static_cast<std::size_t>(f)]) layout.index[f] = static_cast<int>(i);
+                          std::to_string(seen->second + 1) + " and " + std::to_string(i + 1) + ")");
+    if (const std::optional<std::size_t> f = fieldofcolumn(name)) {
+      const int before = layout.index[*f];
+      if (before >= 0)
+        throw NotACatalogue("the columns " + shown(header[before]) + " and " + shown(header[i]) +
+                            " both give the field " + std::string(fields()[*f].name) +
+                            " (columns " + std::to_string(before + 1) + " and " +
+                            std::to_string(i + 1) + ")");
+      layout.index[*f] = static_cast<int>(i);
+    }
   }
-  auto has = [&](BatchField f) { return layout.index[static_cast<int>(f)] >= 0; };
-  if (!has(BatchField::ly) && !has(BatchField::pc) && !has(BatchField::parallax) &&
-      !has(BatchField::parallax_mas) && !has(BatchField::au))
-    throw NotACatalogue(
-        "no distance column: the header needs one of ly, pc, parallax, "
-        "parallax_mas, au");
-  if (!has(BatchField::vmag)) throw NotACatalogue("no vmag column");
-  if (!has(BatchField::teff) && !has(BatchField::type))
-    throw NotACatalogue("no teff or type column");
+  auto has = [&](std::string_view field) { return layout.index[*fieldindex(field)] >= 0; };
+  bool distance = false;
+  std::string distances;
+  for (std::size_t f = 0; f < fields().size(); ++f) {
+    if (fields()[f].group != FieldGroup::distance) continue;
+    distance = distance || layout.index[f] >= 0;
+    distances += (distances.empty() ? "" : ", ") + std::string(fields()[f].name);
+  }
+  if (!distance) throw NotACatalogue("no distance column: the header needs one of " + distances);
+  if (!has("vmag")) throw NotACatalogue("no vmag column");
+  if (!has("teff") && !has("type")) throw NotACatalogue("no teff or type column");
 
   // The computed columns keep their names; a star column that meets an input column of the
   // same name becomes star_NAME, and an input column that meets any output name input_NAME.
@@ -128,6 +130,33 @@ BatchLayout batchlayout(const std::vector<std::string>& header) {
   for (const char* s :
        {"posage_steps", "zams_distance_ly", "zams_in_range", "zams_kind", "zams_side"})
     computed.emplace_back(s);
+
+  for (std::size_t f = 0; f < fields().size(); ++f)
+    layout.errors =
+        layout.errors || (fields()[f].group == FieldGroup::errors && layout.index[f] >= 0);
+  if (errors.any() && !layout.errors)
+    throw ErrorsWithoutErrorColumn(
+        std::string(errors.samples ? "--samples"
+                    : errors.seed  ? "--seed"
+                                   : "--quantiles") +
+        ": needs an error column in the catalogue: one of ly_error, pc_error, parallax_error, "
+        "parallax_mas_error, au_error, vmag_error, teff_error");
+  if (layout.errors) {
+    layout.errorsettings = errors;
+    layout.quantiles = errors.quantiles.value_or(std::vector<double>{16, 50, 84});
+    for (std::string_view q : quantitynames(DistanceUnit::ly)) layout.quantities.emplace_back(q);
+    for (DistanceUnit unit :
+         {DistanceUnit::pc, DistanceUnit::parallax, DistanceUnit::parallax_mas, DistanceUnit::au}) {
+      if (!has(distancefieldname(unit))) continue;
+      const std::vector<std::string_view> names = quantitynames(unit);
+      for (std::size_t i = quantitynames(DistanceUnit::ly).size(); i < names.size(); ++i)
+        layout.quantities.emplace_back(names[i]);
+    }
+    layout.errorsat = header.size() + computed.size();
+    for (const std::string& q : layout.quantities)
+      for (double p : layout.quantiles) computed.push_back(q + "_" + percentilekey(p));
+    computed.emplace_back("p_past_zams");
+  }
 
   std::unordered_set<std::string> taken;  // lower case
   for (const std::string& c : computed) taken.insert(asciilower(c));
@@ -151,62 +180,29 @@ std::vector<std::string> batchinputcells(const BatchLayout& layout,
 
 namespace {
 
-// The row's request, or the message for the first cell refused.
+// The row's request, or the message for the first cell refused, in the table's order.
 std::variant<StarRequest, std::string> readrequest(const BatchLayout& layout,
                                                    const std::vector<std::string>& cells) {
   StarRequest request;
-  auto cell = [&](BatchField f) -> std::optional<std::string_view> {
-    const int i = layout.index[static_cast<int>(f)];
-    if (i < 0 || static_cast<std::size_t>(i) >= cells.size() || cells[i].empty())
-      return std::nullopt;
-    return std::string_view(cells[i]);
-  };
-  auto label = [&](BatchField f) { return layout.header[layout.index[static_cast<int>(f)]]; };
-  std::string error;
-  auto number = [&](BatchField f, std::optional<double>& out) {
-    const auto text = cell(f);
-    if (!text || !error.empty()) return;
-    if (const auto v = parsestrictnumber(*text)) {
-      out = *v;
-    } else {
-      error = label(f) + ": " + shown(*text) + " " + std::string(strictnumberproblem(*text));
-    }
-  };
-  auto text = [&](BatchField f, std::optional<std::string>& out) {
-    const auto t = cell(f);
-    if (!t || !error.empty()) return;
-    if (t->find('\0') != std::string_view::npos) {
-      error = label(f) + ": " + shown(*t) + " contains a NUL byte";
-    } else {
-      out = std::string(*t);
-    }
-  };
-  text(BatchField::name, request.name);
-  number(BatchField::ly, request.ly);
-  number(BatchField::pc, request.pc);
-  number(BatchField::parallax, request.parallax);
-  number(BatchField::parallax_mas, request.parallax_mas);
-  number(BatchField::au, request.au);
-  number(BatchField::range, request.range);
-  number(BatchField::structure, request.structure);
-  number(BatchField::vmag, request.vmag);
-  number(BatchField::teff, request.teff);
-  text(BatchField::type, request.type);
-  text(BatchField::cls, request.cls);
-  text(BatchField::chemistry, request.chemistry);
-  number(BatchField::x, request.x);
-  number(BatchField::y, request.y);
-  number(BatchField::cno, request.cno);
-  if (!error.empty()) return error;
+  for (std::size_t f = 0; f < fields().size(); ++f) {
+    const int i = layout.index[f];
+    if (i < 0 || static_cast<std::size_t>(i) >= cells.size() || cells[i].empty()) continue;
+    const std::string_view text = cells[i];
+    const Field& field = fields()[f];
+    const std::string& label = layout.header[i];
+    if (field.number == nullptr && text.find('\0') != std::string_view::npos)
+      return label + ": " + shown(text) + " contains a NUL byte";
+    if (!setfield(request, field, text))
+      return label + ": " + shown(text) + " " + std::string(strictnumberproblem(text));
+  }
   return request;
 }
 
 // The engine's refusal in the catalogue's words: the column as the header spells it.
 std::string refusal(const BatchLayout& layout, const FieldError& e) {
   std::string label = e.field;
-  for (int f = 0; f < kBatchFields; ++f)
-    if (kFieldNames[static_cast<std::size_t>(f)] == e.field && layout.index[f] >= 0)
-      label = layout.header[layout.index[f]];
+  if (const std::optional<std::size_t> f = fieldindex(e.field); f && layout.index[*f] >= 0)
+    label = layout.header[layout.index[*f]];
   FieldError safe = e;
   if (safe.value.size() > 40 ||
       safe.value.find_first_of(std::string_view("\0\r\n\t", 4)) != std::string::npos)
@@ -216,8 +212,36 @@ std::string refusal(const BatchLayout& layout, const FieldError& e) {
 
 }  // namespace
 
+namespace {
+
+// The error columns of a row whose request has error cells: its draws and their summary.
+// The message of the first error field refused, or empty.
+std::string fillerrors(const BatchLayout& layout, StarRequest request, const Star& star,
+                       const Zams& zams, std::uint64_t rowindex, BatchRow& row) {
+  request.samples = layout.errorsettings.samples;
+  request.seed = layout.errorsettings.seed;
+  const auto plan = builderrors(request);
+  if (!plan) return refusal(layout, plan.error());
+  if (!*plan) return {};
+  ErrorPlan errorplan = **plan;
+  errorplan.settings.row = rowindex;
+  const DrawPlan draws(star, zams, errorplan);
+  const std::vector<Draw> all = drawall(draws);
+  const Uncertainty u = summarize(errorplan, all, layout.quantiles);
+  std::size_t at = layout.errorsat;
+  for (const std::string& name : layout.quantities) {
+    const QuantitySummary* q = u.find(name);
+    for (std::size_t i = 0; i < layout.quantiles.size(); ++i, ++at)
+      if (q && std::isfinite(q->percentiles[i])) row.values[at] = q->percentiles[i];
+  }
+  if (std::isfinite(u.p_past_zams)) row.values[at] = u.p_past_zams;
+  return {};
+}
+
+}  // namespace
+
 BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::string>& cells,
-                         long line, std::string_view readerror) {
+                         long line, std::string_view readerror, std::uint64_t rowindex) {
   const std::size_t n = layout.header.size();
   BatchRow row;
   row.line = line;
@@ -278,6 +302,20 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   row.values[n + kZamsAt + 3] = std::string(zamskindname(zams.kind));
   if (zams.side != ZamsSide::none)
     row.values[n + kZamsAt + 4] = std::string(zamssidename(zams.side));
+  if (layout.errors && haserrorfields(std::get<StarRequest>(request))) {
+    std::string refused =
+        fillerrors(layout, std::get<StarRequest>(request), star, zams, rowindex, row);
+    if (!refused.empty()) {
+      // A refused error cell makes the row an error row, with nothing computed shown.
+      BatchRow bad;
+      bad.line = line;
+      bad.values.resize(layout.columns.size());
+      for (std::size_t i = 0; i <= n; ++i) bad.values[i] = std::move(row.values[i]);
+      row = std::move(bad);
+      row.error = std::move(refused);
+      return finish();
+    }
+  }
   return finish();
 }
 

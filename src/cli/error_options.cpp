@@ -1,8 +1,10 @@
 #include "cli/error_options.hpp"
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 #include <charconv>
+#include <cmath>
 
 #include "io/strict_number.hpp"
 
@@ -10,132 +12,104 @@ namespace marivolt {
 
 namespace {
 
-struct ErrorField {
+struct DistanceError {
   const char* field;
   const char* option;
-  const char* distance;  // the distance option it goes with, or nullptr
-  std::optional<std::string> ErrorOptions::*text;
+  const char* distance;  // the distance option it goes with
 };
 
-constexpr ErrorField kFields[] = {
-    {"ly_error", "--ly-error", "--ly", &ErrorOptions::ly_error},
-    {"pc_error", "--pc-error", "--pc", &ErrorOptions::pc_error},
-    {"parallax_error", "--parallax-error", "--parallax", &ErrorOptions::parallax_error},
-    {"parallax_mas_error", "--parallax-mas-error", "--parallax-mas",
-     &ErrorOptions::parallax_mas_error},
-    {"au_error", "--au-error", "--au", &ErrorOptions::au_error},
-    {"vmag_error", "--vmag-error", nullptr, &ErrorOptions::vmag_error},
-    {"teff_error", "--teff-error", nullptr, &ErrorOptions::teff_error},
-    {"samples", "--samples", nullptr, &ErrorOptions::samples},
-    {"seed", "--seed", nullptr, &ErrorOptions::seed},
+constexpr DistanceError kDistanceErrors[] = {
+    {"ly_error", "--ly-error", "--ly"},
+    {"pc_error", "--pc-error", "--pc"},
+    {"parallax_error", "--parallax-error", "--parallax"},
+    {"parallax_mas_error", "--parallax-mas-error", "--parallax-mas"},
+    {"au_error", "--au-error", "--au"},
 };
 
-CLI::Validator numbervalidator() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        const std::string_view problem = strictnumberproblem(text);
-        if (problem.empty()) return {};
-        return text + " " + std::string(problem);
-      },
-      "");
-}
-
-std::optional<double> valueof(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return parsestrictnumber(*text);
+// Whether `text` is a whole number written out in digits that exceeds 2^53.
+bool digitsabove53bits(const std::string& text) {
+  const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
+  const char* end = text.data() + text.size();
+  if (begin == end) return false;
+  unsigned long long value = 0;
+  const auto [stop, ec] = std::from_chars(begin, end, value);
+  if (ec == std::errc::result_out_of_range) return true;
+  return ec == std::errc{} && stop == end && value > kMaxSeed;
 }
 
 }  // namespace
 
-bool ErrorOptions::any() const {
-  for (const ErrorField& f : kFields)
-    if (this->*f.text) return true;
-  return false;
-}
-
-void defineerroroptions(CLI::App& app, ErrorOptions& o, const std::string& outputgroup) {
-  const char* group = "Errors (one sigma; each draw of the inputs is modelled)";
-  struct Help {
-    const char* unit;
-    const char* help;
-  };
-  const Help helps[] = {
-      {"LY", "error of --ly, light-years"},
-      {"PC", "error of --pc, parsecs"},
-      {"ARCSEC", "error of --parallax, arc-seconds"},
-      {"MAS", "error of --parallax-mas, milli-arc-seconds"},
-      {"AU", "error of --au, astronomical units"},
-      {"M", "error of --vmag, magnitudes"},
-      {"K", "error of the temperature (--teff, or the one --type gives), kelvin"},
-      {"N", "number of draws, 10 to 1000000 (default 1000)"},
-      {"S", "seed of the draws, a whole number 0 to 2^53 (default 1)"},
-  };
-  for (std::size_t i = 0; i < std::size(kFields); ++i)
-    app.add_option(kFields[i].option, o.*kFields[i].text, helps[i].help)
-        ->type_name(helps[i].unit)
-        ->check(numbervalidator())
-        ->group(group);
+void defineerrorfiles(CLI::App& app, ErrorFiles& o, const std::string& group) {
   app.add_option("--uncertainty", o.uncertainty,
-                 "also write the error bars as CSV, one row per quantity (- for stdout)")
+                 "also write the error bars as CSV, a row per quantity")
       ->type_name("FILE")
-      ->group(outputgroup);
-  app.add_option("--draws", o.draws, "also write every draw as CSV (- for stdout)")
+      ->group(group);
+  app.add_option("--draws", o.draws, "also write every draw as CSV")
       ->type_name("FILE")
-      ->group(outputgroup);
+      ->group(group);
 }
 
-ErrorRequest errorrequestof(const ErrorOptions& o) {
-  ErrorRequest r;
-  r.ly_error = valueof(o.ly_error);
-  r.pc_error = valueof(o.pc_error);
-  r.parallax_error = valueof(o.parallax_error);
-  r.parallax_mas_error = valueof(o.parallax_mas_error);
-  r.au_error = valueof(o.au_error);
-  r.vmag_error = valueof(o.vmag_error);
-  r.teff_error = valueof(o.teff_error);
-  r.samples = valueof(o.samples);
-  r.seed = valueof(o.seed);
-  return r;
-}
-
-std::optional<std::string> typederror(const ErrorOptions& o, const std::string& field) {
-  for (const ErrorField& f : kFields)
-    if (field == f.field) return o.*f.text;
-  return std::nullopt;
-}
-
-std::string errorcombinationproblem(const ErrorOptions& o, const std::string& distanceoption,
-                                    bool hastemperature) {
+std::string errorcombinationproblem(const TypedField& typed, const ErrorFiles& files,
+                                    const std::string& distanceoption) {
   bool anyerror = false;
-  for (const ErrorField& f : kFields) {
-    if (!f.distance && f.text != &ErrorOptions::vmag_error && f.text != &ErrorOptions::teff_error)
-      continue;
-    if (!(o.*f.text)) continue;
+  for (const DistanceError& e : kDistanceErrors) {
+    const std::optional<std::string> text = typed(e.field);
+    if (!text) continue;
     anyerror = true;
-    if (f.distance && distanceoption != f.distance)
-      return std::string(f.option) + " " + *(o.*f.text) + ": goes with " + f.distance +
+    if (distanceoption != e.distance)
+      return std::string(e.option) + " " + *text + ": goes with " + e.distance +
              ", but the distance is given with " + distanceoption;
-    if (f.text == &ErrorOptions::teff_error && !hastemperature)
-      return std::string(f.option) + " " + *(o.*f.text) + ": needs --teff or --type";
   }
-  // A seed typed as a whole number above 2^53 would round to one inside the range as a double.
-  if (o.seed) {
-    const std::string& text = *o.seed;
-    const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
-    unsigned long long seed = 0;
-    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), seed);
-    if ((ec == std::errc::result_out_of_range ||
-         (ec == std::errc{} && end == text.data() + text.size() && seed > kMaxSeed)) &&
-        begin != text.data() + text.size())
-      return "--seed: " + text + " is not a whole number from 0 to 9007199254740992";
+  anyerror = anyerror || typed("vmag_error") || typed("teff_error");
+  const std::optional<std::string> seed = typed("seed");
+  if (seed && digitsabove53bits(*seed))
+    return "--seed: " + *seed + " is not a whole number from 0 to 9007199254740992";
+  if (anyerror) return {};
+  const std::string needs = ": needs an error (--vmag-error, --teff-error or the distance's)";
+  if (const auto samples = typed("samples")) return "--samples " + *samples + needs;
+  if (seed) return "--seed " + *seed + needs;
+  if (files.uncertainty) return "--uncertainty " + *files.uncertainty + needs;
+  if (files.draws) return "--draws " + *files.draws + needs;
+  if (files.plotdraws) return "--plot-draws " + *files.plotdraws + needs;
+  return {};
+}
+
+std::string batcherrorsettings(const std::optional<std::string>& samples,
+                               const std::optional<std::string>& seed,
+                               const std::optional<std::string>& quantiles,
+                               BatchErrorSettings& out) {
+  auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
+  if (samples) {
+    const std::optional<double> n = parsestrictnumber(*samples);
+    if (!n || !whole(*n) || *n < kMinSamples || *n > kMaxSamples)
+      return "--samples: " + *samples + " is not a whole number from 10 to 1000000";
+    out.samples = *n;
   }
-  if (!anyerror) {
-    if (o.samples) return "--samples " + *o.samples + ": needs an error (--vmag-error, ...)";
-    if (o.seed) return "--seed " + *o.seed + ": needs an error (--vmag-error, ...)";
-    if (o.uncertainty)
-      return "--uncertainty " + *o.uncertainty + ": needs an error (--vmag-error, ...)";
-    if (o.draws) return "--draws " + *o.draws + ": needs an error (--vmag-error, ...)";
-    if (o.plotdraws) return "--plot-draws " + *o.plotdraws + ": needs an error (--vmag-error, ...)";
+  if (seed) {
+    const std::optional<double> s = parsestrictnumber(*seed);
+    if (!s || !whole(*s) || *s < 0 || *s > static_cast<double>(kMaxSeed) ||
+        digitsabove53bits(*seed))
+      return "--seed: " + *seed + " is not a whole number from 0 to 9007199254740992";
+    out.seed = *s;
+  }
+  if (quantiles) {
+    std::vector<double> list;
+    std::string_view rest = *quantiles;
+    for (;;) {
+      const std::size_t comma = rest.find(',');
+      const std::string item(rest.substr(0, comma));
+      const std::optional<double> p = parsestrictnumber(item);
+      if (!p || !(*p >= 0 && *p <= 100))
+        return "--quantiles: " + (item.empty() ? std::string("an empty item") : item) +
+               " is not a percentile from 0 to 100 (give a list such as 2.5,50,97.5)";
+      for (double q : list)
+        if (percentilekey(q) == percentilekey(*p))
+          return "--quantiles: " + item + " is given twice";
+      list.push_back(*p);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    out.quantiles = std::move(list);
   }
   return {};
 }

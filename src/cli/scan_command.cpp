@@ -17,6 +17,7 @@
 #include "cli/version.hpp"
 #include "console/console.hpp"
 #include "io/strict_number.hpp"
+#include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
 #include "marivolt/uncertainty.hpp"
@@ -105,14 +106,18 @@ struct UsageError {
   std::string message;
 };
 
-// The text of every option, kept for messages and converted after parsing.
+// The text of every option, kept for messages and converted after parsing: one per field
+// of the table (fields()), then the outputs.
 struct ScanOptions {
-  std::optional<std::string> ly, pc, parallax, parallaxmas, au, range, structure, vmag, teff;
-  std::optional<std::string> x, y, cno;
-  std::optional<std::string> name, type, cls, chemistry;
+  std::vector<std::optional<std::string>> field =
+      std::vector<std::optional<std::string>>(fields().size());
   std::string format = "table";
   std::optional<std::string> output, report, plot;
-  ErrorOptions errors;
+  ErrorFiles errorfiles;
+
+  const std::optional<std::string>& of(std::string_view name) const {
+    return field[*fieldindex(name)];
+  }
 };
 
 CLI::Validator numbervalidator() {
@@ -134,51 +139,32 @@ CLI::Validator formatvalidator() {
       "");
 }
 
-CLI::Option* number(CLI::App& app, const char* name, std::optional<std::string>& into,
-                    const char* unit, const char* help) {
-  return app.add_option(name, into, help)->type_name(unit)->check(numbervalidator());
+// A group's heading as the options name it: "Distance (exactly one of --ly, --pc, ...)".
+std::string grouptitle(FieldGroup group) {
+  std::string title(fieldgrouptitle(group));
+  const std::string rule =
+      fieldtext(fieldgrouprule(group), group, [](const Field& f) { return optionname(f); });
+  if (!rule.empty()) title += " (" + rule + ")";
+  return title;
+}
+
+std::string optionhelp(const Field& field) {
+  return fieldtext(field.help, field.group, [](const Field& f) { return optionname(f); });
 }
 
 void defineoptions(CLI::App& app, ScanOptions& o) {
-  const char* distance = "Distance (exactly one of --ly, --pc, --parallax, --parallax-mas, --au)";
-  number(app, "--ly", o.ly, "LY", "nominal distance in light-years")->group(distance);
-  number(app, "--pc", o.pc, "PC", "distance in parsecs (3.26 ly each)")->group(distance);
-  number(app, "--parallax", o.parallax, "ARCSEC", "parallax in arc-seconds")->group(distance);
-  number(app, "--parallax-mas", o.parallaxmas, "MAS", "parallax in milli-arc-seconds")
-      ->group(distance);
-  number(app, "--au", o.au, "AU", "distance in astronomical units")->group(distance);
-  number(app, "--range", o.range, "PCT",
-         "range scanned, percent: 5 (default), 10, 20, 40, 1 or 0.1")
-      ->group(distance);
-
-  const char* star = "Star";
-  app.add_option("--name", o.name, "name, at most 49 characters (default: star)")
-      ->type_name("NAME")
-      ->group(star);
-  number(app, "--vmag", o.vmag, "M", "apparent visual magnitude (required)")->group(star);
-  number(app, "--structure", o.structure, "N",
-         "polytrope index: 3 (default), 1.5 (light stars) or 3.5")
-      ->group(star);
-
-  const char* temperature = "Temperature (one of --teff, --type)";
-  number(app, "--teff", o.teff, "K", "surface temperature, kelvin")->group(temperature);
-  app.add_option("--type", o.type,
-                 "spectral type O B A F G K M or V (the sun), subtype 0-10: A1, G2")
-      ->type_name("T")
-      ->group(temperature);
-  app.add_option("--class", o.cls, "class, with --type: I II III IV V ZAMS VI VII (default V)")
-      ->type_name("C")
-      ->group(temperature);
-
-  const char* chemistry = "Chemistry (a preset, or all of --x --y --cno; default clayton)";
-  app.add_option("--chemistry", o.chemistry,
-                 "schwarzschild, brask, experimental, clayton (or 1, 2, 4, 5)")
-      ->type_name("NAME")
-      ->group(chemistry);
-  number(app, "--x", o.x, "X", "hydrogen mass fraction")->group(chemistry);
-  number(app, "--y", o.y, "Y", "helium mass fraction (Z = 1 - X - Y)")->group(chemistry);
-  number(app, "--cno", o.cno, "C", "carbon + nitrogen + oxygen mass fraction, at most Z")
-      ->group(chemistry);
+  // CLI11 shows the groups in the order of their first option: the table's order.
+  for (FieldGroup group : fieldgroups()) {
+    const std::string title = grouptitle(group);
+    for (std::size_t i = 0; i < fields().size(); ++i) {
+      const Field& f = fields()[i];
+      if (f.group != group) continue;
+      CLI::Option* option = app.add_option(optionname(f), o.field[i], optionhelp(f))
+                                ->type_name(std::string(f.metavar))
+                                ->group(title);
+      if (f.number != nullptr) option->check(numbervalidator());
+    }
+  }
 
   const char* output = "Output";
   app.add_option("--format", o.format, "table (default), csv or json")
@@ -195,98 +181,66 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
   app.add_option("--plot", o.plot, "also draw the scan as an SVG picture (- for stdout)")
       ->type_name("FILE")
       ->group(output);
-  defineerroroptions(app, o.errors, output);
-}
-
-std::optional<double> valueof(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return parsestrictnumber(*text);
+  defineerrorfiles(app, o.errorfiles, output);
 }
 
 // The combinations the options allow, checked before the star is built so that the message
 // names the options concerned.
 void checkcombinations(const ScanOptions& o) {
   std::vector<std::string> distances;
-  if (o.ly) distances.push_back("--ly");
-  if (o.pc) distances.push_back("--pc");
-  if (o.parallax) distances.push_back("--parallax");
-  if (o.parallaxmas) distances.push_back("--parallax-mas");
-  if (o.au) distances.push_back("--au");
-  if (distances.empty())
-    throw UsageError{"a distance is required: one of --ly, --pc, --parallax, --parallax-mas, --au"};
+  std::string every;
+  for (std::size_t i = 0; i < fields().size(); ++i) {
+    const Field& f = fields()[i];
+    if (f.group != FieldGroup::distance) continue;
+    every += (every.empty() ? "" : ", ") + optionname(f);
+    if (o.field[i]) distances.push_back(optionname(f));
+  }
+  if (distances.empty()) throw UsageError{"a distance is required: one of " + every};
   if (distances.size() > 1) {
     std::string given;
     for (const std::string& d : distances) given += (given.empty() ? "" : " and ") + d;
     throw UsageError{given + ": give only one distance"};
   }
-  if (!o.vmag) throw UsageError{"--vmag is required (the apparent visual magnitude)"};
-  if (o.teff && o.type) throw UsageError{"--teff and --type: give only one of them"};
-  if (!o.teff && !o.type)
+  const auto &vmag = o.of("vmag"), &teff = o.of("teff"), &type = o.of("type"), &cls = o.of("class"),
+             &chemistry = o.of("chemistry"), &x = o.of("x"), &y = o.of("y"), &cno = o.of("cno");
+  if (!vmag) throw UsageError{"--vmag is required (the apparent visual magnitude)"};
+  if (teff && type) throw UsageError{"--teff and --type: give only one of them"};
+  if (!teff && !type)
     throw UsageError{"a temperature is required: --teff K, or --type T with an optional --class C"};
-  if (o.cls && !o.type)
-    throw UsageError{"--class " + *o.cls +
-                     ": goes with --type (a --teff star is taken as a dwarf)"};
-  const bool anycustom = o.x || o.y || o.cno;
-  if (o.chemistry && anycustom)
+  if (cls && !type)
+    throw UsageError{"--class " + *cls + ": goes with --type (a --teff star is taken as a dwarf)"};
+  const bool anycustom = x || y || cno;
+  if (chemistry && anycustom)
     throw UsageError{
         "--chemistry and --x/--y/--cno: give a preset or a custom composition, not both"};
-  if (anycustom && !(o.x && o.y && o.cno)) {
+  if (anycustom && !(x && y && cno)) {
     std::string missing;
-    if (!o.x) missing += " --x";
-    if (!o.y) missing += " --y";
-    if (!o.cno) missing += " --cno";
+    if (!x) missing += " --x";
+    if (!y) missing += " --y";
+    if (!cno) missing += " --cno";
     throw UsageError{"a custom chemistry needs all of --x, --y and --cno; missing:" + missing};
   }
-  const std::string errors = errorcombinationproblem(o.errors, distances.front(), true);
+  const std::string errors = errorcombinationproblem(
+      [&o](std::string_view name) { return o.of(name); }, o.errorfiles, distances.front());
   if (!errors.empty()) throw UsageError{errors};
 }
 
+// The options' texts, checked by the validators already, as the engine's request.
 StarRequest requestof(const ScanOptions& o) {
   StarRequest r;
-  r.name = o.name;
-  r.ly = valueof(o.ly);
-  r.pc = valueof(o.pc);
-  r.parallax = valueof(o.parallax);
-  r.parallax_mas = valueof(o.parallaxmas);
-  r.au = valueof(o.au);
-  r.range = valueof(o.range);
-  r.structure = valueof(o.structure);
-  r.vmag = valueof(o.vmag);
-  r.teff = valueof(o.teff);
-  r.type = o.type;
-  r.cls = o.cls;
-  r.chemistry = o.chemistry;
-  r.x = valueof(o.x);
-  r.y = valueof(o.y);
-  r.cno = valueof(o.cno);
+  for (std::size_t i = 0; i < fields().size(); ++i)
+    if (o.field[i]) setfield(r, fields()[i], *o.field[i]);
   return r;
 }
 
-// The engine's refusal in the options' terms: the field's option as the label and the value
+// The engine's refusal in the options' terms: the field's option as the label and a number
 // as it was typed ("2.0" rather than the engine's "2").
 std::string refusal(FieldError error, const ScanOptions& o) {
-  const std::pair<const char*, const std::optional<std::string>*> typed[] = {
-      {"ly", &o.ly},
-      {"pc", &o.pc},
-      {"parallax", &o.parallax},
-      {"parallax_mas", &o.parallaxmas},
-      {"au", &o.au},
-      {"range", &o.range},
-      {"structure", &o.structure},
-      {"vmag", &o.vmag},
-      {"teff", &o.teff},
-      {"x", &o.x},
-      {"y", &o.y},
-      {"cno", &o.cno},
-  };
-  for (const auto& [field, text] : typed)
-    if (error.field == field && *text) error.value = **text;
-  if (const auto text = typederror(o.errors, error.field)) error.value = *text;
-  if (error.field == "distance") return error.message("distance");
-  std::string label = "--" + error.field;
-  for (char& c : label)
-    if (c == '_') c = '-';
-  return error.message(label);
+  const std::optional<std::size_t> i = fieldindex(error.field);
+  if (!i) return error.message(error.field);  // "distance": none or several given
+  const Field& f = fields()[*i];
+  if (f.number != nullptr && o.field[*i]) error.value = *o.field[*i];
+  return error.message(optionname(f));
 }
 
 void saytostderr(const std::string& text) {
@@ -303,8 +257,8 @@ std::string samefileerror(const ScanOptions& o) {
   std::vector<Target> targets{{"--output", o.output.value_or("-")}};
   if (o.report) targets.push_back({"--report", *o.report});
   if (o.plot) targets.push_back({"--plot", *o.plot});
-  if (o.errors.uncertainty) targets.push_back({"--uncertainty", *o.errors.uncertainty});
-  if (o.errors.draws) targets.push_back({"--draws", *o.errors.draws});
+  if (o.errorfiles.uncertainty) targets.push_back({"--uncertainty", *o.errorfiles.uncertainty});
+  if (o.errorfiles.draws) targets.push_back({"--draws", *o.errorfiles.draws});
   for (std::size_t i = 1; i < targets.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       const Target &a = targets[j], &b = targets[i];
@@ -367,7 +321,7 @@ int run(const ScanOptions& o) {
   if (!built) throw UsageError{refusal(built.error(), o)};
   for (const std::string& note : built->notes) saytostderr("marivolt: note: " + note + "\n");
 
-  const auto errorplan = builderrors(requestof(o), errorrequestof(o.errors));
+  const auto errorplan = builderrors(requestof(o));
   if (!errorplan) throw UsageError{refusal(errorplan.error(), o)};
 
   const ScanResult result = scan(built->star);
@@ -417,13 +371,13 @@ int run(const ScanOptions& o) {
     Pending plot{"--plot", *o.plot, scanplotsvg(result, zams)};
     (*o.plot == "-" ? tostdout : wanted).push_back(std::move(plot));
   }
-  if (o.errors.uncertainty && errorbars) {
-    Pending file{"--uncertainty", *o.errors.uncertainty, uncertaintycsv(*errorbars)};
-    (*o.errors.uncertainty == "-" ? tostdout : wanted).push_back(std::move(file));
+  if (o.errorfiles.uncertainty && errorbars) {
+    Pending file{"--uncertainty", *o.errorfiles.uncertainty, uncertaintycsv(*errorbars)};
+    (*o.errorfiles.uncertainty == "-" ? tostdout : wanted).push_back(std::move(file));
   }
-  if (o.errors.draws && errorbars) {
-    Pending file{"--draws", *o.errors.draws, drawscsv(errorbars->unit, draws)};
-    (*o.errors.draws == "-" ? tostdout : wanted).push_back(std::move(file));
+  if (o.errorfiles.draws && errorbars) {
+    Pending file{"--draws", *o.errorfiles.draws, drawscsv(errorbars->unit, draws)};
+    (*o.errorfiles.draws == "-" ? tostdout : wanted).push_back(std::move(file));
   }
   if (o.output && *o.output != "-")
     wanted.push_back({"--output", *o.output, std::move(text)});

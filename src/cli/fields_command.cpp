@@ -1,0 +1,73 @@
+#include "cli/fields_command.hpp"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "cli/output_file.hpp"
+#include "cli/version.hpp"
+#include "render/field_table.hpp"
+
+namespace marivolt {
+
+namespace {
+
+constexpr const char* kDescription =
+    "The star's input fields: each one's name, kind, unit, default, allowed values, catalogue\n"
+    "aliases, help and group. Each is an option of 'marivolt scan' (--NAME, with - for _), a\n"
+    "column of a catalogue for 'marivolt batch' and a keyword of the Python module (cls for\n"
+    "class).\n";
+
+constexpr const char* kFooter =
+    R"(JSON: a list of objects {"name", "kind", "unit", "default", "allowed", "aliases", "help",
+"group"}: kind is number, text or choice; unit and default are null where there is none;
+allowed is the list of a choice's values, {"min": ..., "max": ...} for a number with a range,
+else null; group is distance (exactly one is given), star, temperature or chemistry.
+
+Exit status: 0 written, 2 usage error, 3 standard output could not be written.)";
+
+void saytostderr(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int runfieldscommand(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  CLI::App app{kDescription, "marivolt fields"};
+  app.footer(kFooter);
+  std::string format = "table";
+  app.add_option("--format", format, "table (default) or json")
+      ->type_name("F")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            if (text == "table" || text == "json") return {};
+            return text + " is not one of table, json";
+          },
+          ""));
+  app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForVersion&) {
+    return printversion();
+  } catch (const CLI::ParseError& error) {
+    saytostderr(std::string("marivolt: ") + error.what() +
+                "\nmarivolt: see 'marivolt fields --help' for the options\n");
+    return 2;
+  }
+  const std::string text = format == "json" ? fieldsjsontext() : fieldstext();
+  std::string error;
+  if (writeall(STDOUT_FILENO, text, &error) == StreamWrite::failed) {
+    saytostderr("marivolt: standard output: cannot write: " + error + "\n");
+    return 3;
+  }
+  return 0;
+}
+
+}  // namespace marivolt

@@ -1,0 +1,274 @@
+// The table of the star's input fields and what is made of it: the table agrees with the
+// builder it feeds, and every field is an option of `scan` (in --help and in the manual), a
+// catalogue column (by its name and its aliases) and an entry of `marivolt fields`.
+#include "marivolt/fields.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/batch_row.hpp"
+#include "render/columns.hpp"
+#include "support/cli_run.hpp"
+
+namespace marivolt {
+namespace {
+
+using testing::CommandRun;
+using testing::readfile;
+using testing::runmarivolt;
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+StarRequest sirius() {
+  StarRequest r;
+  r.ly = 8.7;
+  r.vmag = -1.42;
+  r.type = "A1";
+  return r;
+}
+
+// A request with one field's value given as the table gives it.
+StarRequest with(StarRequest r, const Field& f, const FieldValue& value) {
+  EXPECT_TRUE(setfield(r, f, fieldvaluetext(value))) << f.name;
+  return r;
+}
+
+TEST(FieldTable, EachFieldIsDeclaredOnceAndNamedByOneRulePerFrontEnd) {
+  std::set<std::string> names, options, keywords, columns;
+  for (std::size_t i = 0; i < fields().size(); ++i) {
+    const Field& f = fields()[i];
+    SCOPED_TRACE(std::string(f.name));
+    EXPECT_TRUE(names.insert(std::string(f.name)).second);
+    EXPECT_TRUE(options.insert(optionname(f)).second);
+    EXPECT_TRUE(keywords.insert(keywordname(f)).second);
+    EXPECT_EQ(fieldindex(f.name), i);
+    // The settings of a whole run (samples, seed) are options and keywords, not columns.
+    EXPECT_EQ(fieldofcolumn(f.name), f.catalogue ? std::optional<std::size_t>(i) : std::nullopt);
+    for (std::string_view alias : f.aliases) {
+      EXPECT_EQ(fieldofcolumn(alias), i) << alias;
+      EXPECT_TRUE(columns.insert(std::string(alias)).second) << alias;
+    }
+    // A value goes to exactly one member of the request, a number exactly when the field
+    // takes numbers.
+    EXPECT_NE(f.number == nullptr, f.text == nullptr);
+    const bool numbers = f.kind == FieldKind::number ||
+                         (!f.choices.empty() && std::holds_alternative<double>(f.choices[0]));
+    EXPECT_EQ(f.number != nullptr, numbers);
+    EXPECT_EQ(f.kind == FieldKind::choice, !f.choices.empty());
+    for (const FieldValue& v : f.choices) EXPECT_EQ(std::holds_alternative<double>(v), numbers);
+    if (f.default_value) {
+      EXPECT_EQ(std::holds_alternative<double>(*f.default_value), numbers);
+    }
+    EXPECT_FALSE(f.help.empty());
+    EXPECT_FALSE(f.metavar.empty());
+  }
+  for (const std::string& alias : columns) EXPECT_EQ(names.count(alias), 0u) << alias;
+  EXPECT_EQ(optionname(*findfield("parallax_mas")), "--parallax-mas");
+  EXPECT_EQ(keywordname(*findfield("class")), "cls");
+  EXPECT_EQ(fieldofcolumn("distance"), std::nullopt);
+}
+
+TEST(FieldTable, ChoicesAndDefaultsAreTheOnesTheBuilderTakes) {
+  const Result<BuiltStar> plain = buildstar(sirius());
+  ASSERT_TRUE(plain.ok());
+  for (const Field& f : fields()) {
+    SCOPED_TRACE(std::string(f.name));
+    for (const FieldValue& v : f.choices)
+      EXPECT_TRUE(buildstar(with(sirius(), f, v)).ok()) << fieldvaluetext(v);
+    if (!f.default_value) continue;
+    // Giving the default is not giving it.
+    const Result<BuiltStar> given = buildstar(with(sirius(), f, *f.default_value));
+    ASSERT_TRUE(given.ok());
+    EXPECT_EQ(starfields(given->star), starfields(plain->star));
+  }
+  // A value off the list is refused on that field.
+  const std::pair<const char*, const char*> off[] = {
+      {"structure", "2"}, {"range", "7"}, {"class", "IX"}, {"chemistry", "solar"}};
+  for (const auto& [name, value] : off) {
+    StarRequest r = sirius();
+    ASSERT_TRUE(setfield(r, *findfield(name), value));
+    const Result<BuiltStar> built = buildstar(r);
+    ASSERT_FALSE(built.ok()) << name;
+    EXPECT_EQ(built.error().field, name);
+  }
+  // A default that does not stand alone is refused beside the group's other fields.
+  StarRequest byteff = sirius();
+  byteff.type.reset();
+  byteff.teff = 9000;
+  StarRequest custom = sirius();
+  custom.x = 0.7;
+  custom.y = 0.28;
+  custom.cno = 0.01;
+  for (const auto& [name, request] :
+       {std::pair<const char*, StarRequest>{"class", byteff}, {"chemistry", custom}}) {
+    const Field& f = *findfield(name);
+    EXPECT_FALSE(f.default_stands_alone) << name;
+    ASSERT_TRUE(buildstar(request).ok()) << name;
+    const Result<BuiltStar> built = buildstar(with(request, f, *f.default_value));
+    ASSERT_FALSE(built.ok()) << name;
+    EXPECT_EQ(built.error().field, name);
+  }
+}
+
+TEST(FieldTable, SetFieldTakesOneWholeNumberForNumbersAndAnyTextForTexts) {
+  StarRequest r;
+  EXPECT_TRUE(setfield(r, *findfield("structure"), "1.5"));
+  EXPECT_EQ(r.structure, 1.5);
+  for (const char* bad : {"", "1.5x", "nan", "inf", "1e999", " 3"})
+    EXPECT_FALSE(setfield(r, *findfield("vmag"), bad)) << bad;
+  EXPECT_FALSE(r.vmag.has_value());
+  EXPECT_TRUE(setfield(r, *findfield("type"), " anything "));
+  EXPECT_EQ(r.type, " anything ");
+  EXPECT_TRUE(hasfield(r, *findfield("type")));
+  EXPECT_FALSE(hasfield(r, *findfield("teff")));
+}
+
+TEST(FieldsCommand, JsonListsEveryFieldWithTheDocumentedKeys) {
+  const CommandRun run = runmarivolt({"fields", "--format", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const nlohmann::ordered_json list = nlohmann::ordered_json::parse(run.out);
+  ASSERT_EQ(list.size(), fields().size());
+  const std::vector<std::string> keys = {"name",    "kind",    "unit", "default",
+                                         "allowed", "aliases", "help", "group"};
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto& o = list[i];
+    std::vector<std::string> got;
+    for (const auto& item : o.items()) got.push_back(item.key());
+    EXPECT_EQ(got, keys) << i;
+    EXPECT_EQ(o["name"], fields()[i].name);
+  }
+  auto entry = [&](std::string_view name) { return list[*fieldindex(name)]; };
+  const nlohmann::ordered_json vmag = nlohmann::ordered_json::parse(
+      R"json({"name": "vmag", "kind": "number", "unit": "mag", "default": null, "allowed": null,
+          "aliases": [], "help": "apparent visual magnitude (required)", "group": "star"})json");
+  EXPECT_EQ(entry("vmag"), vmag);
+  // Numbers as numbers, whole ones as integers.
+  EXPECT_EQ(entry("structure")["allowed"].dump(), "[3,1.5,3.5]");
+  EXPECT_EQ(entry("structure")["default"].dump(), "3");
+  EXPECT_EQ(entry("range")["allowed"].dump(), "[5,10,20,40,1,0.1]");
+  EXPECT_EQ(entry("x")["allowed"].dump(), R"({"min":0,"max":1})");
+  EXPECT_EQ(entry("class")["default"], "V");
+  EXPECT_EQ(entry("class")["aliases"].dump(), R"(["cls","luminosity_class"])");
+  // A help text names other fields by their names, not by an option.
+  EXPECT_EQ(entry("class")["help"], "class, with type: I II III IV V ZAMS VI VII (default V)");
+  std::set<std::string> groups;
+  for (const auto& o : list) groups.insert(o["group"].get<std::string>());
+  EXPECT_EQ(groups,
+            (std::set<std::string>{"distance", "star", "temperature", "chemistry", "errors"}));
+}
+
+TEST(FieldsCommand, TableForPeopleAndUsageErrors) {
+  const CommandRun table = runmarivolt({"fields"});
+  EXPECT_EQ(table.status, 0);
+  EXPECT_EQ(table.err, "");
+  for (const Field& f : fields()) {
+    EXPECT_TRUE(has(table.out, "\n  " + std::string(f.name) + " ")) << f.name;
+    EXPECT_TRUE(has(table.out,
+                    fieldtext(f.help, f.group, [](const Field& g) { return std::string(g.name); })))
+        << f.name;
+  }
+  EXPECT_TRUE(has(table.out, "\ndistance (exactly one of ly, pc, parallax, parallax_mas, au)\n"));
+  std::size_t longest = 0;
+  for (std::size_t at = 0, next; (next = table.out.find('\n', at)) != std::string::npos;
+       at = next + 1)
+    longest = std::max(longest, next - at);
+  EXPECT_LE(longest, 80u);
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"fields", "--format", "xml"}, 2, "marivolt: --format: xml is not one of table, json\n"},
+      {{"fields", "extra"}, 2, "marivolt: The following argument was not expected: extra\n"},
+      {{"fields", "--help"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const CommandRun run = runmarivolt(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args.back();
+    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+  }
+  const int raw = std::system("'" MARIVOLT_EXE "' fields > /dev/full 2> /dev/null");
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 3);
+}
+
+TEST(FieldsCommand, EveryFieldIsAScanOptionInHelpAndManualAndACatalogueColumn) {
+  const CommandRun help = runmarivolt({"scan", "--help"});
+  ASSERT_EQ(help.status, 0);
+  const std::string manual = readfile(MARIVOLT_SOURCE_DIR "/doc/marivolt.1");
+  ASSERT_FALSE(manual.empty());
+  const CommandRun batchhelp = runmarivolt({"batch", "--help"});
+  for (const Field& f : fields()) {
+    SCOPED_TRACE(std::string(f.name));
+    const std::string option = optionname(f);
+    const std::string metavar(f.metavar);
+    // A long option has its help on the next line.
+    EXPECT_TRUE(has(help.out, "\n  " + option + " " + metavar + " ") ||
+                has(help.out, "\n  " + option + " " + metavar + "\n"))
+        << option;
+    // The manual writes a hyphen as \- and the value in italics: .BI \-\-parallax\-mas " MAS"
+    std::string roff;
+    for (char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_TRUE(has(manual, roff + " \" " + metavar + "\"") ||
+                has(manual, roff + " \" " + metavar + " \""))
+        << roff;
+    EXPECT_TRUE(has(batchhelp.out, std::string(f.name))) << f.name;
+    if (!f.catalogue) continue;
+    // The catalogue reads it under its name and each alias, in any case.
+    std::vector<std::string_view> names = {f.name};
+    names.insert(names.end(), f.aliases.begin(), f.aliases.end());
+    for (std::string_view column : names) {
+      std::string upper(column);
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      std::vector<std::string> header = {"ly", "vmag", "type"};
+      if (f.group == FieldGroup::distance)
+        header[0] = upper;
+      else if (f.name == "vmag")
+        header[1] = upper;
+      else if (f.name == "type")
+        header[2] = upper;
+      else
+        header.push_back(upper);
+      const BatchLayout layout = batchlayout(header);
+      EXPECT_GE(layout.index[*fieldindex(f.name)], 0) << column;
+    }
+  }
+}
+
+TEST(FieldsCommand, CatalogueAliasesReadLikeTheNamesAndAreRefusedBesideThem) {
+  const BatchLayout named = batchlayout({"ly", "vmag", "type", "class"});
+  const BatchLayout aliased = batchlayout({"ly", "vmag", "SpType", "Luminosity_Class"});
+  // The star's columns keep their names beside an alias: only an input column of the same
+  // name is a clash.
+  EXPECT_EQ(aliased.columns[4 + 3], "type");
+  EXPECT_EQ(named.columns[4 + 3], "star_type");
+  const BatchRow a = computebatchrow(named, {"8.7", "-1.42", "A1", "III"}, 2);
+  const BatchRow b = computebatchrow(aliased, {"8.7", "-1.42", "A1", "III"}, 2);
+  EXPECT_EQ(a.status, RowStatus::ok);
+  ASSERT_EQ(a.values.size(), b.values.size());
+  for (std::size_t i = 4; i < a.values.size(); ++i) EXPECT_EQ(a.values[i], b.values[i]) << i;
+  // A refusal names the column as the header spells it.
+  EXPECT_EQ(computebatchrow(aliased, {"8.7", "-1.42", "A1", "IX"}, 2).error,
+            "Luminosity_Class: IX is not one of I, II, III, IV, V, ZAMS, VI, VII");
+  try {
+    batchlayout({"ly", "vmag", "type", "sptype"});
+    ADD_FAILURE() << "two columns for type";
+  } catch (const NotACatalogue& e) {
+    EXPECT_STREQ(e.what(),
+                 "the columns type and sptype both give the field type (columns 3 and 4)");
+  }
+}
+
+}  // namespace
+}  // namespace marivolt
