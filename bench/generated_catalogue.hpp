@@ -160,4 +160,22 @@ inline std::vector<StarRequest> cataloguerequests(const std::string& text) {
   return requests;
 }
 
+// The stars of a generated catalogue the engine takes (the few it refuses left out), each
+// with a distance of its own drawn between half and twice its nominal one, for benchmarks on
+// distinct arguments.
+struct BenchStar {
+  Star star;
+  double distance = 0.0;
+};
+inline std::vector<BenchStar> generatedstars(int rows, std::uint64_t seed = kCatalogueSeed) {
+  std::vector<BenchStar> stars;
+  Numbers n(seed + 1);
+  for (const StarRequest& q : cataloguerequests(generatedcatalogue(rows, seed))) {
+    const Result<BuiltStar> built = buildstar(q);
+    if (!built) continue;
+    stars.push_back({built->star, built->star.lightyears * n.loguniform(0.5, 2.0)});
+  }
+  return stars;
+}
+
 }  // namespace marivolt::bench

@@ -10,6 +10,7 @@
 #include "console/console.hpp"
 #include "console/report.hpp"
 #include "dialogue/scan_run.hpp"
+#include "generated_catalogue.hpp"
 #include "literal/luminosity.hpp"
 #include "scan/depth_scan.hpp"
 
@@ -90,5 +91,25 @@ BENCHMARK(BM_ScanNumbersReference)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond);
+
+// Whole scans of a thousand generated stars in turn (every type, class, range, chemistry and
+// structure), with the engine's kernels and with the literal forms.
+void scannumbersrandom(benchmark::State& state, const Kernels& kernels) {
+  static const std::vector<bench::BenchStar> stars = bench::generatedstars(1000);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Star& star = stars[i].star;
+    i = i + 1 == stars.size() ? 0 : i + 1;
+    benchmark::DoNotOptimize(scanwith(star, {}, kernels).steps.back().ratio);
+  }
+}
+void BM_ScanNumbersRandomFast(benchmark::State& state) {
+  scannumbersrandom(state, kEngineKernels);
+}
+void BM_ScanNumbersRandomReference(benchmark::State& state) {
+  scannumbersrandom(state, literal::kKernels);
+}
+BENCHMARK(BM_ScanNumbersRandomFast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanNumbersRandomReference)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

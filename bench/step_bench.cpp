@@ -5,6 +5,7 @@
 
 #include "bench_stars.hpp"
 #include "console/report.hpp"
+#include "generated_catalogue.hpp"
 #include "literal/luminosity.hpp"
 #include "render/step_text.hpp"
 #include "scan/depth_scan.hpp"
@@ -71,6 +72,28 @@ void stepnumbersfast(benchmark::State& state, int starform) {
 void stepnumbersreference(benchmark::State& state, int starform) {
   stepnumbers(state, starform, literal::kKernels);
 }
+
+// One step each of a thousand generated stars in turn, each at a distance of its own: the
+// roots' arguments differ from call to call as in a catalogue, so no branch pattern repeats.
+void stepnumbersrandom(benchmark::State& state, const Kernels& kernels) {
+  static const std::vector<bench::BenchStar> stars = bench::generatedstars(1000);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const bench::BenchStar& b = stars[i];
+    i = i + 1 == stars.size() ? 0 : i + 1;
+    benchmark::DoNotOptimize(
+        scanstep(polytropeof(b.star.structure), b.star, 10, b.distance, 0.0, {}, kernels)
+            .core.starage);
+  }
+}
+void BM_StepNumbersRandomFast(benchmark::State& state) {
+  stepnumbersrandom(state, kEngineKernels);
+}
+void BM_StepNumbersRandomReference(benchmark::State& state) {
+  stepnumbersrandom(state, literal::kKernels);
+}
+BENCHMARK(BM_StepNumbersRandomFast);
+BENCHMARK(BM_StepNumbersRandomReference);
 
 BENCHMARK_CAPTURE(stepnumbersfast, n3, 0);
 BENCHMARK_CAPTURE(stepnumbersreference, n3, 0);

@@ -33,17 +33,13 @@ class PieceSource : public marivolt::ByteSource {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::size_t piece = 1 + data[0] % 16;
-  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  PieceSource source(text, piece);
-  // A small record limit, so that the refusal of an over-long row is reached too.
-  marivolt::CatalogueReader reader(source, 1024);
-  marivolt::CatalogueRecord record;
+// Every record after the first (the header): rows through the engine when the header is a
+// catalogue's. The reader must consume the input exactly once.
+static void readall(marivolt::CatalogueReader& reader, marivolt::CatalogueRecord& record,
+             std::size_t size) {
   if (!reader.next(record)) {
-    if (reader.consumed() != text.size()) std::abort();
-    return 0;
+    if (reader.consumed() != size) std::abort();
+    return;
   }
   std::uint64_t last = record.end;
   marivolt::BatchLayout layout;
@@ -72,6 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (const auto* d = std::get_if<double>(&row.values[i]); d && !std::isfinite(*d))
         std::abort();
   }
-  if (reader.consumed() != text.size()) std::abort();
+  if (reader.consumed() != size) std::abort();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t piece = 1 + data[0] % 16;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  PieceSource source(text, piece);
+  // A small record limit, so that the refusal of an over-long row is reached too.
+  marivolt::CatalogueReader reader(source, 1024);
+  marivolt::CatalogueRecord record;
+  try {
+    readall(reader, record, text.size());
+  } catch (const marivolt::RecordTooLong&) {
+    // Refused the moment it passed the limit, within the input.
+    if (reader.consumed() > text.size()) std::abort();
+  }
   return 0;
 }
+

@@ -292,7 +292,9 @@ TEST(BatchCommand, ReadsStandardInputAndWritesAFileCompleteOrNotAtAll) {
 
 TEST(BatchCommand, AClosedPipeEndsQuietly) {
   TempDir dir;
-  testing::writefile(dir.file("mixed.csv"), testing::mixedcatalogue(200, false));
+  // Far more output than a pipe and head's reads hold, however fast the rows come: the run
+  // must meet the closed pipe, not finish first (and end 1 for the catalogue's limit rows).
+  testing::writefile(dir.file("mixed.csv"), testing::mixedcatalogue(5000, false));
   testing::writefile(dir.file("pipe.sh"),
                      "cd '" + dir.path() +
                          "' && '" MARIVOLT_EXE

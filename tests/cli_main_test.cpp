@@ -40,7 +40,7 @@ TEST(CliMain, HelpVersionAndUsageErrors) {
       {{"frobnicate"}, 2, "", "marivolt: frobnicate: not a command"},
       {{"--verbose"}, 2, "", "marivolt: --verbose: not a command"},
       {{"Scan"}, 2, "", "marivolt: Scan: not a command"},
-      {{"scan"}, 2, "", "marivolt: a distance is required"},
+      {{"scan"}, 2, "", "marivolt scan: a distance is required"},
       {{"scan", "-h"}, 0, "One star at twenty distances", ""},
   };
   for (const Case& c : cases) {

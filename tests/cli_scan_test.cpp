@@ -88,65 +88,65 @@ TEST(CliScan, UsageErrorsNameTheOptionAndValueAndWriteNothing) {
   };
   const Case cases[] = {
       // numbers are one whole decimal number
-      {sirius({"--ly", "far"}), "marivolt: --ly: far is not a number (one decimal number such as 8.7"},
-      {sirius({"--ly", "8.7abc"}), "marivolt: --ly: 8.7abc is not"},
-      {sirius({"--ly", "nan"}), "marivolt: --ly: nan is not"},
-      {sirius({"--ly", "inf"}), "marivolt: --ly: inf is not"},
-      {sirius({"--ly", "1e999"}), "marivolt: --ly: 1e999 is out of the range of numbers"},
-      {sirius({"--vmag", "1e-400"}), "marivolt: --vmag: 1e-400 is out of the range of numbers"},
-      {sirius({"--ly", ""}), "marivolt: --ly:  is not"},
-      {sirius({"--ly", "+-8"}), "marivolt: --ly: +-8 is not"},
-      {sirius({"--ly", "0x10"}), "marivolt: --ly: 0x10 is not"},
-      {sirius({"--ly", " 8.7"}), "marivolt: --ly:  8.7 is not"},
-      {sirius({"--vmag", "-1.42x"}), "marivolt: --vmag: -1.42x is not"},
-      {sirius({"--range", "five"}), "marivolt: --range: five is not"},
+      {sirius({"--ly", "far"}), "marivolt scan: --ly: far is not a number (one decimal number such as 8.7"},
+      {sirius({"--ly", "8.7abc"}), "marivolt scan: --ly: 8.7abc is not"},
+      {sirius({"--ly", "nan"}), "marivolt scan: --ly: nan is not"},
+      {sirius({"--ly", "inf"}), "marivolt scan: --ly: inf is not"},
+      {sirius({"--ly", "1e999"}), "marivolt scan: --ly: 1e999 is out of the range of numbers"},
+      {sirius({"--vmag", "1e-400"}), "marivolt scan: --vmag: 1e-400 is out of the range of numbers"},
+      {sirius({"--ly", ""}), "marivolt scan: --ly:  is not"},
+      {sirius({"--ly", "+-8"}), "marivolt scan: --ly: +-8 is not"},
+      {sirius({"--ly", "0x10"}), "marivolt scan: --ly: 0x10 is not"},
+      {sirius({"--ly", " 8.7"}), "marivolt scan: --ly:  8.7 is not"},
+      {sirius({"--vmag", "-1.42x"}), "marivolt scan: --vmag: -1.42x is not"},
+      {sirius({"--range", "five"}), "marivolt scan: --range: five is not"},
       // values the engine refuses, in the option's terms
-      {sirius({"--ly", "0"}), "marivolt: --ly: 0 "},
-      {sirius({"--ly", "-8.7"}), "marivolt: --ly: -8.7 "},
-      {without({"--ly"}) + Args{"--pc", "0"}, "marivolt: --pc: 0 "},
-      {without({"--ly"}) + Args{"--parallax", "-0.379"}, "marivolt: --parallax: -0.379 "},
-      {without({"--ly"}) + Args{"--parallax", "1e-320"}, "marivolt: --parallax: 1e-320 "},
-      {without({"--ly"}) + Args{"--parallax-mas", "0"}, "marivolt: --parallax-mas: 0 "},
-      {without({"--ly"}) + Args{"--au", "-1"}, "marivolt: --au: -1 "},
-      {sirius({"--range", "7"}), "marivolt: --range: 7 "},
-      {sirius({"--structure", "2"}), "marivolt: --structure: 2 is not one of 3, 1.5, 3.5"},
-      {sirius({"--structure", "2.0"}), "marivolt: --structure: 2.0 is not one of 3, 1.5, 3.5"},
-      {sirius({"--name", fifty}), "marivolt: --name: " + fifty + " "},
-      {sirius({"--type", "Q1"}), "marivolt: --type: Q1 "},
-      {sirius({"--type", "A11"}), "marivolt: --type: A11 "},
-      {sirius({"--type", "A1x"}), "marivolt: --type: A1x "},
-      {sirius({"--class", "VIII"}), "marivolt: --class: VIII "},
-      {without({"--type", "--class"}) + Args{"--teff", "0"}, "marivolt: --teff: 0 "},
-      {without({"--type", "--class"}) + Args{"--teff", "-5770"}, "marivolt: --teff: -5770 "},
-      {sirius({"--chemistry", "3"}), "marivolt: --chemistry: 3 "},
-      {sirius({"--chemistry", "solar"}), "marivolt: --chemistry: solar "},
+      {sirius({"--ly", "0"}), "marivolt scan: --ly: 0 "},
+      {sirius({"--ly", "-8.7"}), "marivolt scan: --ly: -8.7 "},
+      {without({"--ly"}) + Args{"--pc", "0"}, "marivolt scan: --pc: 0 "},
+      {without({"--ly"}) + Args{"--parallax", "-0.379"}, "marivolt scan: --parallax: -0.379 "},
+      {without({"--ly"}) + Args{"--parallax", "1e-320"}, "marivolt scan: --parallax: 1e-320 "},
+      {without({"--ly"}) + Args{"--parallax-mas", "0"}, "marivolt scan: --parallax-mas: 0 "},
+      {without({"--ly"}) + Args{"--au", "-1"}, "marivolt scan: --au: -1 "},
+      {sirius({"--range", "7"}), "marivolt scan: --range: 7 "},
+      {sirius({"--structure", "2"}), "marivolt scan: --structure: 2 is not one of 3, 1.5, 3.5"},
+      {sirius({"--structure", "2.0"}), "marivolt scan: --structure: 2.0 is not one of 3, 1.5, 3.5"},
+      {sirius({"--name", fifty}), "marivolt scan: --name: " + fifty + " "},
+      {sirius({"--type", "Q1"}), "marivolt scan: --type: Q1 "},
+      {sirius({"--type", "A11"}), "marivolt scan: --type: A11 "},
+      {sirius({"--type", "A1x"}), "marivolt scan: --type: A1x "},
+      {sirius({"--class", "VIII"}), "marivolt scan: --class: VIII "},
+      {without({"--type", "--class"}) + Args{"--teff", "0"}, "marivolt scan: --teff: 0 "},
+      {without({"--type", "--class"}) + Args{"--teff", "-5770"}, "marivolt scan: --teff: -5770 "},
+      {sirius({"--chemistry", "3"}), "marivolt scan: --chemistry: 3 "},
+      {sirius({"--chemistry", "solar"}), "marivolt scan: --chemistry: solar "},
       {without({"--chemistry"}) + Args{"--x", "1.2", "--y", "0", "--cno", "0"},
-       "marivolt: --x: 1.2 "},
+       "marivolt scan: --x: 1.2 "},
       {without({"--chemistry"}) + Args{"--x", "0.7", "--y", "-0.1", "--cno", "0"},
-       "marivolt: --y: -0.1 "},
+       "marivolt scan: --y: -0.1 "},
       {without({"--chemistry"}) + Args{"--x", "0.7", "--y", "0.28", "--cno", "-0.01"},
-       "marivolt: --cno: -0.01 "},
+       "marivolt scan: --cno: -0.01 "},
       {without({"--chemistry"}) + Args{"--x", "0.7", "--y", "0.28", "--cno", "0.5"},
-       "marivolt: --cno: 0.5 "},
-      {without({"--chemistry"}) + Args{"--x", "0.7", "--y", "0.4", "--cno", "0"}, "marivolt: --"},
+       "marivolt scan: --cno: 0.5 "},
+      {without({"--chemistry"}) + Args{"--x", "0.7", "--y", "0.4", "--cno", "0"}, "marivolt scan: --"},
       // combinations
-      {without({"--ly"}), "marivolt: a distance is required"},
-      {sirius({"--pc", "2.67"}), "marivolt: --ly and --pc: give only one distance"},
-      {without({"--vmag"}), "marivolt: --vmag is required"},
-      {without({"--type", "--class"}), "marivolt: a temperature is required"},
-      {sirius({"--teff", "9000"}), "marivolt: --teff and --type: give only one"},
-      {without({"--type"}) + Args{"--teff", "9000"}, "marivolt: --class V: goes with --type"},
-      {sirius({"--x", "0.7"}), "marivolt: --chemistry and --x/--y/--cno"},
+      {without({"--ly"}), "marivolt scan: a distance is required"},
+      {sirius({"--pc", "2.67"}), "marivolt scan: --ly and --pc: give only one distance"},
+      {without({"--vmag"}), "marivolt scan: --vmag is required"},
+      {without({"--type", "--class"}), "marivolt scan: a temperature is required"},
+      {sirius({"--teff", "9000"}), "marivolt scan: --teff and --type: give only one"},
+      {without({"--type"}) + Args{"--teff", "9000"}, "marivolt scan: --class V: goes with --type"},
+      {sirius({"--x", "0.7"}), "marivolt scan: --chemistry and --x/--y/--cno"},
       {without({"--chemistry"}) + Args{"--x", "0.7", "--y", "0.28"},
-       "marivolt: a custom chemistry needs all of --x, --y and --cno; missing: --cno"},
+       "marivolt scan: a custom chemistry needs all of --x, --y and --cno; missing: --cno"},
       // the options themselves
-      {sirius({"--format", "xml"}), "marivolt: --format: xml is not one of table, csv, json"},
-      {with(kSirius, {"--ly", "8.7"}), "marivolt: --ly: given more than once"},
-      {with(kSirius, {"--bogus", "1"}), "marivolt: The following argument"},
-      {with(kSirius, {"extra"}), "marivolt: The following argument was not expected: extra"},
+      {sirius({"--format", "xml"}), "marivolt scan: --format: xml is not one of table, csv, json"},
+      {with(kSirius, {"--ly", "8.7"}), "marivolt scan: --ly: given more than once"},
+      {with(kSirius, {"--bogus", "1"}), "marivolt scan: The following argument"},
+      {with(kSirius, {"extra"}), "marivolt scan: The following argument was not expected: extra"},
       // CLI11 takes the next word as the value, here --output, and the value is refused
-      {with(kSirius, {"--vmag"}), "marivolt: --vmag: --output is not a number"},
-      {sirius({"--report", "out.txt"}), "marivolt: --report out.txt: is the same file as --output"},
+      {with(kSirius, {"--vmag"}), "marivolt scan: --vmag: --output is not a number"},
+      {sirius({"--report", "out.txt"}), "marivolt scan: --report out.txt: is the same file as --output"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -228,7 +228,7 @@ TEST(CliScan, EveryOptionGivesTheStarItNames) {
 TEST(CliScan, AnOptionWithoutItsValueIsAUsageError) {
   const CommandRun run = runmarivolt(with(kSirius, {"--vmag"}));
   EXPECT_EQ(run.status, 2);
-  EXPECT_TRUE(run.err.starts_with("marivolt: --vmag: needs a value\n")) << run.err;
+  EXPECT_TRUE(run.err.starts_with("marivolt scan: --vmag: needs a value\n")) << run.err;
   EXPECT_EQ(run.out, "");
 }
 
@@ -385,7 +385,7 @@ TEST(CliScan, ExitStatusesSayWhetherTheStarCouldBeModelled) {
   const Args absurd = {"scan", "--ly", "10", "--vmag", "1", "--teff", "1e300"};
   const CommandRun js = runmarivolt(with(absurd, {"--format", "json"}));
   EXPECT_EQ(js.status, 1);
-  EXPECT_TRUE(js.err.starts_with("marivolt: model undefined: ")) << js.err;
+  EXPECT_TRUE(js.err.starts_with("marivolt scan: model undefined: ")) << js.err;
   const json value = parsejson(js);
   EXPECT_EQ(value["status"], "model_undefined");
   ASSERT_EQ(value["steps"].size(), 20u);
@@ -403,7 +403,7 @@ TEST(CliScan, ExitStatusesSayWhetherTheStarCouldBeModelled) {
   const CommandRun giant = runmarivolt({"scan", "--ly", "470", "--vmag", "1.64", "--type", "B2",
                                         "--class", "III", "--format", "csv"});
   EXPECT_EQ(giant.status, 0);
-  EXPECT_TRUE(giant.err.starts_with("marivolt: note: ")) << giant.err;
+  EXPECT_TRUE(giant.err.starts_with("marivolt scan: note: ")) << giant.err;
   EXPECT_TRUE(has(giant.err, "B2")) << giant.err;
 }
 
@@ -426,7 +426,7 @@ TEST(CliScan, OutputFilesAreCompleteOrAbsent) {
     EXPECT_EQ(report.out, readfile(folder.path() / "report.txt"));
     const CommandRun both = runmarivolt(with(kSirius, {"--report", "-"}));
     EXPECT_EQ(both.status, 2);
-    EXPECT_TRUE(both.err.starts_with("marivolt: --report -: standard output carries the results"))
+    EXPECT_TRUE(both.err.starts_with("marivolt scan: --report -: standard output carries the results"))
         << both.err;
     EXPECT_EQ(both.out, "");
   }
@@ -438,19 +438,19 @@ TEST(CliScan, OutputFilesAreCompleteOrAbsent) {
   const Case cases[] = {
       {"a missing folder",
        {"--output", "missing/scan.csv"},
-       "marivolt: --output missing/scan.csv: cannot write: No such file or directory\n"},
+       "marivolt scan: --output missing/scan.csv: cannot write: No such file or directory\n"},
       {"a directory in the way",
        {"--output", "taken"},
-       "marivolt: --output taken: cannot write: Is a directory\n"},
+       "marivolt scan: --output taken: cannot write: Is a directory\n"},
       {"a full disk",
        {"--output", "/dev/full"},
-       "marivolt: --output /dev/full: cannot write: No space left on device\n"},
+       "marivolt scan: --output /dev/full: cannot write: No space left on device\n"},
       {"a report that fails",
        {"--output", "old.csv", "--report", "/dev/full"},
-       "marivolt: --report /dev/full: cannot write: No space left on device\n"},
+       "marivolt scan: --report /dev/full: cannot write: No space left on device\n"},
       {"a report into a directory",
        {"--report", "taken", "--output", "old.csv"},
-       "marivolt: --report taken: cannot write: Is a directory\n"},
+       "marivolt scan: --report taken: cannot write: Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -517,7 +517,7 @@ TEST(CliScan, AClosedPipeEndsQuietly) {
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 3);
   EXPECT_EQ(readfile(folder.path() / "err"),
-            "marivolt: standard output: cannot write: No space left on device\n");
+            "marivolt scan: standard output: cannot write: No space left on device\n");
 }
 
 TEST(CliScan, HelpDocumentsEveryOptionColumnStatusAndExitStatus) {

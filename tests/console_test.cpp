@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <ios>
 #include <sstream>
 
 #include "console/program_exit.hpp"
@@ -79,6 +81,32 @@ TEST(Console, FlushesOutputBeforeEveryRead) {
   EXPECT_EQ(counter.flushes, 2);
   EXPECT_THROW(console.readtoken(), EndOfInput);
   EXPECT_GE(counter.flushes, 3) << "the end-of-input lines are visible too";
+}
+
+// Input that fails as a closed standard input does: the read throws.
+class FailingInput : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    errno = EBADF;
+    throw std::ios_base::failure("read failed");
+  }
+};
+
+TEST(Console, AnInputThatCannotBeReadEndsTheRunAsAFailure) {
+  FailingInput failing;
+  std::istream in(&failing);
+  std::ostringstream out;
+  Console console(in, out);
+  testing::internal::CaptureStderr();
+  try {
+    console.readtoken();
+    ADD_FAILURE() << "read a token from an input that fails";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "marivolt: cannot read standard input: Bad file descriptor\n");
+  EXPECT_EQ(out.str(), "") << "not the end-of-input lines: the input did not end";
 }
 
 TEST(Console, NulBytesArePartOfATokenAndEndANumber) {

@@ -189,8 +189,8 @@ TEST(FieldsCommand, TableForPeopleAndUsageErrors) {
     const char* err;
   };
   const Case cases[] = {
-      {{"fields", "--format", "xml"}, 2, "marivolt: --format: xml is not one of table, json\n"},
-      {{"fields", "extra"}, 2, "marivolt: The following argument was not expected: extra\n"},
+      {{"fields", "--format", "xml"}, 2, "marivolt fields: --format: xml is not one of table, json\n"},
+      {{"fields", "extra"}, 2, "marivolt fields: The following argument was not expected: extra\n"},
       {{"fields", "--help"}, 0, ""},
   };
   for (const Case& c : cases) {

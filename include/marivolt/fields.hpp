@@ -53,6 +53,8 @@ struct Field {
   // Where the value goes in a request: a number, or a text.
   std::optional<double> StarRequest::*number = nullptr;
   std::optional<std::string> StarRequest::*text = nullptr;
+  // A distance field's builder: its value in light-years, or the refusal.
+  Result<double> (*lightyears)(double) = nullptr;
 };
 
 // Every field, in the order of the options in `marivolt scan --help`.

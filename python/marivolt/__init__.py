@@ -40,35 +40,28 @@ def fields():
     return _json.loads(_core.fields_json())
 
 
-def star(*, ly=None, pc=None, parallax=None, parallax_mas=None, au=None, vmag=None, teff=None,
-         type=None, cls=None, structure=3, range=5, chemistry=None, x=None, y=None, cno=None,
-         name="star", ly_error=None, pc_error=None, parallax_error=None,
-         parallax_mas_error=None, au_error=None, vmag_error=None, teff_error=None, samples=None,
-         seed=None):
-    """The star as the engine understands it, without scanning it.
+def _keyword_function(name, summary, body):
+    """A function of the star's keywords, one per field of `fields` with the defaults of the
+    field table, as if written out by hand: Python itself refuses a positional argument or an
+    unknown keyword, and `help` and `inspect.signature` show every keyword."""
+    keywords = _core.keyword_signature()
+    parameters = ", ".join(f"{k}={default!r}" for k, default in keywords)
+    arguments = ", ".join(f"{k!r}: {k}" for k, _ in keywords)
+    source = f"def {name}(*, {parameters}):\n    return _body({{{arguments}}})\n"
+    namespace = {"_body": body}
+    exec(compile(source, f"<marivolt.{name}>", "exec"), namespace)
+    function = namespace[name]
+    function.__module__ = __name__
+    function.__doc__ = summary + "\n\n" + _core.keyword_parameters()
+    return function
 
-    Exactly one distance: ``ly``, ``pc``, ``parallax`` (arc-seconds), ``parallax_mas`` or ``au``.
-    ``vmag``: apparent visual magnitude. ``teff`` (K), or ``type`` ("A1", "G2", "V" for the
-    calibration sun) with ``cls`` ("I", "II", "III", "IV", "V", "ZAMS", "VI", "VII"; default V).
-    ``structure``: polytrope index 3, 1.5 or 3.5. ``range``: the scan's range in percent, 5, 10,
-    20, 40, 1 or 0.1. ``chemistry``: "schwarzschild", "brask", "experimental", "clayton" or the
-    numbers 1, 2, 4, 5; or all three of ``x``, ``y``, ``cno`` (Z = 1 - X - Y); with neither,
-    "clayton". ``name``: at most 49 characters.
 
-    Errors (one sigma; 0 is exact), used by `scan`: ``ly_error``, ``pc_error``,
-    ``parallax_error`` (arc-seconds), ``parallax_mas_error``, ``au_error`` (that of the distance
-    given, in its unit), ``vmag_error`` (mag), ``teff_error`` (K, of ``teff`` or of the
-    temperature ``type`` gives); ``samples`` (draws, 10 to 1000000, default 1000) and ``seed``
-    (0 to 2**53, default 1). They are checked here; the star itself does not keep them.
-    """
-    return _core.make_star(dict(ly=ly, pc=pc, parallax=parallax, parallax_mas=parallax_mas,
-                                au=au, vmag=vmag, teff=teff, type=type, cls=cls,
-                                structure=structure, range=range, chemistry=chemistry, x=x, y=y,
-                                cno=cno, name=name, ly_error=ly_error, pc_error=pc_error,
-                                parallax_error=parallax_error,
-                                parallax_mas_error=parallax_mas_error, au_error=au_error,
-                                vmag_error=vmag_error, teff_error=teff_error, samples=samples,
-                                seed=seed))
+star = _keyword_function(
+    "star",
+    "The star as the engine understands it, without scanning it; returns a `Star`.\n\n"
+    "A refused value raises ValueError naming the keyword, the value and what is allowed; a\n"
+    "value of the wrong kind raises TypeError.",
+    _core.make_star)
 
 
 class Scan:
@@ -236,22 +229,17 @@ def _rescan(star):
     return Scan(_core.scan(star))
 
 
-def scan(*, ly=None, pc=None, parallax=None, parallax_mas=None, au=None, vmag=None, teff=None,
-         type=None, cls=None, structure=3, range=5, chemistry=None, x=None, y=None, cno=None,
-         name="star", ly_error=None, pc_error=None, parallax_error=None,
-         parallax_mas_error=None, au_error=None, vmag_error=None, teff_error=None, samples=None,
-         seed=None):
-    """Scan a star: the keywords of `star` (those of `marivolt scan`); returns a `Scan`. With
-    an error keyword, its ``uncertainty`` and ``draws`` hold the error bars (the same numbers
-    as ``marivolt scan``'s for the same seed)."""
-    s = star(ly=ly, pc=pc, parallax=parallax, parallax_mas=parallax_mas, au=au, vmag=vmag,
-             teff=teff, type=type, cls=cls, structure=structure, range=range,
-             chemistry=chemistry, x=x, y=y, cno=cno, name=name, ly_error=ly_error,
-             pc_error=pc_error, parallax_error=parallax_error,
-             parallax_mas_error=parallax_mas_error, au_error=au_error, vmag_error=vmag_error,
-             teff_error=teff_error, samples=samples, seed=seed)
-    result = _core.scan(s)
+def _scan_keywords(keywords):
+    result = _core.scan(_core.make_star(keywords))
     return Scan(result, _core.uncertainty(result))
+
+
+scan = _keyword_function(
+    "scan",
+    "Scan a star given by the keywords of `star` (those of `marivolt scan`); returns a\n"
+    "`Scan`. A star too luminous to model is not an error: its scan has\n"
+    "``status == \"luminosity_limit\"``.",
+    _scan_keywords)
 
 
 def model_at(star, distance_ly):

@@ -115,31 +115,6 @@ std::shared_ptr<PyStar> makestar(const py::dict& kwargs) {
       PyStar{std::move(built.star), std::move(built.notes), std::move(request)});
 }
 
-// The keyword arguments that build the star again (None for those not given).
-py::dict requestkwargs(const StarRequest& r) {
-  py::dict d;
-  auto put = [&d](const char* key, const auto& value) {
-    d[key] = value ? py::cast(*value) : py::object(py::none());
-  };
-  put("ly", r.ly);
-  put("pc", r.pc);
-  put("parallax", r.parallax);
-  put("parallax_mas", r.parallax_mas);
-  put("au", r.au);
-  put("vmag", r.vmag);
-  put("teff", r.teff);
-  put("type", r.type);
-  put("cls", r.cls);
-  put("structure", r.structure);
-  put("range", r.range);
-  put("chemistry", r.chemistry);
-  put("x", r.x);
-  put("y", r.y);
-  put("cno", r.cno);
-  put("name", r.name);
-  return d;
-}
-
 std::shared_ptr<PyScan> runscan(const std::shared_ptr<const PyStar>& star) {
   auto s = std::make_shared<PyScan>();
   s->star = star;
@@ -237,7 +212,7 @@ PYBIND11_MODULE(_core, m) {
           "The star's fields under the names of `marivolt scan --format json` (\"class\", "
           "\"teff_k\", ...), plus \"chemistry\".")
       .def(
-          "keywords", [](const PyStar& s) { return requestkwargs(s.request); },
+          "keywords", [](const PyStar& s) { return requestkeywords(s.request); },
           "The keyword arguments the star was built from.")
       .def("__repr__", [](const PyStar& s) { return starrepr(s.star); })
       // Stars are values: equal when the engine understood them alike.
@@ -254,7 +229,7 @@ PYBIND11_MODULE(_core, m) {
       // The function named is the package's: a compiled function cannot be pickled by name.
       .def("__reduce__", [](const PyStar& s) {
         return py::make_tuple(py::module_::import("marivolt").attr("_make_star"),
-                              py::make_tuple(requestkwargs(s.request)));
+                              py::make_tuple(requestkeywords(s.request)));
       });
 
   py::class_<PyScan, std::shared_ptr<PyScan>>(m, "ScanResult")
@@ -297,6 +272,8 @@ PYBIND11_MODULE(_core, m) {
       py::arg("samples") = py::none(), py::arg("seed") = py::none(),
       py::arg("quantiles") = py::none());
   m.def("fields_json", [] { return fieldsjsontext(); });
+  m.def("keyword_signature", &keywordsignature);
+  m.def("keyword_parameters", &keywordparameters);
   m.def("step_columns",
         [] { return std::vector<std::string>(stepcolumns().begin(), stepcolumns().end()); });
   // The computed columns of a catalogue whose columns clash with none of them.

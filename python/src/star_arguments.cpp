@@ -2,11 +2,11 @@
 
 #include <Python.h>
 
-#include <array>
 #include <cmath>
 #include <optional>
 
 #include "io/strict_number.hpp"
+#include "marivolt/fields.hpp"
 
 namespace py = pybind11;
 
@@ -112,13 +112,12 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
-constexpr std::array<const char*, 25> kKeywords = {
-    "ly",         "pc",          "parallax",       "parallax_mas",       "au",
-    "vmag",       "teff",        "type",           "cls",                "structure",
-    "range",      "chemistry",   "x",              "y",                  "cno",
-    "name",       "ly_error",    "pc_error",       "parallax_error",     "parallax_mas_error",
-    "au_error",   "vmag_error",  "teff_error",     "samples",            "seed",
-};
+// Every keyword, in the table's order: "ly, pc, ...".
+std::string keywordlist() {
+  std::string list;
+  for (const Field& f : fields()) list += (list.empty() ? "" : ", ") + keywordname(f);
+  return list;
+}
 
 }  // namespace
 
@@ -126,49 +125,99 @@ StarRequest starrequestfrom(const py::dict& kwargs) {
   for (const auto& item : kwargs) {
     const std::string key = py::str(item.first).cast<std::string>();
     bool known = false;
-    for (const char* k : kKeywords) known = known || key == k;
+    for (const Field& f : fields()) known = known || key == keywordname(f);
     if (!known)
-      throw py::type_error("unexpected keyword argument '" + escaped(key) +
-                           "' (the keywords are ly, pc, parallax, parallax_mas, au, vmag, teff, "
-                           "type, cls, structure, range, chemistry, x, y, cno, name, ly_error, "
-                           "pc_error, parallax_error, parallax_mas_error, au_error, vmag_error, "
-                           "teff_error, samples, seed)");
+      throw py::type_error("unexpected keyword argument '" + escaped(key) + "' (the keywords are " +
+                           keywordlist() + ")");
   }
-  auto get = [&kwargs](const char* key) -> py::handle {
-    return kwargs.contains(key) ? py::handle(kwargs[key]) : py::handle(Py_None);
-  };
   StarRequest r;
-  r.ly = number(get("ly"), "ly");
-  r.pc = number(get("pc"), "pc");
-  r.parallax = number(get("parallax"), "parallax");
-  r.parallax_mas = number(get("parallax_mas"), "parallax_mas");
-  r.au = number(get("au"), "au");
-  r.vmag = number(get("vmag"), "vmag");
-  r.teff = number(get("teff"), "teff");
-  r.type = text(get("type"), "type");
-  r.cls = text(get("cls"), "cls");
-  r.structure = number(get("structure"), "structure");
-  r.range = number(get("range"), "range");
-  r.chemistry = chemistryname(get("chemistry"));
-  r.x = number(get("x"), "x");
-  r.y = number(get("y"), "y");
-  r.cno = number(get("cno"), "cno");
-  r.name = text(get("name"), "name");
-  r.ly_error = number(get("ly_error"), "ly_error");
-  r.pc_error = number(get("pc_error"), "pc_error");
-  r.parallax_error = number(get("parallax_error"), "parallax_error");
-  r.parallax_mas_error = number(get("parallax_mas_error"), "parallax_mas_error");
-  r.au_error = number(get("au_error"), "au_error");
-  r.vmag_error = number(get("vmag_error"), "vmag_error");
-  r.teff_error = number(get("teff_error"), "teff_error");
-  r.samples = number(get("samples"), "samples");
-  r.seed = number(get("seed"), "seed");
+  for (const Field& f : fields()) {
+    const std::string keyword = keywordname(f);
+    const py::handle value =
+        kwargs.contains(keyword) ? py::handle(kwargs[keyword.c_str()]) : py::handle(Py_None);
+    if (f.number != nullptr)
+      r.*f.number = number(value, keyword.c_str());
+    else if (f.name == "chemistry")  // also the dialogue's menu numbers
+      r.*f.text = chemistryname(value);
+    else
+      r.*f.text = text(value, keyword.c_str());
+  }
   return r;
 }
 
 std::string keywordfor(std::string_view field) {
-  if (field == "class") return "cls";
+  if (const Field* f = findfield(field)) return keywordname(*f);
   return std::string(field);
+}
+
+py::dict requestkeywords(const StarRequest& request) {
+  py::dict d;
+  for (const Field& f : fields()) {
+    py::object value = py::none();
+    if (f.number != nullptr && request.*f.number)
+      value = py::float_(*(request.*f.number));
+    else if (f.text != nullptr && request.*f.text)
+      value = py::str(*(request.*f.text));
+    d[py::str(keywordname(f))] = value;
+  }
+  return d;
+}
+
+namespace {
+
+py::object pythonvalue(const FieldValue& value) {
+  if (const double* d = std::get_if<double>(&value)) {
+    if (*d == std::trunc(*d) && std::fabs(*d) < 9007199254740992.0)
+      return py::int_(static_cast<long long>(*d));
+    return py::float_(*d);
+  }
+  return py::str(std::string(std::get<std::string_view>(value)));
+}
+
+std::string pythonrepr(const FieldValue& value) {
+  if (std::holds_alternative<double>(value)) return fieldvaluetext(value);
+  return "'" + fieldvaluetext(value) + "'";
+}
+
+std::string keywordtext(std::string_view text, FieldGroup group) {
+  return fieldtext(text, group, [](const Field& f) { return keywordname(f); });
+}
+
+}  // namespace
+
+py::list keywordsignature() {
+  py::list list;
+  for (const Field& f : fields()) {
+    py::object fallback = py::none();
+    if (f.default_value && f.default_stands_alone) fallback = pythonvalue(*f.default_value);
+    list.append(py::make_tuple(keywordname(f), fallback));
+  }
+  return list;
+}
+
+std::string keywordparameters() {
+  std::string doc;
+  for (FieldGroup group : fieldgroups()) {
+    const std::string rule = keywordtext(fieldgrouprule(group), group);
+    if (!rule.empty()) doc += std::string(fieldgrouptitle(group)) + ": " + rule + ".\n";
+  }
+  doc += "\nParameters\n----------\n";
+  for (const Field& f : fields()) {
+    std::string type;
+    if (!f.choices.empty()) {
+      type = "{";
+      for (std::size_t i = 0; i < f.choices.size(); ++i)
+        type += (i == 0 ? "" : ", ") + pythonrepr(f.choices[i]);
+      type += "}";
+    } else {
+      type = f.number != nullptr ? "float" : "str";
+    }
+    if (f.range) type += ", " + shortest(f.range->min) + " to " + shortest(f.range->max);
+    if (!f.unit.empty()) type += ", unit " + std::string(f.unit);
+    if (f.default_value) type += ", default " + pythonrepr(*f.default_value);
+    doc += keywordname(f) + " : " + type + "\n    " + keywordtext(f.help, f.group) + "\n";
+  }
+  return doc;
 }
 
 BuiltStar buildstarorraise(const StarRequest& request) {

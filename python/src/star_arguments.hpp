@@ -21,6 +21,18 @@ StarRequest starrequestfrom(const pybind11::dict& kwargs);
 // ("distance" stands for the five distance keywords, which its message lists).
 std::string keywordfor(std::string_view field);
 
+// The keyword arguments that build the request's star again, every keyword present (None for
+// a field not given).
+pybind11::dict requestkeywords(const StarRequest& request);
+
+// The keywords of marivolt.star and marivolt.scan in the table's order, each with the default
+// its signature shows (None where the engine's default applies only without the group's
+// other fields): [(keyword, default), ...].
+pybind11::list keywordsignature();
+// The part of their docstrings that the table writes: the groups' rules, then a numpydoc
+// parameter section, one entry per keyword.
+std::string keywordparameters();
+
 // The star, or ValueError with the refusal worded for the keywords.
 BuiltStar buildstarorraise(const StarRequest& request);
 

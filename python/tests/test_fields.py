@@ -28,13 +28,33 @@ def test_fields_are_the_executables_table():
     assert marivolt.fields()[0]["name"] != "changed"
 
 
-def test_every_field_is_a_keyword_of_star_and_scan():
-    names = [keyword(f) for f in marivolt.fields()]
+def test_every_field_is_a_documented_keyword_of_star_and_scan():
+    table = marivolt.fields()
+    names = [keyword(f) for f in table]
     for function in (marivolt.star, marivolt.scan):
         parameters = inspect.signature(function).parameters
-        assert sorted(parameters) == sorted(names), function.__name__
-        for p in parameters.values():
+        assert list(parameters) == names, function.__name__
+        for field, p in zip(table, parameters.values()):
             assert p.kind is inspect.Parameter.KEYWORD_ONLY, p.name
+            # The table's default where it holds alone; None where it only stands in for the
+            # group's other fields (cls without teff, chemistry without x, y, cno).
+            assert p.default in (field["default"], None), p.name
+            assert f"\n{p.name} : " in function.__doc__, p.name
+            assert field["help"] in function.__doc__, p.name
+    signature = inspect.signature(marivolt.star).parameters
+    assert (signature["structure"].default, signature["range"].default) == (3, 5)
+    assert (signature["cls"].default, signature["chemistry"].default) == (None, None)
+    # A star built without a keyword and with its default given are one star.
+    assert marivolt.star(**BASE) == marivolt.star(**BASE, structure=3, range=5, name="star")
+
+
+def test_unknown_keywords_and_positional_arguments_are_refused_as_python_refuses_them():
+    with pytest.raises(TypeError, match=r"^star\(\) got an unexpected keyword argument 'vmg'$"):
+        marivolt.star(ly=1, vmg=2)
+    with pytest.raises(TypeError, match=r"^scan\(\) takes 0 positional arguments but 1 was given$"):
+        marivolt.scan(8.7)
+    # A pickled star comes back through the same keywords.
+    assert set(marivolt.star(**BASE).keywords()) == {keyword(f) for f in marivolt.fields()}
 
 
 def test_every_choice_is_accepted_and_refusals_name_the_keyword():

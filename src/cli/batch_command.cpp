@@ -25,10 +25,13 @@
 #include "cli/batch_row.hpp"
 #include "cli/batch_row_text.hpp"
 #include "cli/catalogue.hpp"
+#include "cli/file_formats.hpp"
+#include "cli/help_layout.hpp"
 #include "cli/error_options.hpp"
 #include "cli/output_file.hpp"
 #include "cli/version.hpp"
 #include "render/hr_plot.hpp"
+#include "render/picture.hpp"
 
 namespace marivolt {
 
@@ -285,19 +288,23 @@ input's rows (header, cells and line numbers) and continues after its last compl
 without FILE.partial it starts from the beginning. A FILE.partial is never overwritten
 without --resume.
 
---plot FILE.svg draws an H-R diagram when the run ends: log Teff against log L/Lsun of
-every ok row, coloured by its verdict, over the white-dwarf, red-dwarf and red-giant boxes
-(a fixed-seed sample of 5000 above that many rows). It is drawn from the finished output,
-so a resumed run draws every row; an interrupted run draws none.
+--plot FILE draws an H-R diagram when the run ends, as SVG, PNG or PDF by the name's
+extension (- for SVG on standard output): log Teff against log L/Lsun of every ok row,
+coloured by its verdict, over the white-dwarf, red-dwarf and red-giant boxes (a fixed-seed
+sample of 5000 above that many rows). It is drawn from the finished output, so a resumed
+run draws every row; an interrupted run draws none.
 
 The input may not be the output or its FILE.partial (compared by device and inode, standard
 input too). A FILE that is a symbolic link stays one: the file it names is replaced. A
 FILE.partial must be a regular file, never a link. A header may have at most 10000
 columns, a row at most 4 MiB.
 
-Exit status: 0 every row ok, 1 some row not ok, 2 usage error or not a catalogue (before any
-row is written), 3 the output or the plot cannot be written, 130 interrupted by Ctrl-C (129
-SIGHUP, 143 SIGTERM: the same stop, on a row boundary).)";
+Exit status:
+  0    every row ok
+  1    some row not ok (its status and error say why)
+  2    usage error, or not a catalogue: before any row is written
+  3    the output or the plot cannot be written
+  130  interrupted by Ctrl-C (129 SIGHUP, 143 SIGTERM: the same stop, on a row boundary))";
 
 // --jobs as a count: the whole text one whole number from 1 to 1024.
 std::optional<int> jobsvalue(std::string_view text) {
@@ -339,19 +346,21 @@ std::string plotclash(const Options& o, const std::string& partial) {
 
 // The diagram into the --plot file (or standard output), complete or not at all.
 int writeplot(const Options& o, const HrDiagram& diagram) {
-  const std::string svg = diagram.svg();
-  std::string error;
+  std::string picture, error;
+  if (!renderpicture(diagram.svg(), *pictureformatof(*o.plot), picture, error)) {
+    say("--plot " + *o.plot + ": " + error);
+    return kOutputFailed;
+  }
   if (*o.plot == "-") {
-    if (writeall(STDOUT_FILENO, svg, &error) != StreamWrite::failed) return kOk;
+    if (writeall(STDOUT_FILENO, picture, &error) != StreamWrite::failed) return kOk;
   } else {
     OutputFile file(*o.plot);
-    if (file.prepare(svg) && file.commit()) return kOk;
+    if (file.prepare(picture) && file.commit()) return kOk;
     error = file.error();
   }
   say("--plot " + *o.plot + ": cannot write: " + error);
   return kOutputFailed;
 }
-
 
 // A file's identity, which tells whether two names (or a name and standard input) are one
 // file: hard links and symbolic links to a file share it.
@@ -419,15 +428,16 @@ class BatchRun {
   // partial file), by its name or on standard input, is refused before anything is written.
   Status openinput() {
     inputfd_ = Fd(fromstdin_ ? STDIN_FILENO : ::open(o_.input.c_str(), O_RDONLY | O_CLOEXEC));
-    if (inputfd_.get() < 0) return fail(kUsage, "cannot read " + o_.input + ": " + std::strerror(errno));
+    if (inputfd_.get() < 0)
+      return fail(kUsage, "cannot read " + o_.input + ": " + std::strerror(errno));
     struct stat st {};
     if (::fstat(inputfd_.get(), &st) == 0) {
       if (S_ISREG(st.st_mode)) inputsize_ = static_cast<std::uint64_t>(st.st_size);
       if (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) {
         const FileId input = fileid(st);
         if (!tostdout_ && fileid(o_.output) == input)
-          return fail(kUsage, "--output " + o_.output + ": is the input catalogue (" +
-                                  inputname_ + "); nothing was changed");
+          return fail(kUsage, "--output " + o_.output + ": is the input catalogue (" + inputname_ +
+                                  "); nothing was changed");
         if (!tostdout_ && fileid(partial_) == input)
           return fail(kUsage, "--output " + o_.output + ": its " + partial_ +
                                   " is the input catalogue (" + inputname_ +
@@ -436,6 +446,9 @@ class BatchRun {
           return fail(kUsage, "--plot " + *o_.plot + ": is the input catalogue");
       }
     }
+    // After the clashes, which say more about a mistyped name than its extension does.
+    if (o_.plot && !pictureformatof(*o_.plot))
+      return fail(kUsage, pictureformaterror("--plot", *o_.plot));
     signals_.emplace();
     source_.emplace(inputfd_.get(), inputname_, &interrupted);
     reader_.emplace(*source_);
@@ -446,7 +459,8 @@ class BatchRun {
     try {
       CatalogueRecord header;
       if (!reader_->next(header))
-        return fail(kUsage, inputname_ + " is not a catalogue: it is empty (a header row is needed)");
+        return fail(kUsage,
+                    inputname_ + " is not a catalogue: it is empty (a header row is needed)");
       if (!header.error.empty())
         return fail(kUsage, inputname_ + " is not a catalogue: header row: " + header.error);
       try {
@@ -486,8 +500,9 @@ class BatchRun {
     struct stat partialst {};
     const bool exists = ::lstat(partial_.c_str(), &partialst) == 0;
     if (exists && !o_.resume)
-      return fail(kUsage,
-                  partial_ + " exists: an interrupted run; continue it with --resume, or remove it");
+      return fail(
+          kUsage,
+          partial_ + " exists: an interrupted run; continue it with --resume, or remove it");
     return exists ? resumepartial() : createpartial();
   }
 
@@ -496,9 +511,11 @@ class BatchRun {
     const int fd =
         ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST)
-      return fail(kUsage,
-                  partial_ + " exists: an interrupted run; continue it with --resume, or remove it");
-    if (fd < 0) return fail(kOutputFailed, "cannot write " + partial_ + ": " + std::strerror(errno));
+      return fail(
+          kUsage,
+          partial_ + " exists: an interrupted run; continue it with --resume, or remove it");
+    if (fd < 0)
+      return fail(kOutputFailed, "cannot write " + partial_ + ": " + std::strerror(errno));
     outputfd_ = Fd(fd);
     return {};
   }
@@ -508,8 +525,9 @@ class BatchRun {
   Status resumepartial() {
     Fd fd(::open(partial_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0 && errno == ELOOP)
-      return fail(kUsage, partial_ + " is a symbolic link, not the file an interrupted run leaves; "
-                                     "nothing was changed");
+      return fail(kUsage, partial_ +
+                              " is a symbolic link, not the file an interrupted run leaves; "
+                              "nothing was changed");
     if (fd.get() < 0)
       return fail(kOutputFailed, "cannot open " + partial_ + ": " + std::strerror(errno));
     struct stat st {};
@@ -577,7 +595,8 @@ class BatchRun {
       try {
         std::rethrow_exception(end.readerror);
       } catch (const std::exception& e) {
-        say(std::string(e.what()) + (tofile() ? "; " + partial_ + " holds the rows before it" : ""));
+        say(std::string(e.what()) +
+            (tofile() ? "; " + partial_ + " holds the rows before it" : ""));
       }
       return kUsage;
     }
@@ -585,7 +604,9 @@ class BatchRun {
       const int signal = stopsignal.load();
       if (!o_.quiet)
         say(summary(c) + ", interrupted" +
-            (signal == SIGTERM ? " (SIGTERM)" : signal == SIGHUP ? " (SIGHUP)" : ""));
+            (signal == SIGTERM  ? " (SIGTERM)"
+             : signal == SIGHUP ? " (SIGHUP)"
+                                : ""));
       if (tofile()) say(partial_ + " holds the rows done; continue with --resume");
       return interruptedstatus();
     }
@@ -611,8 +632,8 @@ class BatchRun {
       return fail(kOutputFailed,
                   "cannot write " + partial_ + ": " + std::strerror(synced ? errno : syncerror));
     if (::rename(partial_.c_str(), target_.c_str()) != 0)
-      return fail(kOutputFailed, "cannot rename " + partial_ + " to " + o_.output + ": " +
-                                     std::strerror(errno));
+      return fail(kOutputFailed,
+                  "cannot rename " + partial_ + " to " + o_.output + ": " + std::strerror(errno));
     return {};
   }
 
@@ -646,34 +667,49 @@ int runbatchcommand(int argc, char** argv) {
   Options o;
   o.jobs = static_cast<int>(tbb::info::default_concurrency());
   if (o.jobs < 1) o.jobs = 1;
-  CLI::App app("Scans every star of a catalogue; one result row per star, in input order.",
-               "marivolt batch");
+  CLI::App app(
+      "Scans every star of a catalogue on every core: one result row per star, in input order,\n"
+      "with the star as understood, its values at the nominal distance and its ZAMS distance.\n",
+      "marivolt batch");
+  app.formatter(helpformatter(22));
   app.add_option("FILE", o.input, "the catalogue (CSV), - for standard input")
       ->required()
-      ->type_name("FILE|-");
-  app.add_option("--output", o.output, "where the rows go (default -, standard output)")
-      ->type_name("FILE|-");
-  app.add_option("--format", o.format, "csv (default) or json (JSON Lines)")
-      ->type_name("FORMAT")
-      ->check(CLI::IsMember({"csv", "json"}));
-  app.add_option("--jobs", o.jobs, "rows scanned at once (default: the number of cores)")
+      ->type_name("")
+      ->group("Input");
+  app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
+  const char* output = "Output";
+  app.add_option("-o,--output", o.output, "where the rows go (default -, standard output)")
+      ->type_name("FILE")
+      ->group(output);
+  app.add_option("-f,--format", o.format,
+                 "csv or json, JSON Lines (default: json for a .json or .jsonl --output)")
+      ->type_name("F")
+      ->check(CLI::IsMember({"csv", "json"}).description(""))
+      ->group(output);
+  app.add_option("--plot", o.plot, "also draw the rows as an H-R diagram: FILE.svg, .png or .pdf")
+      ->type_name("FILE")
+      ->group(output);
+  const char* running = "Run";
+  app.add_option("-j,--jobs", o.jobs, "rows scanned at once, 1 to 1024 (default: every core)")
       ->type_name("N")
       ->transform(CLI::Validator(
           [](std::string& text) -> std::string {
             return jobsvalue(text) ? std::string() : text + " is not a whole number from 1 to 1024";
           },
-          ""));
-  app.add_flag("--resume", o.resume, "continue an interrupted --output FILE run");
-  app.add_flag("--quiet", o.quiet, "no progress display and no summary line");
-  app.add_option("--plot", o.plot, "also draw the rows as an H-R diagram, SVG (- for stdout)")
-      ->type_name("FILE");
-  app.add_option("--samples", o.samples, "draws per row with error cells, 10 to 1000000 (default 1000)")
-      ->type_name("N");
+          ""))
+      ->group(running);
+  app.add_flag("--resume", o.resume, "continue an interrupted --output FILE run")->group(running);
+  app.add_flag("--quiet", o.quiet, "no progress display and no summary line")->group(running);
+  const char* errors = "Errors (for rows with error columns)";
+  app.add_option("--samples", o.samples, "draws per row, 10 to 1000000 (default 1000)")
+      ->type_name("N")
+      ->group(errors);
   app.add_option("--seed", o.seed, "seed of the draws, a whole number 0 to 2^53 (default 1)")
-      ->type_name("S");
+      ->type_name("S")
+      ->group(errors);
   app.add_option("--quantiles", o.quantiles, "percentiles written per quantity (default 16,50,84)")
-      ->type_name("P,P,...");
-  app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
+      ->type_name("P,P,...")
+      ->group(errors);
   app.footer(kFooter);
   try {
     app.parse(argc, argv);  // argv[0], "batch", stands for the program name
@@ -686,6 +722,8 @@ int runbatchcommand(int argc, char** argv) {
     say("see 'marivolt batch --help' for the options");
     return kUsage;
   }
+  if (app.count("--format") == 0)
+    if (const std::optional<std::string> implied = dataformatof(o.output)) o.format = *implied;
   if (const std::string problem = batcherrorsettings(o.samples, o.seed, o.quantiles, o.errors);
       !problem.empty()) {
     say(problem);

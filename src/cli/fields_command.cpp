@@ -57,14 +57,14 @@ int runfieldscommand(int argc, char** argv) {
   } catch (const CLI::CallForVersion&) {
     return printversion();
   } catch (const CLI::ParseError& error) {
-    saytostderr(std::string("marivolt: ") + error.what() +
-                "\nmarivolt: see 'marivolt fields --help' for the options\n");
+    saytostderr(std::string("marivolt fields: ") + error.what() +
+                "\nmarivolt fields: see 'marivolt fields --help' for the options\n");
     return 2;
   }
   const std::string text = format == "json" ? fieldsjsontext() : fieldstext();
   std::string error;
   if (writeall(STDOUT_FILENO, text, &error) == StreamWrite::failed) {
-    saytostderr("marivolt: standard output: cannot write: " + error + "\n");
+    saytostderr("marivolt fields: standard output: cannot write: " + error + "\n");
     return 3;
   }
   return 0;

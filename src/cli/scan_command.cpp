@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/file_formats.hpp"
+#include "cli/help_layout.hpp"
 #include "cli/error_options.hpp"
 #include "cli/output_file.hpp"
 #include "cli/version.hpp"
@@ -23,6 +25,7 @@
 #include "marivolt/uncertainty.hpp"
 #include "render/csv_output.hpp"
 #include "render/json_output.hpp"
+#include "render/picture.hpp"
 #include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
 #include "render/table.hpp"
@@ -37,19 +40,6 @@ constexpr const char* kDescription =
     "the luminosity, mass, radius, central temperature and density, the ratio of nuclear to\n"
     "observed luminosity with its verdict, the age and the classification; then the ZAMS\n"
     "distance, where that ratio is 1.\n";
-
-// CLI11's layout with one empty line between the groups of options instead of two.
-class HelpFormatter : public CLI::Formatter {
- public:
-  std::string make_group(std::string group, bool positional,
-                         std::vector<const CLI::Option*> opts) const override {
-    std::string text = CLI::Formatter::make_group(std::move(group), positional, std::move(opts));
-    return text.substr(text.find_first_not_of('\n'));
-  }
-  std::string make_usage(const CLI::App* app, std::string name) const override {
-    return CLI::Formatter::make_usage(app, std::move(name)) + "\n";
-  }
-};
 
 constexpr const char* kFooter =
     R"(Numbers: each value is one decimal number (8.7, -1.42, 2.3e+01, +5); text, nan, inf,
@@ -99,7 +89,7 @@ Exit status:
 Example (Sirius):
   marivolt scan --ly 8.7 --vmag -1.42 --type A1 --class V --chemistry schwarzschild)";
 
-constexpr const char* kHint = "marivolt: see 'marivolt scan --help' for the options\n";
+constexpr const char* kHint = "marivolt scan: see 'marivolt scan --help' for the options\n";
 
 // A usage error: said on standard error, exit status 2.
 struct UsageError {
@@ -111,7 +101,7 @@ struct UsageError {
 struct ScanOptions {
   std::vector<std::optional<std::string>> field =
       std::vector<std::optional<std::string>>(fields().size());
-  std::string format = "table";
+  std::optional<std::string> format;  // without it, --output's extension, else the table
   std::optional<std::string> output, report, plot;
   ErrorFiles errorfiles;
 
@@ -167,18 +157,21 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
   }
 
   const char* output = "Output";
-  app.add_option("--format", o.format, "table (default), csv or json")
+  app.add_option("-f,--format", o.format,
+                 "table, csv or json (default: .csv, .json by --output's name, else table)")
       ->type_name("F")
       ->check(formatvalidator())
       ->group(output);
-  app.add_option("--output", o.output, "write the results to FILE (default, or -: standard output)")
+  app.add_option("-o,--output", o.output,
+                 "write the results to FILE (default, or -: standard output)")
       ->type_name("FILE")
       ->group(output);
   app.add_option("--report", o.report,
                  "also write the report, in the marivolt.txt layout (- for stdout)")
       ->type_name("FILE")
       ->group(output);
-  app.add_option("--plot", o.plot, "also draw the scan as an SVG picture (- for stdout)")
+  app.add_option("--plot", o.plot,
+                 "also draw the scan: FILE.svg, .png or .pdf (- for SVG on stdout)")
       ->type_name("FILE")
       ->group(output);
   defineerrorfiles(app, o.errorfiles, output);
@@ -293,8 +286,8 @@ std::string diagnosis(const ScanResult& result) {
     if (first == nullptr) first = &step;
     ++count;
   }
-  if (first == nullptr) return "marivolt: model undefined\n";
-  return "marivolt: model undefined: the model is not finite at " + std::to_string(count) +
+  if (first == nullptr) return "marivolt scan: model undefined\n";
+  return "marivolt scan: model undefined: the model is not finite at " + std::to_string(count) +
          " of the " + std::to_string(result.steps.size()) + " steps, first at step " +
          std::to_string(first->index) + " (" + shortest(first->distance) +
          " ly); their values are left empty\n";
@@ -317,15 +310,18 @@ int run(const ScanOptions& o) {
   checkcombinations(o);
   const std::string same = samefileerror(o);
   if (!same.empty()) throw UsageError{same};
+  if (o.plot && !pictureformatof(*o.plot)) throw UsageError{pictureformaterror("--plot", *o.plot)};
   const Result<BuiltStar> built = buildstar(requestof(o));
   if (!built) throw UsageError{refusal(built.error(), o)};
-  for (const std::string& note : built->notes) saytostderr("marivolt: note: " + note + "\n");
+  for (const std::string& note : built->notes) saytostderr("marivolt scan: note: " + note + "\n");
 
   const auto errorplan = builderrors(requestof(o));
   if (!errorplan) throw UsageError{refusal(errorplan.error(), o)};
 
   const ScanResult result = scan(built->star);
   const Zams zams = findzams(result);
+  const std::string format =
+      o.format.value_or(dataformatof(o.output.value_or("-")).value_or("table"));
   std::optional<Uncertainty> errorbars;
   std::vector<Draw> draws;
   if (*errorplan) {
@@ -334,9 +330,9 @@ int run(const ScanOptions& o) {
     errorbars = summarize(**errorplan, draws);
   }
   std::string text;
-  if (o.format == "csv") {
+  if (format == "csv") {
     text = scancsv(result);
-  } else if (o.format == "json") {
+  } else if (format == "json") {
     if (errorbars) {
       nlohmann::ordered_json json = scanjson(result, zams);
       json.erase("status");
@@ -368,7 +364,12 @@ int run(const ScanOptions& o) {
     (*o.report == "-" ? tostdout : wanted).push_back(std::move(report));
   }
   if (o.plot) {
-    Pending plot{"--plot", *o.plot, scanplotsvg(result, zams)};
+    Pending plot{"--plot", *o.plot, {}};
+    std::string error;
+    if (!renderpicture(scanplotsvg(result, zams), *pictureformatof(*o.plot), plot.text, error)) {
+      saytostderr("marivolt scan: --plot " + *o.plot + ": " + error + "\n");
+      return 3;
+    }
     (*o.plot == "-" ? tostdout : wanted).push_back(std::move(plot));
   }
   if (o.errorfiles.uncertainty && errorbars) {
@@ -384,7 +385,7 @@ int run(const ScanOptions& o) {
   else
     tostdout.push_back({"--output", "-", std::move(text)});
   auto cannotwrite = [](const Pending& p, const std::string& error) {
-    saytostderr(std::string("marivolt: ") + p.option + " " + p.path + ": cannot write: " + error +
+    saytostderr(std::string("marivolt scan: ") + p.option + " " + p.path + ": cannot write: " + error +
                 "\n");
     return 3;
   };
@@ -401,7 +402,7 @@ int run(const ScanOptions& o) {
     // A reader that stopped reading (`| head -1`) is not a failure of the scan.
     if (written == StreamWrite::closed) break;
     if (written == StreamWrite::failed) {
-      saytostderr("marivolt: standard output: cannot write: " + error + "\n");
+      saytostderr("marivolt scan: standard output: cannot write: " + error + "\n");
       return 3;
     }
   }
@@ -415,9 +416,7 @@ int runscancommand(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   CLI::App app{kDescription, "marivolt scan"};
   app.footer(kFooter);
-  auto formatter = std::make_shared<HelpFormatter>();
-  formatter->column_width(22);
-  app.formatter(formatter);
+  app.formatter(helpformatter(22));
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   ScanOptions options;
   defineoptions(app, options);
@@ -428,13 +427,13 @@ int runscancommand(int argc, char** argv) {
   } catch (const CLI::CallForVersion&) {
     return printversion();
   } catch (const CLI::ParseError& error) {
-    saytostderr("marivolt: " + parsemessage(error) + "\n" + kHint);
+    saytostderr("marivolt scan: " + parsemessage(error) + "\n" + kHint);
     return 2;
   }
   try {
     return run(options);
   } catch (const UsageError& error) {
-    saytostderr("marivolt: " + error.message + "\n" + kHint);
+    saytostderr("marivolt scan: " + error.message + "\n" + kHint);
     return 2;
   }
 }

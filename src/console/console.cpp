@@ -1,8 +1,12 @@
 #include "console/console.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ios>
 
 #include "console/program_exit.hpp"
 #include "io/format.hpp"
@@ -74,6 +78,18 @@ void Console::printf(const char* fmt, ...) {
 
 const std::string& Console::readtoken() {
   out_.flush();
+  try {
+    return nexttoken();
+  } catch (const std::ios_base::failure&) {
+    // The input cannot be read (closed, or a device that fails): no answer and no normal end.
+    const int error = errno;
+    out_.flush();
+    std::fprintf(stderr, "marivolt: cannot read standard input: %s\n", std::strerror(error));
+    throw ProgramExit{1};
+  }
+}
+
+const std::string& Console::nexttoken() {
   std::streambuf* buf = in_.rdbuf();
   using traits = std::streambuf::traits_type;
   int c = buf ? buf->sgetc() : traits::eof();

@@ -30,7 +30,8 @@ class Console {
   void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
   // Reads the next token into value() and returns it. At end of input prints
-  // "\nEnd of input.\n" and "Exit MARIVOLT.\n" and throws EndOfInput.
+  // "\nEnd of input.\n" and "Exit MARIVOLT.\n" and throws EndOfInput. When the input cannot
+  // be read, says so on standard error and throws ProgramExit{1}.
   const std::string& readtoken();
   // A token converted to a number.
   double readnumber();
@@ -41,6 +42,8 @@ class Console {
   std::ostream& out() { return out_; }
 
  private:
+  const std::string& nexttoken();
+
   std::istream& in_;
   std::ostream& out_;
   std::string value_;

@@ -7,6 +7,7 @@
 #include "io/ascii_case.hpp"
 #include "io/format.hpp"
 #include "io/strict_number.hpp"
+#include "marivolt/fields.hpp"
 #include "marivolt/star.hpp"
 #include "reference/constants.hpp"
 #include "reference/type_temperatures.hpp"
@@ -252,6 +253,35 @@ Result<Chemistry> customchemistry(double x, double y, double cno) {
   return c;
 }
 
+namespace {
+
+// The table's default of a number field.
+double numberdefault(std::string_view field) {
+  return std::get<double>(*findfield(field)->default_value);
+}
+
+// The one distance field of the request in light-years.
+Result<double> lightyearsfrom(const StarRequest& q) {
+  const Field* given = nullptr;
+  int count = 0;
+  std::string names;
+  for (const Field& f : fields()) {
+    if (f.group != FieldGroup::distance) continue;
+    names += (names.empty() ? "" : ", ") + std::string(f.name);
+    if (hasfield(q, f)) {
+      given = &f;
+      ++count;
+    }
+  }
+  if (count != 1)
+    return refuse("distance", std::string_view(),
+                  count == 0 ? "missing: give one of " + names
+                             : "given more than once: give only one of " + names);
+  return given->lightyears(*(q.*given->number));
+}
+
+}  // namespace
+
 Result<BuiltStar> buildstar(const StarRequest& q) {
   BuiltStar built;
   Star& star = built.star;
@@ -269,27 +299,17 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
     star.name = *q.name;
   }
 
-  const int distances = (q.ly ? 1 : 0) + (q.pc ? 1 : 0) + (q.parallax ? 1 : 0) +
-                        (q.parallax_mas ? 1 : 0) + (q.au ? 1 : 0);
-  if (distances != 1)
-    return refuse("distance", std::string_view(),
-                  distances == 0 ? "missing: give one of ly, pc, parallax, parallax_mas, au"
-                                 : "given more than once: give only one of ly, pc, parallax, "
-                                   "parallax_mas, au");
-  Result<double> ly = q.ly             ? lightyearsfromly(*q.ly)
-                      : q.pc           ? lightyearsfrompc(*q.pc)
-                      : q.parallax     ? lightyearsfromparallax(*q.parallax)
-                      : q.parallax_mas ? lightyearsfromparallaxmas(*q.parallax_mas)
-                                       : lightyearsfromau(*q.au);
+  const Result<double> ly = lightyearsfrom(q);
   if (!ly) return ly.error();
   star.lightyears = *ly;
 
-  const Result<ScanRange> range = scanrangefrompercent(q.range.value_or(5.0));
+  const Result<ScanRange> range = scanrangefrompercent(q.range.value_or(numberdefault("range")));
   if (!range) return range.error();
   star.scanscale = range->scanscale;
   star.percent = range->percent;
 
-  const Result<int> structure = structurefromindex(q.structure.value_or(3.0));
+  const Result<int> structure =
+      structurefromindex(q.structure.value_or(numberdefault("structure")));
   if (!structure) return structure.error();
   star.structure = *structure;
 

@@ -144,9 +144,11 @@ class Search {
 void narrow(Search& search, double a, double b, Zams& z) {
   Probe pa = search.at(a);
   double widen = 0.0;  // the last missed bracket's half width, relative
-  int misses = 0;      // predictions missed in a row; three, and halving takes over
+  int misses = 0;      // close brackets missed; at the third, halving takes over
   for (int i = 0; i < 2000 && !narrowenough(a, b); ++i) {
-    const std::optional<Prediction> prediction = misses < 3 ? search.predict(a, b) : std::nullopt;
+    // Halving also once predictions have had a fair number of rounds.
+    const std::optional<Prediction> prediction =
+        misses < 3 && i < 12 ? search.predict(a, b) : std::nullopt;
     if (!prediction) {
       // Halving, in log distance where the distances allow it.
       double mid = std::sqrt(a) * std::sqrt(b);
@@ -184,13 +186,15 @@ void narrow(Search& search, double a, double b, Zams& z) {
       }
     }
     if (undefined) break;
-    const bool progress = pair ? a >= lo && b <= hi : b - a <= width / 2;
-    if (progress) {
+    // A single probe near the crossing helps the next prediction even when the far end of
+    // the bracket stays; only pairs that miss count.
+    if (!pair) continue;
+    if (a >= lo && b <= hi) {
       misses = 0;
       widen = 0.0;
     } else {
       ++misses;
-      widen = pair ? half : 0.0;
+      widen = half;
     }
   }
   const Probe pb = search.at(b);
