@@ -9,10 +9,23 @@
 #include "cli/batch_command.hpp"
 #include "cli/fields_command.hpp"
 #include "cli/scan_command.hpp"
+#include "cli/serve_command.hpp"
 #include "cli/version.hpp"
 #include "console/console.hpp"
 #include "dialogue/entry_state.hpp"
 #include "dialogue/main_menu.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under LeakSanitizer: fontconfig, which librsvg loads to draw PNG and PDF pictures, keeps its
+// configuration and font cache until the process ends (only FcFini would free them). That is
+// not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+#endif
 
 namespace {
 
@@ -23,10 +36,11 @@ constexpr const char* kUsage =
     "       marivolt batch [options]  many stars from a catalogue\n"
     "       marivolt fields [--format json]\n"
     "                                 the star's input fields: options, columns, keywords\n"
+    "       marivolt serve [options]  the model as a page in the browser, on this machine\n"
     "       marivolt --help | --version (-V)\n"
     "\n"
-    "'marivolt scan --help', 'marivolt batch --help' and 'marivolt fields --help' list their\n"
-    "options.\n";
+    "'marivolt scan --help', 'marivolt batch --help', 'marivolt fields --help' and\n"
+    "'marivolt serve --help' list their options.\n";
 
 int interactive() {
   std::ios::sync_with_stdio(false);
@@ -43,12 +57,14 @@ int main(int argc, char** argv) {
   if (command == "scan") return marivolt::runscancommand(argc - 1, argv + 1);
   if (command == "batch") return marivolt::runbatchcommand(argc - 1, argv + 1);
   if (command == "fields") return marivolt::runfieldscommand(argc - 1, argv + 1);
+  if (command == "serve") return marivolt::runservecommand(argc - 1, argv + 1);
   if (command == "--help" || command == "-h") {
     std::fputs(kUsage, stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
   }
   if (command == "--version" || command == "-V") return marivolt::printversion();
-  std::fprintf(stderr, "marivolt: %s: not a command (scan, batch, fields, --help, --version)\n%s",
+  std::fprintf(stderr,
+               "marivolt: %s: not a command (scan, batch, fields, serve, --help, --version)\n%s",
                argv[1], kUsage);
   return 2;
 }

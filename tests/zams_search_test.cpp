@@ -100,6 +100,13 @@ TEST(ZamsSearch, AgreesWithTheReferenceOnEveryOutcome) {
          q.type = "B3";
        },
        ZamsKind::none, ZamsSide::none},
+      {"undefined models: nothing searched",
+       [](StarRequest& q) {
+         q.type.reset();
+         q.cls.reset();
+         q.teff = 1e300;
+       },
+       ZamsKind::none, ZamsSide::none},
       {"no burning at all",
        [](StarRequest& q) {
          q.chemistry.reset();

@@ -67,6 +67,10 @@ BatchValue tovalue(const Cell& cell) {
 
 }  // namespace
 
+std::string batchshownvalue(std::string_view value) {
+  return shown(value);
+}
+
 const char* rowstatusname(RowStatus status) {
   switch (status) {
     case RowStatus::ok:

@@ -14,6 +14,11 @@
 
 namespace marivolt {
 
+// A cell's value as a refusal shows it (control bytes escaped, long values cut, quoted where
+// spaces at either end would hide): the words of a catalogue's refusals, for the front ends
+// that take fields as text.
+std::string batchshownvalue(std::string_view value);
+
 // The header is not a catalogue's (no distance, vmag or teff/type column, a column named
 // twice, two columns for one field, no header at all). std::invalid_argument, so that Python
 // sees a ValueError.

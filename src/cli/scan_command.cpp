@@ -23,13 +23,11 @@
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
 #include "marivolt/uncertainty.hpp"
-#include "render/csv_output.hpp"
-#include "render/json_output.hpp"
 #include "render/picture.hpp"
+#include "render/scan_output.hpp"
+#include "render/uncertainty_output.hpp"
 #include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
-#include "render/table.hpp"
-#include "render/uncertainty_output.hpp"
 
 namespace marivolt {
 
@@ -329,23 +327,8 @@ int run(const ScanOptions& o) {
     draws = drawinparallel(plan);
     errorbars = summarize(**errorplan, draws);
   }
-  std::string text;
-  if (format == "csv") {
-    text = scancsv(result);
-  } else if (format == "json") {
-    if (errorbars) {
-      nlohmann::ordered_json json = scanjson(result, zams);
-      json.erase("status");
-      json["uncertainty"] = uncertaintyjson(*errorbars);
-      json["status"] = scanstatus(result);
-      text = json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-    } else {
-      text = scanjsontext(result, zams);
-    }
-  } else {
-    text = scantable(result, zams);
-    if (errorbars) text += uncertaintytable(*errorbars);
-  }
+  std::string text = scanoutput(result, zams, scanformatnamed(format).value_or(ScanFormat::table),
+                                errorbars ? &*errorbars : nullptr);
 
   const std::string why = diagnosis(result);
   const int status = why.empty() ? 0 : 1;
@@ -360,7 +343,7 @@ int run(const ScanOptions& o) {
   };
   std::vector<Pending> wanted, tostdout;
   if (o.report) {
-    Pending report{"--report", *o.report, scanreporttext(result)};
+    Pending report{"--report", *o.report, scanoutput(result, zams, ScanFormat::report)};
     (*o.report == "-" ? tostdout : wanted).push_back(std::move(report));
   }
   if (o.plot) {

@@ -313,7 +313,8 @@ Zams findzams(const ScanResult& result) {
   sides[1].probe = probeof(steps.front());
   for (Side& s : sides) {
     s.active = s.probe.defined;
-    s.reached = s.at;
+    // A side whose end step is undefined searched nothing: 0, as the notes have always said.
+    s.reached = s.probe.defined ? s.at : 0.0;
   }
   auto closeness = [&](double d) { return std::fabs(std::log(d / star.lightyears)); };
   Zams best;

@@ -1,0 +1,178 @@
+#include "cli/serve_command.hpp"
+
+#include <oneapi/tbb/info.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "web/http_server.hpp"
+#include "web/web_app.hpp"
+
+extern char** environ;
+
+namespace marivolt {
+
+namespace {
+
+constexpr const char* kFooter =
+    R"(The page: open the address printed on the first line of standard output. Fill in the
+star (a distance, vmag, and type and class or teff) and press Scan: the summary with the
+ZAMS distance, the scan picture, the twenty steps and the downloads appear at once. The
+address holds the star (/?ly=8.7&vmag=-1.42&type=A1), so it can be bookmarked or shared.
+A catalogue (CSV, as `marivolt batch` takes it) dropped on the page runs on the server's
+threads and gives its H-R diagram, its row errors and the output rows.
+
+API (JSON errors: {"error": {"field", "value", "problem", "message"}}):
+  GET  /api/fields                 the field table (`marivolt fields --format json`)
+  GET  /api/scan?FIELD=VALUE&...&format=json|csv|table|svg|report
+       (also POST, form or JSON body): the bytes `marivolt scan --FIELD VALUE --format F`
+       writes; svg is its --plot picture, report its --report text; download=1 adds a
+       file name
+  POST /api/batch                  a catalogue (text/csv body, or the `catalogue` part of a
+                                   multipart/form-data upload): 202 {"job": ID, "rows": N}
+  GET  /api/jobs/ID                {"state", "done", "total", "errors"}
+  GET  /api/jobs/ID/result?format=csv|json|svg   `marivolt batch --format F --quiet` (and
+                                   --plot) for the catalogue; 409 until the job is done
+  DELETE /api/jobs/ID              cancel a queued or running job, remove a finished one
+Jobs run one at a time; 4 may wait. Finished jobs are kept 30 minutes, at most 16.
+
+Safety: the server answers only to a Host that names it (localhost, 127.0.0.1, [::1], the
+bound address or an --allow-host name; off on a wildcard address without --allow-host),
+refuses changes sent from another site (Origin, Sec-Fetch-Site) and writes nothing to
+disk. A request has 10 s for its headers and 30 s in all; headers are limited to 16 KiB,
+bodies to --max-upload. Standard error logs one line per request: method, path, status,
+milliseconds.
+
+Exit status: 0 stopped by Ctrl-C (SIGINT) or SIGTERM, 1 the server could not start (the
+port is in use), 2 usage error.
+
+Example: marivolt serve --open)";
+
+void say(const std::string& text) {
+  const std::string line = "marivolt serve: " + text + "\n";
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+// Starts the user's browser on the address; the server does not wait for it.
+void openbrowser(const std::string& url) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const char* args[] = {"xdg-open", url.c_str(), nullptr};
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, "xdg-open", &actions, nullptr,
+                                 const_cast<char* const*>(args), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    say("--open: cannot start xdg-open: " + std::string(std::strerror(error)) +
+        "; open " + url + " yourself");
+    return;
+  }
+  std::thread([pid] {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }).detach();
+}
+
+}  // namespace
+
+int runservecommand(int argc, char** argv) {
+  std::string host = "127.0.0.1";
+  int port = 8080;
+  int jobs = static_cast<int>(tbb::info::default_concurrency());
+  if (jobs < 1) jobs = 1;
+  int maxupload = 64;
+  std::vector<std::string> allowhosts;
+  bool open = false;
+
+  CLI::App app("Serves the model as a page in the browser, on this machine.", "marivolt serve");
+  app.add_option("--host", host, "address to listen on (default 127.0.0.1, loopback only)")
+      ->type_name("ADDR");
+  app.add_option("--port", port, "port to listen on (default 8080; 0: any free port)")
+      ->type_name("N")
+      ->check(CLI::Range(0, 65535));
+  app.add_option("--jobs", jobs, "threads for the scans and catalogues (default: the cores)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024));
+  app.add_option("--max-upload", maxupload, "largest request body, MiB (default 64)")
+      ->type_name("MIB")
+      ->check(CLI::Range(1, 4096));
+  app.add_option("--allow-host", allowhosts,
+                 "another name the server may be reached by (repeatable)")
+      ->type_name("NAME");
+  app.add_flag("--open", open, "open the page in the browser (xdg-open)");
+  app.footer(kFooter);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    say(e.what());
+    say("see 'marivolt serve --help' for the options");
+    return 2;
+  }
+
+  if (host == "localhost") host = "127.0.0.1";
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  boost::system::error_code ec;
+  const auto address = boost::asio::ip::make_address(host, ec);
+  if (ec) {
+    say("--host " + host + ": not an IP address (such as 127.0.0.1, ::1 or 0.0.0.0)");
+    return 2;
+  }
+  for (const std::string& name : allowhosts)
+    if (name.empty() || name.find_first_of(" \t\r\n/:") != std::string::npos) {
+      say("--allow-host " + name + ": not a host name");
+      return 2;
+    }
+
+  // A closed standard output or standard error is not a reason to stop serving.
+  std::signal(SIGPIPE, SIG_IGN);
+  web::WebConfig config;
+  config.host = host;
+  config.allowhosts = allowhosts;
+  config.maxupload = static_cast<std::uint64_t>(maxupload) * web::kMiB;
+  config.jobs = jobs;
+  web::WebApp webapp(config);
+  std::optional<web::HttpServer> server;
+  try {
+    server.emplace(webapp, host, static_cast<unsigned short>(port), jobs);
+  } catch (const std::system_error& e) {
+    const std::string where =
+        (address.is_v6() ? "[" + host + "]" : host) + ":" + std::to_string(port);
+    if (e.code().value() == EADDRINUSE)
+      say("--port " + std::to_string(port) + ": " + where +
+          " is in use by another program; choose another port (--port 0: any free one)");
+    else if (e.code().value() == EADDRNOTAVAIL)
+      say("--host " + host + ": not an address of this machine");
+    else
+      say("cannot listen on " + where + ": " + e.code().message());
+    return 1;
+  }
+  if (!address.is_loopback())
+    say("warning: listening on " + host +
+        ", not loopback: anyone who can reach this port can use the server");
+  const std::string url = server->url() + "\n";
+  std::fwrite(url.data(), 1, url.size(), stdout);
+  std::fflush(stdout);
+  if (open) openbrowser(server->url());
+  server->run([](const std::string& line) {
+    const std::string text = line + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+  });
+  webapp.stop();
+  return 0;
+}
+
+}  // namespace marivolt

@@ -1,0 +1,157 @@
+#include "web/scan_api.hpp"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "cli/batch_row.hpp"
+#include "marivolt/fields.hpp"
+#include "io/strict_number.hpp"
+#include "marivolt/scan.hpp"
+#include "marivolt/uncertainty.hpp"
+
+namespace marivolt::web {
+
+namespace {
+
+int hexdigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> percentdecoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%') {
+      if (i + 2 >= text.size()) return std::nullopt;
+      const int hi = hexdigit(text[i + 1]), lo = hexdigit(text[i + 2]);
+      if (hi < 0 || lo < 0) return std::nullopt;
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::variant<FieldTexts, ApiError> parseform(std::string_view text) {
+  FieldTexts fields;
+  while (!text.empty()) {
+    const std::size_t amp = text.find('&');
+    const std::string_view pair = text.substr(0, amp);
+    text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+    if (pair.empty()) continue;
+    const std::size_t eq = pair.find('=');
+    const auto name = percentdecoded(pair.substr(0, eq));
+    const auto value =
+        percentdecoded(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1));
+    if (!name || !value)
+      return apierror(400, "the query " + batchshownvalue(pair) +
+                               " has a % not followed by two hexadecimal digits");
+    fields.emplace_back(std::move(*name), std::move(*value));
+  }
+  return fields;
+}
+
+std::variant<FieldTexts, ApiError> parsejsonfields(std::string_view text) {
+  const nlohmann::json body = nlohmann::json::parse(text, nullptr, false);
+  if (body.is_discarded() || !body.is_object())
+    return apierror(400, "the body is not a JSON object of fields");
+  FieldTexts fields;
+  for (const auto& [name, value] : body.items()) {
+    if (value.is_null()) continue;
+    if (value.is_string()) {
+      fields.emplace_back(name, value.get<std::string>());
+    } else if (value.is_number_integer() || value.is_number_unsigned()) {
+      fields.emplace_back(name, value.dump());
+    } else if (value.is_number_float()) {
+      fields.emplace_back(name, shortest(value.get<double>()));
+    } else {
+      ApiError e = apierror(400, "is not a string or a number");
+      e.field = name;
+      e.message = name + ": is not a string or a number";
+      return e;
+    }
+  }
+  return fields;
+}
+
+std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields) {
+  ScanAnswer answer;
+  StarRequest request;
+  std::vector<std::string> seen;
+  // The text of each field as given, for a refusal that names the value typed ("2.0", not
+  // the engine's "2").
+  std::vector<std::pair<std::string, std::string>> typed;
+  for (const auto& [name, text] : fields) {
+    for (const std::string& s : seen)
+      if (s == name) {
+        ApiError e = apierror(400, "given more than once; give it once");
+        e.field = name;
+        e.message = batchshownvalue(name) + ": given more than once; give it once";
+        return e;
+      }
+    seen.push_back(name);
+    if (name == "format") {
+      const auto format = scanformatnamed(text);
+      if (!format)
+        return apierror(FieldError{"format", batchshownvalue(text),
+                                   "is not one of json, csv, table, svg, report"});
+      answer.format = *format;
+      continue;
+    }
+    const Field* field = findfield(name);
+    if (field == nullptr) {
+      ApiError e = apierror(400, "is not a field (GET /api/fields lists them)");
+      e.field = name;
+      e.message = batchshownvalue(name) + ": is not a field (GET /api/fields lists them)";
+      return e;
+    }
+    // An empty value is a field left blank: its default, as in a catalogue.
+    if (text.empty()) continue;
+    if (text.find('\0') != std::string::npos)
+      return apierror(FieldError{name, batchshownvalue(text), "contains a NUL byte"});
+    if (!setfield(request, *field, text))
+      return apierror(FieldError{name, batchshownvalue(text), std::string(strictnumberproblem(text))});
+    if (field->number != nullptr) typed.emplace_back(name, text);
+  }
+  const Result<BuiltStar> built = buildstar(request);
+  if (!built) {
+    FieldError error = built.error();
+    for (const auto& [name, text] : typed)
+      if (error.field == name) error.value = batchshownvalue(text);
+    if (error.value.size() > 40 ||
+        error.value.find_first_of(std::string_view("\0\r\n\t", 4)) != std::string::npos)
+      error.value = batchshownvalue(error.value);
+    return apierror(error);
+  }
+  // The error fields: refused as the star's are, drawn (row 0, as a single scan) when given.
+  const auto errorplan = builderrors(request);
+  if (!errorplan) {
+    FieldError error = errorplan.error();
+    for (const auto& [name, text] : typed)
+      if (error.field == name) error.value = batchshownvalue(text);
+    return apierror(error);
+  }
+  answer.notes = built->notes;
+  answer.starname = built->star.name;
+  const ScanResult result = scan(built->star);
+  const Zams zams = findzams(result);
+  std::optional<Uncertainty> errors;
+  if (*errorplan) {
+    const DrawPlan plan(built->star, zams, **errorplan);
+    errors = summarize(**errorplan, drawall(plan));
+  }
+  answer.body = scanoutput(result, zams, answer.format, errors ? &*errors : nullptr);
+  return answer;
+}
+
+}  // namespace marivolt::web

@@ -1,0 +1,33 @@
+// `/api/scan` without the HTTP: the star's fields as text (from a query, a form or a JSON
+// object) in, the bytes `marivolt scan --FIELD VALUE ... --format F` writes out, or the
+// refusal naming the field.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "render/scan_output.hpp"
+#include "web/api_error.hpp"
+
+namespace marivolt::web {
+
+// (name, value) as the request gave them, in order; names are field names or "format".
+using FieldTexts = std::vector<std::pair<std::string, std::string>>;
+
+struct ScanAnswer {
+  ScanFormat format = ScanFormat::table;
+  std::string body;
+  std::string starname;            // the star's name, for a download's file name
+  std::vector<std::string> notes;  // what `scan` says on standard error (the giant fallback)
+};
+
+std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields);
+
+// "a=1&b=x+y" (application/x-www-form-urlencoded, also a query string) as pairs, decoded.
+std::variant<FieldTexts, ApiError> parseform(std::string_view text);
+// A JSON object whose values are strings or numbers (null: not given).
+std::variant<FieldTexts, ApiError> parsejsonfields(std::string_view text);
+
+}  // namespace marivolt::web

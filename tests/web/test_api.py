@@ -1,0 +1,481 @@
+"""The API of `marivolt serve` against the executable: the bytes of `scan` and `batch`,
+every status, the limits and the safety rules, each followed by a request that still works."""
+
+import json
+import os
+import socket
+import tempfile
+import time
+import urllib.parse
+
+import pytest
+
+from server import EXE, STARS, Server, run
+
+SIRIUS = {"name": "Sirius", "ly": "8.7", "vmag": "-1.42", "type": "A1", "class": "V",
+          "chemistry": "schwarzschild"}
+STARS_CASES = [
+    SIRIUS,
+    {"pc": "2.64", "vmag": "0.5", "teff": "6000", "structure": "1.5"},
+    {"parallax_mas": "379", "vmag": "0.4", "type": "F5", "class": "IV", "range": "10",
+     "x": "0.7", "y": "0.28", "cno": "0.01", "name": "A <b> & \"c\""},
+    {"ly": "1e6", "vmag": "-20", "type": "O5"},  # the luminosity limit: exit 1, still output
+    {"au": "1", "vmag": "-26.74", "type": "G2", "class": "III"},
+]
+
+
+@pytest.fixture(scope="module")
+def server():
+    with Server("--jobs", "4") as s:
+        yield s
+
+
+def scanargs(fields):
+    args = []
+    for k, v in fields.items():
+        args += ["--" + k.replace("_", "-"), v]
+    return args
+
+
+def expected(fields, fmt):
+    """What `marivolt scan` writes for the star in the format."""
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "out")
+        if fmt == "svg":
+            extra = ["--plot", out, "--output", os.devnull]
+        elif fmt == "report":
+            extra = ["--report", out, "--output", os.devnull]
+        else:
+            extra = ["--format", fmt, "--output", out]
+        code, _, err = run("scan", *scanargs(fields), *extra)
+        assert code in (0, 1), err
+        with open(out, "rb") as f:
+            return f.read()
+
+
+def check_alive(server):
+    status, _, body = server.get("/api/scan?" + urllib.parse.urlencode({**SIRIUS, "format": "csv"}))
+    assert status == 200 and body.startswith(b"step,distance_ly")
+
+
+@pytest.mark.parametrize("fmt", ["json", "csv", "table", "svg", "report"])
+def test_scan_is_byte_for_byte_the_command(server, fmt):
+    for fields in STARS_CASES:
+        want = expected(fields, fmt)
+        query = urllib.parse.urlencode({**fields, "format": fmt})
+        status, headers, body = server.get("/api/scan?" + query)
+        assert status == 200, body
+        assert body == want, (fields, fmt)
+        # The same star as a form and as a JSON object (numbers as numbers).
+        status, _, body = server.request("POST", "/api/scan?format=" + fmt, body=urllib.parse.urlencode(fields),
+                                         headers={"Content-Type": "application/x-www-form-urlencoded"})
+        assert (status, body) == (200, want)
+        numbers = {k: (float(v) if k in ("ly", "pc", "vmag", "teff", "range") else v)
+                   for k, v in fields.items()}
+        status, _, body = server.request("POST", "/api/scan", body=json.dumps({**numbers, "format": fmt}),
+                                         headers={"Content-Type": "application/json"})
+        assert (status, body) == (200, want)
+
+
+def test_scan_content_types_and_downloads(server):
+    types = {"json": "application/json", "csv": "text/csv", "table": "text/plain",
+             "svg": "image/svg+xml", "report": "text/plain"}
+    for fmt, mime in types.items():
+        _, headers, _ = server.get("/api/scan?" + urllib.parse.urlencode({**SIRIUS, "format": fmt}))
+        assert headers["Content-Type"].startswith(mime)
+        assert headers["Cache-Control"] == "no-store"
+        assert "Content-Disposition" not in headers
+    _, headers, _ = server.get("/api/scan?" + urllib.parse.urlencode({**SIRIUS, "format": "csv", "download": "1"}))
+    assert headers["Content-Disposition"] == 'attachment; filename="Sirius-scan.csv"'
+
+
+def test_scan_note_of_the_command_is_a_header(server):
+    _, _, err = run("scan", *scanargs(STARS_CASES[4]))
+    note = err.decode().split("note: ", 1)[1].strip()
+    _, headers, _ = server.get("/api/scan?" + urllib.parse.urlencode(STARS_CASES[4]))
+    assert headers["X-Marivolt-Note"] == note
+
+
+@pytest.mark.parametrize("query, field, message", [
+    ("ly=8.7&vmag=abc&type=A1", "vmag", "vmag: abc is not a number (one decimal number such as 8.7, -1.42 or 2.3e+01)"),
+    ("ly=8.7&vmag=1&type=A11", "type", "type: A11 "),
+    ("ly=8.7&vmag=1&type=A1&teff=5000", None, None),
+    ("ly=8.7&vmag=1", None, None),
+    ("vmag=1&type=A1", "distance", "distance: "),
+    ("ly=8.7&pc=3&vmag=1&type=A1", "distance", "distance: "),
+    ("ly=8.7&vmag=1&type=A1&structure=2.0", "structure", "structure: 2.0 is not one of"),
+    ("ly=8.7&vmag=1&type=A1&colour=red", "colour", "colour: is not a field"),
+    ("ly=8.7&vmag=1&vmag=2&type=A1", "vmag", "vmag: given more than once"),
+    ("ly=8.7&vmag=1&type=A1&format=xml", "format", "format: xml is not one of"),
+    ("ly=%zz", None, None),
+    ("ly=8.7&vmag=1&type=A1&name=" + "n" * 60, "name", "name: "),
+])
+def test_scan_refusals_name_the_field(server, query, field, message):
+    status, headers, body = server.get("/api/scan?" + query)
+    assert status == 400, body
+    error = json.loads(body)["error"]
+    assert set(error) == {"field", "value", "problem", "message"}
+    if field is not None:
+        assert error["field"] == field
+    if message is not None:
+        assert error["message"].startswith(message), error
+    assert error["message"].endswith(error["problem"])
+
+
+def test_scan_teff_and_type_is_refused_in_the_engines_words(server):
+    status, _, body = server.get("/api/scan?ly=8.7&vmag=1&type=A1&teff=5000")
+    error = json.loads(body)["error"]
+    assert status == 400 and error["field"] in ("teff", "type"), error
+
+
+def test_scan_bad_bodies(server):
+    cases = [
+        ("application/json", "[1, 2]"),
+        ("application/json", "{\"vmag\": true, \"ly\": 8.7, \"type\": \"A1\"}"),
+        ("application/json", "{not json"),
+    ]
+    for ctype, body in cases:
+        status, _, text = server.request("POST", "/api/scan", body=body, headers={"Content-Type": ctype})
+        assert status == 400, (body, text)
+    status, _, _ = server.request("POST", "/api/scan", body="ly=1", headers={"Content-Type": "text/plain"})
+    assert status == 415
+    check_alive(server)
+
+
+def wait_job(server, location, timeout=120):
+    end = time.time() + timeout
+    while time.time() < end:
+        status, _, body = server.get(location)
+        assert status == 200
+        state = json.loads(body)
+        if state["state"] not in ("queued", "running"):
+            return state
+        time.sleep(0.05)
+    raise AssertionError("job did not finish")
+
+
+def batch_expected(fmt):
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "rows")
+        plot = os.path.join(tmp, "hr.svg")
+        code, _, err = run("batch", STARS, "--format", "json" if fmt == "json" else "csv",
+                           "--quiet", "--output", out, "--plot", plot)
+        assert code in (0, 1), err
+        with open(plot if fmt == "svg" else out, "rb") as f:
+            return f.read()
+
+
+def multipart(name, filename, content, boundary="xYzZy"):
+    body = (f"--{boundary}\r\nContent-Disposition: form-data; name=\"{name}\"; filename=\"{filename}\"\r\n"
+            f"Content-Type: text/csv\r\n\r\n").encode() + content + f"\r\n--{boundary}--\r\n".encode()
+    return body, {"Content-Type": f"multipart/form-data; boundary={boundary}"}
+
+
+def test_batch_results_are_the_commands(server):
+    with open(STARS, "rb") as f:
+        catalogue = f.read()
+    rows = catalogue.count(b"\n") - 1
+    body, headers = multipart("catalogue", "stars.csv", catalogue)
+    for send in [(catalogue, {"Content-Type": "text/csv"}), (body, headers)]:
+        status, h, text = server.request("POST", "/api/batch", body=send[0], headers=send[1])
+        assert status == 202, text
+        answer = json.loads(text)
+        assert answer["rows"] == rows
+        assert h["Location"] == "/api/jobs/" + answer["job"]
+        state = wait_job(server, h["Location"])
+        assert state == {"state": "done", "done": rows, "total": rows, "errors": state["errors"]}
+        for fmt in ["csv", "json"] + (["svg"] if send[0] is body else []):
+            status, rh, got = server.get(h["Location"] + "/result?format=" + fmt)
+            assert status == 200
+            assert got == batch_expected(fmt), fmt
+    status, rh, _ = server.get(h["Location"] + "/result?format=csv&download=1")
+    assert rh["Content-Disposition"] == 'attachment; filename="stars-rows.csv"'
+    status, _, _ = server.request("DELETE", h["Location"])
+    assert status == 204
+    assert server.get(h["Location"])[0] == 404
+    assert server.get(h["Location"] + "/result")[0] == 404
+
+
+@pytest.mark.parametrize("catalogue, words", [
+    (b"", "empty"),
+    (b"name,vmag,type\nx,1,A1\n", "no distance column"),
+    (b"ly,ly,vmag,type\n1,1,1,A1\n", "named twice (columns 1 and 2)"),
+])
+def test_batch_unreadable_catalogue(server, catalogue, words):
+    status, _, body = server.request("POST", "/api/batch", body=catalogue, headers={"Content-Type": "text/csv"})
+    assert status == 400
+    error = json.loads(body)["error"]
+    assert error["field"] == "catalogue" and words in error["message"], error
+    check_alive(server)
+
+
+def test_batch_bad_uploads(server):
+    cases = [
+        (b"--b\r\nContent-Disposition: form-data; name=\"other\"\r\n\r\nx\r\n--b--\r\n", "multipart/form-data; boundary=b", 400),
+        (b"no boundary here", "multipart/form-data; boundary=b", 400),
+        (b"x", "multipart/form-data", 400),
+        (b"ly,vmag,type\n1,1,A1\n", "application/octet-stream", 415),
+        (b"ly,vmag,type\n1,1,A1\n", None, 415),
+    ]
+    for body, ctype, want in cases:
+        headers = {"Content-Type": ctype} if ctype else {}
+        status, _, text = server.request("POST", "/api/batch", body=body, headers=headers)
+        assert status == want, (body, ctype, text)
+    check_alive(server)
+
+
+def big_catalogue(rows):
+    return b"name,ly,vmag,type\n" + b"".join(b"s%d,8.7,-1.42,A1\n" % i for i in range(rows))
+
+
+def test_jobs_wait_cancel_and_the_queue_limit():
+    # One thread and long catalogues: the first runs, four wait, the sixth is refused.
+    with Server("--jobs", "1") as s:
+        catalogue = big_catalogue(200000)
+        locations = []
+        for i in range(5):
+            status, h, body = s.request("POST", "/api/batch", body=catalogue, headers={"Content-Type": "text/csv"})
+            assert status == 202, body
+            locations.append(h["Location"])
+        status, h, body = s.request("POST", "/api/batch", body=catalogue, headers={"Content-Type": "text/csv"})
+        assert status == 429, body
+        states = [json.loads(s.get(loc)[2])["state"] for loc in locations]
+        assert states[0] in ("queued", "running") and states[1:] == ["queued"] * 4
+        # Not done: 409 with the state.
+        status, _, body = s.get(locations[0] + "/result")
+        assert status == 409 and json.loads(body)["state"] in ("queued", "running")
+        for loc in locations:
+            assert s.request("DELETE", loc)[0] == 204
+        for loc in locations:
+            state = wait_job(s, loc)
+            assert state["state"] == "cancelled"
+            status, _, body = s.get(loc + "/result")
+            assert status == 409 and json.loads(body)["state"] == "cancelled"
+        # A cancelled job is removed by a second DELETE.
+        assert s.request("DELETE", locations[0])[0] == 204
+        assert s.get(locations[0])[0] == 404
+        assert s.get("/api/jobs/0123456789abcdef")[0] == 404
+        check_alive(s)
+
+
+def test_paths_methods_and_headers(server):
+    cases = [
+        ("GET", "/nothing", 404, None),
+        ("GET", "/api/jobs/NOT-AN-ID", 404, None),
+        ("PUT", "/api/scan", 405, "GET, HEAD, POST"),
+        ("GET", "/api/batch", 405, "POST"),
+        ("POST", "/", 405, "GET, HEAD"),
+        ("DELETE", "/api/fields", 405, "GET, HEAD"),
+    ]
+    for method, path, want, allow in cases:
+        status, headers, body = server.request(method, path, body=b"" if method in ("POST", "PUT") else None,
+                                               headers={"Content-Type": "text/csv"} if method == "POST" else {})
+        assert status == want, (method, path, body)
+        if allow:
+            assert headers["Allow"] == allow
+        json.loads(body)["error"]
+    for path in ["/", "/app.js", "/style.css", "/api/fields", "/nothing"]:
+        _, headers, _ = server.get(path)
+        assert headers["Content-Security-Policy"] == "default-src 'self'; frame-ancestors 'none'"
+        assert headers["X-Content-Type-Options"] == "nosniff"
+        assert headers["Referrer-Policy"] == "no-referrer"
+        assert not any(k.lower().startswith("access-control") for k in headers)
+    status, headers, body = server.request("HEAD", "/")
+    assert status == 200 and body == b"" and int(headers["Content-Length"]) > 0
+
+
+def test_fields_is_the_field_table(server):
+    status, headers, body = server.get("/api/fields")
+    assert status == 200 and headers["Content-Type"].startswith("application/json")
+    table = json.loads(body)
+    names = [f["name"] for f in table]
+    for name in ["ly", "pc", "parallax", "parallax_mas", "au", "vmag", "teff", "type", "class", "chemistry"]:
+        assert name in names
+    code, out, _ = run("fields", "--format", "json")
+    if code == 0:
+        assert body == out
+
+
+@pytest.mark.parametrize("host, want", [
+    ("evil.example", 421), ("evil.example:8080", 421), ("localhost.evil.example", 421),
+    ("localhost", 200), ("LOCALHOST:1234", 200), ("127.0.0.1", 200), ("[::1]:80", 200),
+    ("localhost:http", 421),
+])
+def test_host_must_name_the_server(server, host, want):
+    status, _, _ = server.get("/api/fields", headers={"Host": host})
+    assert status == want
+    check_alive(server)
+
+
+def test_allow_host_and_wildcard():
+    with Server("--allow-host", "box.lan") as s:
+        assert s.get("/api/fields", headers={"Host": "box.lan:9"})[0] == 200
+        assert s.get("/api/fields", headers={"Host": "evil.example"})[0] == 421
+
+
+def test_cross_site_changes_are_refused(server):
+    with open(STARS, "rb") as f:
+        catalogue = f.read()
+    own = f"http://127.0.0.1:{server.port}"
+    cases = [
+        ({"Origin": "http://evil.example"}, 403),
+        ({"Origin": "null"}, 403),
+        ({"Origin": f"http://127.0.0.1:{server.port + 1}"}, 403),
+        ({"Sec-Fetch-Site": "cross-site"}, 403),
+        ({"Origin": own, "Sec-Fetch-Site": "same-origin"}, 202),
+        ({}, 202),
+    ]
+    for extra, want in cases:
+        status, _, body = server.request("POST", "/api/batch", body=catalogue,
+                                         headers={"Content-Type": "text/csv", **extra})
+        assert status == want, (extra, body)
+    status, _, _ = server.request("DELETE", "/api/jobs/0123456789abcdef", headers={"Origin": "http://evil.example"})
+    assert status == 403
+    # Reading is not a change: the page's own GETs with a foreign Origin are still answered
+    # (the browser keeps the answer from the other site).
+    assert server.get("/api/fields", headers={"Origin": "http://evil.example"})[0] == 200
+    check_alive(server)
+
+
+def raw(server, data, timeout=30, shutdown=True):
+    """Sends bytes on a fresh connection and returns everything the server answers."""
+    with socket.create_connection((server.host, server.port), timeout=timeout) as sock:
+        sock.sendall(data)
+        if shutdown:
+            sock.shutdown(socket.SHUT_WR)
+        chunks = []
+        while True:
+            try:
+                chunk = sock.recv(65536)
+            except ConnectionResetError:
+                break
+            if not chunk:
+                break
+            chunks.append(chunk)
+        return b"".join(chunks)
+
+
+def status_of(response):
+    return int(response.split(b" ", 2)[1]) if response.startswith(b"HTTP/1.") else None
+
+
+def test_malformed_requests(server):
+    host = f"Host: 127.0.0.1:{server.port}\r\n".encode()
+    cases = [
+        (b"GARBAGE\r\n\r\n", 400),
+        (b"GET /api/fields HTTP/9.9\r\n" + host + b"\r\n", 400),
+        (b"GET  /api/fields HTTP/1.1\r\n" + host + b"\r\n", 400),
+        (b"GET api/fields HTTP/1.1\r\n" + host + b"\r\n", 400),
+        (b"GET /api/fields HTTP/1.1\r\n\r\n", 400),  # no Host
+        (b"GET /api/fields HTTP/1.1\r\n" + host + b"Content-Length: x\r\n\r\n", 400),
+        (b"POST /api/scan HTTP/1.1\r\n" + host + b"Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 400),
+        (b"GET /api/fields HTTP/1.1\r\n" + host + b"X: " + b"a" * 17000 + b"\r\n\r\n", 431),
+    ]
+    for data, want in cases:
+        answer = raw(server, data)
+        assert status_of(answer) == want, (data[:60], answer[:200])
+        check_alive(server)
+
+
+def test_headers_over_16_kib_in_many_lines(server):
+    host = f"Host: 127.0.0.1:{server.port}\r\n".encode()
+    lines = b"".join(b"X-Filler-%d: %s\r\n" % (i, b"v" * 50) for i in range(64 * 1024 // 64))
+    answer = raw(server, b"GET /api/fields HTTP/1.1\r\n" + host + lines + b"\r\n")
+    assert status_of(answer) == 431
+    check_alive(server)
+
+
+def test_body_one_byte_over_the_limit():
+    with Server("--max-upload", "1") as s:
+        limit = 1 << 20
+        head = b"name,ly,vmag,type\n"
+        exact = head + b"x" * (limit - len(head) - 1) + b"\n"
+        assert len(exact) == limit
+        status, _, body = s.request("POST", "/api/batch", body=exact, headers={"Content-Type": "text/csv"})
+        assert status == 202, body
+        status, _, body = s.request("POST", "/api/batch", body=exact + b"\n", headers={"Content-Type": "text/csv"})
+        assert status == 413, body
+        # The same without a length in advance: chunked.
+        def chunks():
+            yield exact
+            yield b"\n"
+        status, _, body = s.request("POST", "/api/batch", body=chunks(),
+                                    headers={"Content-Type": "text/csv", "Transfer-Encoding": "chunked"}, chunked=True)
+        assert status == 413, body
+        check_alive(s)
+
+
+def test_a_slow_client_holds_nothing_and_is_cut_off(server):
+    # A byte a second: the headers never complete within 10 s. Meanwhile other requests are
+    # answered at once.
+    sock = socket.create_connection((server.host, server.port), timeout=30)
+    try:
+        start = time.time()
+        request = f"GET /api/fields HTTP/1.1\r\nHost: 127.0.0.1:{server.port}\r\nX-Slow: ".encode()
+        answer = b""
+        sock.settimeout(1.0)
+        for i in range(30):
+            try:
+                sock.sendall(request[i:i + 1] if i < len(request) else b"a")
+            except (BrokenPipeError, ConnectionResetError):
+                break
+            t0 = time.time()
+            check_alive(server)
+            assert time.time() - t0 < 2
+            try:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                answer += chunk
+            except socket.timeout:
+                pass
+        elapsed = time.time() - start
+        assert status_of(answer) == 408 or answer == b"", answer[:100]
+        assert 8 < elapsed < 20, elapsed
+    finally:
+        sock.close()
+    check_alive(server)
+
+
+def test_many_connections_at_once(server):
+    socks = [socket.create_connection((server.host, server.port), timeout=30) for _ in range(80)]
+    try:
+        request = f"GET /api/scan?ly=8.7&vmag=-1.42&type=A1&format=csv HTTP/1.1\r\nHost: 127.0.0.1:{server.port}\r\nConnection: close\r\n\r\n".encode()
+        for s in socks:
+            s.sendall(request)
+        for s in socks:
+            data = b""
+            while True:
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+                data += chunk
+            assert status_of(data) == 200
+    finally:
+        for s in socks:
+            s.close()
+
+
+def test_log_lines(server):
+    server.get("/api/fields?secret=1")
+    time.sleep(0.2)
+    line = [l for l in server.log if l.startswith("GET /api/fields ")][-1]
+    method, path, status, ms, unit = line.split(" ")
+    assert (method, path, status, unit) == ("GET", "/api/fields", "200", "ms")
+    float(ms)
+
+
+def test_start_and_stop():
+    s = Server()
+    assert s.get("/")[0] == 200
+    assert s.stop() == 0
+    with Server() as s:
+        code, out, err = run("serve", "--port", str(s.port), timeout=30)
+        assert code == 1 and out == b""
+        assert b"--port %d" % s.port in err and b"in use" in err
+    for args, words in [(["--host", "nowhere"], b"--host"), (["--port", "70000"], b"--port"),
+                        (["--max-upload", "0"], b"--max-upload"), (["--frobnicate"], b"frobnicate")]:
+        code, out, err = run("serve", *args, timeout=30)
+        assert code == 2 and words in err, (args, err)
+    code, out, err = run("serve", "--help", timeout=30)
+    assert code == 0 and b"--allow-host" in out and b"/api/scan" in out

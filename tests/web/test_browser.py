@@ -1,0 +1,233 @@
+"""The page in a real browser (Debian's chromium, headless, driven by chromedriver through
+selenium), used as a person would: fill in Sirius, read the summary and the steps, make a
+mistake, try another star and go back, upload a catalogue and download its rows. Each state
+is saved as a screenshot in the test's output folder."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pytest
+
+from server import EXE, STARS, Server, run
+
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+
+
+def _missing():
+    missing = [p for p in (CHROMIUM, DRIVER) if not os.path.exists(p)]
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        missing.append("python3-selenium")
+    return missing
+
+
+if _missing():
+    message = "browser tests need chromium, chromium-driver and python3-selenium; missing: " + ", ".join(_missing())
+    if os.environ.get("CI", "").lower() == "true":
+        raise RuntimeError(message + " (CI must have them: ./setup installs them)")
+    pytest.exit(message, returncode=77)
+
+from selenium import webdriver  # noqa: E402
+from selenium.webdriver.chrome.options import Options  # noqa: E402
+from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
+
+OUTPUT = os.environ.get("MARIVOLT_TEST_OUTPUT") or tempfile.mkdtemp(prefix="marivolt-browser-")
+os.makedirs(OUTPUT, exist_ok=True)
+SIRIUS = ["scan", "--name", "Sirius", "--ly", "8.7", "--vmag", "-1.42", "--type", "A1",
+          "--class", "V", "--chemistry", "schwarzschild"]
+VEGA = ["scan", "--name", "Vega", "--ly", "25", "--vmag", "0.03", "--type", "A0"]
+
+
+@pytest.fixture(scope="module")
+def server():
+    with Server("--jobs", "4") as s:
+        yield s
+
+
+@pytest.fixture(scope="module")
+def browser():
+    profile = tempfile.mkdtemp(prefix="marivolt-chromium-")
+    downloads = os.path.join(OUTPUT, "downloads")
+    shutil.rmtree(downloads, ignore_errors=True)
+    os.makedirs(downloads)
+    options = Options()
+    options.binary_location = CHROMIUM
+    for arg in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
+                "--window-size=1280,1400"]:
+        options.add_argument(arg)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # chromium's sandbox refuses to run as root
+    options.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                              "download.prompt_for_download": False})
+    driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+    driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+    driver.downloads = downloads
+    try:
+        yield driver
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def wait(driver, condition, timeout=30):
+    return WebDriverWait(driver, timeout, poll_frequency=0.05).until(lambda d: condition(d))
+
+
+def shot(driver, name):
+    driver.save_screenshot(os.path.join(OUTPUT, name + ".png"))
+
+
+def scan_json(args):
+    code, out, err = run(*args, "--format", "json")
+    assert code == 0, err
+    return json.loads(out)
+
+
+def table_rows(args):
+    """The step rows of `scan --format table`, as cells: nine without spaces, then the flags."""
+    code, out, _ = run(*args)
+    lines = out.decode().split("\n")
+    start = next(i for i, l in enumerate(lines) if l.startswith("step "))
+    rows = []
+    for line in lines[start + 1:]:
+        if not line:
+            break
+        cells = line.split()
+        rows.append(cells[:9] + [" ".join(cells[9:])])
+    return rows
+
+
+def fill(driver, values):
+    for name, value in values.items():
+        element = driver.find_element(By.NAME, name)
+        if element.tag_name == "select":
+            Select(element).select_by_value(value)
+        else:
+            element.clear()
+            element.send_keys(value)
+
+
+def zams_text(driver):
+    return driver.find_element(By.ID, "zams").text
+
+
+def page_steps(driver):
+    rows = driver.find_elements(By.CSS_SELECTOR, "table.steps tbody tr")
+    return [[c.text for c in r.find_elements(By.CSS_SELECTOR, "th, td")] for r in rows]
+
+
+def test_one_star_as_a_user(server, browser):
+    browser.get(server.url)
+    wait(browser, lambda d: d.find_element(By.TAG_NAME, "body").get_attribute("data-ready") == "true")
+    # The form comes from the field table: every field's name is a control, the distance
+    # fields as the unit of one distance.
+    table = json.loads(server.get("/api/fields")[2])
+    units = [o.get_attribute("value") for o in browser.find_elements(By.CSS_SELECTOR, "select[name=distance_unit] option")]
+    assert units == [f["name"] for f in table if f["group"] == "distance" and f["kind"] == "number"]
+    for f in table:
+        if f["name"] not in units:
+            control = browser.find_element(By.NAME, f["name"])
+            assert control.get_attribute("title") == f["help"]
+            label = browser.find_element(By.CSS_SELECTOR, "label[for='%s']" % control.get_attribute("id"))
+            # The errors group starts folded: its labels are there, not shown.
+            assert label.get_attribute("textContent").startswith(f["name"])
+    assert browser.find_element(By.NAME, "name").get_attribute("placeholder") == "star"
+    shot(browser, "01-form")
+
+    sirius = scan_json(SIRIUS)
+    fill(browser, {"distance": "8.7", "distance_unit": "ly", "vmag": "-1.42", "type": "A1",
+                   "class": "V", "chemistry": "schwarzschild", "name": "Sirius"})
+    browser.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    wait(browser, lambda d: sirius["zams"]["note"] in zams_text(d))
+    assert "At the nominal distance: " + sirius["steps"][10]["verdict"] in zams_text(browser)
+    steps = page_steps(browser)
+    assert len(steps) == len(sirius["steps"]) == 20
+    assert steps == table_rows(SIRIUS)
+    heads = [h.text for h in browser.find_elements(By.CSS_SELECTOR, "table.steps thead th")]
+    assert heads[:3] == ["step", "distance ly", "L/Lsun"]
+    svg = browser.find_elements(By.CSS_SELECTOR, "#picture svg")
+    assert len(svg) == 1 and svg[0].size["width"] > 300
+    formats = sorted(a.get_attribute("data-format") for a in browser.find_elements(By.CSS_SELECTOR, "#result a.download"))
+    assert formats == ["csv", "json", "report", "svg"]
+    assert "ly=8.7" in browser.current_url and "type=A1" in browser.current_url
+    shot(browser, "02-sirius")
+
+    # A bad magnitude: the engine's words beside the field, and the form still works.
+    fill(browser, {"vmag": "abc"})
+    browser.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    span = browser.find_element(By.CSS_SELECTOR, "span.error[data-field=vmag]")
+    wait(browser, lambda d: span.text != "")
+    assert span.text == "vmag: abc is not a number (one decimal number such as 8.7, -1.42 or 2.3e+01)"
+    assert sirius["zams"]["note"] in zams_text(browser)
+    shot(browser, "03-bad-vmag")
+
+    # Another star, submitted with Enter; then the back button brings Sirius again.
+    vega = scan_json(VEGA)
+    fill(browser, {"distance": "25", "vmag": "0.03", "type": "A0", "class": "", "chemistry": "",
+                   "name": "Vega"})
+    browser.find_element(By.NAME, "vmag").send_keys(Keys.ENTER)
+    wait(browser, lambda d: vega["zams"]["note"] in zams_text(d) and "Vega" in zams_text(d))
+    assert span.text == ""
+    assert page_steps(browser) == table_rows(VEGA)
+    shot(browser, "04-vega")
+    browser.back()
+    wait(browser, lambda d: "Sirius" in zams_text(d) and sirius["zams"]["note"] in zams_text(d))
+    assert browser.find_element(By.NAME, "vmag").get_attribute("value") == "-1.42"
+    assert page_steps(browser) == table_rows(SIRIUS)
+    shot(browser, "05-back")
+
+    # The address alone shows its star.
+    browser.get(server.url + "?ly=25&vmag=0.03&type=A0&name=Vega")
+    wait(browser, lambda d: vega["zams"]["note"] in zams_text(d))
+
+
+def test_catalogue_as_a_user(server, browser):
+    browser.get(server.url)
+    wait(browser, lambda d: d.find_element(By.TAG_NAME, "body").get_attribute("data-ready") == "true")
+    with open(STARS, "rb") as f:
+        rows = f.read().count(b"\n") - 1
+    browser.find_element(By.NAME, "catalogue").send_keys(os.path.abspath(STARS))
+    progress = browser.find_element(By.ID, "progress")
+    wait(browser, lambda d: progress.get_attribute("max") == str(rows) and progress.get_attribute("value") == str(rows), timeout=120)
+    wait(browser, lambda d: d.find_element(By.ID, "job-result").is_displayed())
+    assert browser.find_elements(By.CSS_SELECTOR, "#hr svg")
+    code, expected, _ = run("batch", STARS, "--quiet")
+    failed = [line for line in expected.decode().split("\n")[1:] if line and ",ok," not in line]
+    errors = browser.find_elements(By.CSS_SELECTOR, "table.row-errors tbody tr")
+    assert len(errors) == len(failed)
+    shot(browser, "06-catalogue")
+    link = browser.find_element(By.CSS_SELECTOR, "#job-result a.download[data-format=csv]")
+    link.click()
+    target = os.path.join(browser.downloads, "stars-rows.csv")
+    wait(browser, lambda d: os.path.exists(target) and not os.path.exists(target + ".crdownload"), timeout=30)
+    time.sleep(0.2)
+    with open(target, "rb") as f:
+        assert f.read() == expected
+
+
+def test_readable_on_a_phone(server, browser):
+    # A phone's screen, as the browser's device emulation gives it (a headless window has a
+    # minimum width of its own).
+    browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                            {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True})
+    try:
+        browser.get(server.url + "?ly=8.7&vmag=-1.42&type=A1&class=V&chemistry=schwarzschild&name=Sirius")
+        wait(browser, lambda d: "Sirius" in zams_text(d))
+        # Nothing wider than the screen but the steps table, which scrolls in its own box.
+        width = browser.execute_script("return document.documentElement.scrollWidth")
+        inner = browser.execute_script("return window.innerWidth")
+        assert width <= inner
+        shot(browser, "07-phone")
+    finally:
+        browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
