@@ -189,7 +189,9 @@ TEST(FieldsCommand, TableForPeopleAndUsageErrors) {
     const char* err;
   };
   const Case cases[] = {
-      {{"fields", "--format", "xml"}, 2, "marivolt fields: --format: xml is not one of table, json\n"},
+      {{"fields", "--format", "xml"},
+       2,
+       "marivolt fields: --format: xml is not one of table, json\n"},
       {{"fields", "extra"}, 2, "marivolt fields: The following argument was not expected: extra\n"},
       {{"fields", "--help"}, 0, ""},
   };
@@ -244,6 +246,32 @@ TEST(FieldsCommand, EveryFieldIsAScanOptionInHelpAndManualAndACatalogueColumn) {
       EXPECT_GE(layout.index[*fieldindex(f.name)], 0) << column;
     }
   }
+}
+
+TEST(FieldsCommand, TheManualDocumentsNoScanOptionThatScanDoesNotHave) {
+  const CommandRun help = runmarivolt({"scan", "--help"});
+  const std::string manual = readfile(MARIVOLT_SOURCE_DIR "/doc/marivolt.1");
+  const std::size_t from = manual.find("\n.SS scan\n");
+  const std::size_t to = manual.find("\n.SS ", from + 1);
+  ASSERT_NE(from, std::string::npos);
+  const std::string section = manual.substr(from, to - from);
+  // Every option the section's paragraph tags name (".BI \-\-ly ...", ".BR \-\-format ...").
+  std::size_t options = 0;
+  for (std::size_t at = 0; (at = section.find("\n.TP\n.B", at)) != std::string::npos; ++at) {
+    std::size_t dash = section.find("\\-\\-", at);
+    const std::size_t end = section.find('\n', at + 5);
+    while (dash < end) {
+      std::string option = "--";
+      std::size_t i = dash + 4;
+      for (; i < end && section[i] != ' ' && section[i] != '"'; ++i)
+        if (section[i] != '\\') option += section[i];
+      EXPECT_TRUE(has(help.out, "\n  " + option + " ") || has(help.out, "," + option + " "))
+          << option << " is not in scan --help";
+      ++options;
+      dash = section.find("\\-\\-", i);
+    }
+  }
+  EXPECT_GE(options, fields().size());
 }
 
 TEST(FieldsCommand, CatalogueAliasesReadLikeTheNamesAndAreRefusedBesideThem) {

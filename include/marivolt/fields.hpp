@@ -69,7 +69,7 @@ std::string_view fieldgroupname(FieldGroup group);
 // none). In the rule, "{fields}" stands for the group's fields and "{x}" for the field x.
 std::string_view fieldgrouptitle(FieldGroup group);
 std::string_view fieldgrouprule(FieldGroup group);
-// The groups in order.
+// The groups in the order the options are shown.
 std::span<const FieldGroup> fieldgroups();
 
 // The names each front end gives a field.
@@ -91,6 +91,10 @@ std::string fieldvaluetext(const FieldValue& value);
 // decimal number and returns false for anything else, leaving the request as it was; a text
 // field takes the text as it is.
 bool setfield(StarRequest& request, const Field& field, std::string_view text);
+// Why setfield() would refuse `text` for `field`, in the words every front end puts after the
+// value (a scan option, a catalogue cell, a Python keyword): "is out of the range of
+// numbers", "is not a number (...)", "contains a NUL byte". Empty when the text is taken.
+std::string_view fieldrefusal(const Field& field, std::string_view text);
 // Whether the request has the field.
 bool hasfield(const StarRequest& request, const Field& field);
 

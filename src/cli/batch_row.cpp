@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "io/ascii_case.hpp"
-#include "io/strict_number.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
@@ -194,10 +193,9 @@ std::variant<StarRequest, std::string> readrequest(const BatchLayout& layout,
     const std::string_view text = cells[i];
     const Field& field = fields()[f];
     const std::string& label = layout.header[i];
-    if (field.number == nullptr && text.find('\0') != std::string_view::npos)
-      return label + ": " + shown(text) + " contains a NUL byte";
-    if (!setfield(request, field, text))
-      return label + ": " + shown(text) + " " + std::string(strictnumberproblem(text));
+    const std::string_view problem = fieldrefusal(field, text);
+    if (!problem.empty()) return label + ": " + shown(text) + " " + std::string(problem);
+    setfield(request, field, text);
   }
   return request;
 }

@@ -52,11 +52,10 @@ int runfieldscommand(int argc, char** argv) {
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
   } catch (const CLI::CallForVersion&) {
     return printversion();
   } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0) return app.exit(error);  // --help
     saytostderr(std::string("marivolt fields: ") + error.what() +
                 "\nmarivolt fields: see 'marivolt fields --help' for the options\n");
     return 2;

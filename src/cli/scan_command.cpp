@@ -18,7 +18,6 @@
 #include "cli/output_file.hpp"
 #include "cli/version.hpp"
 #include "console/console.hpp"
-#include "io/strict_number.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
@@ -108,10 +107,10 @@ struct ScanOptions {
   }
 };
 
-CLI::Validator numbervalidator() {
+CLI::Validator numbervalidator(const Field& field) {
   return CLI::Validator(
-      [](std::string& text) -> std::string {
-        const std::string_view problem = strictnumberproblem(text);
+      [&field](std::string& text) -> std::string {
+        const std::string_view problem = fieldrefusal(field, text);
         if (problem.empty()) return {};
         return text + " " + std::string(problem);
       },
@@ -150,7 +149,7 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
       CLI::Option* option = app.add_option(optionname(f), o.field[i], optionhelp(f))
                                 ->type_name(std::string(f.metavar))
                                 ->group(title);
-      if (f.number != nullptr) option->check(numbervalidator());
+      if (f.number != nullptr) option->check(numbervalidator(f));
     }
   }
 

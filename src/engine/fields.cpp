@@ -235,8 +235,12 @@ constexpr GroupInfo kGroups[] = {
     {G::chemistry, "chemistry", "Chemistry", "a preset, or all of {x} {y} {cno}; default clayton"},
     {G::errors, "errors", "Errors", "one sigma, 0 for exact; {samples} and {seed} are not catalogue columns"},
 };
-constexpr std::array<FieldGroup, 5> kGroupOrder = {G::distance, G::star, G::temperature,
-                                                   G::chemistry, G::errors};
+// The groups in the order of kGroups.
+constexpr auto kGroupOrder = [] {
+  std::array<FieldGroup, std::size(kGroups)> order{};
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = kGroups[i].group;
+  return order;
+}();
 
 const GroupInfo& info(FieldGroup group) {
   for (const GroupInfo& g : kGroups)
@@ -314,6 +318,12 @@ bool setfield(StarRequest& request, const Field& field, std::string_view text) {
   }
   request.*field.text = std::string(text);
   return true;
+}
+
+std::string_view fieldrefusal(const Field& field, std::string_view text) {
+  if (field.number != nullptr) return strictnumberproblem(text);
+  if (text.find('\0') != std::string_view::npos) return "contains a NUL byte";
+  return {};
 }
 
 bool hasfield(const StarRequest& request, const Field& field) {

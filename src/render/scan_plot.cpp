@@ -227,76 +227,71 @@ std::string unplottable(svg::Document& doc, const ScanResult& r, int undefinedst
   return doc.str();
 }
 
-}  // namespace
+// The steps that have a point to draw, nearest last, and how many are undefined.
+struct PlottedSteps {
+  std::vector<const Step*> steps;  // by distance, nearest first
+  int undefined = 0;
+};
 
-std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
-  const Star& star = r.star;
-  svg::Document doc(kScanPlotWidth, kScanPlotHeight,
-                    "Depth scan of " + describestar(star) + ": Lnuc/Lobserved against distance");
-  drawtitle(doc, r);
-
-  std::vector<const Step*> steps;
-  int undefinedsteps = 0;
+PlottedSteps plottedsteps(const ScanResult& r) {
+  PlottedSteps p;
   for (const Step& s : r.steps) {
     if (plottable(s))
-      steps.push_back(&s);
+      p.steps.push_back(&s);
     else if (s.status != StepStatus::luminositylimit)
-      ++undefinedsteps;
+      ++p.undefined;
   }
-  if (steps.empty()) return unplottable(doc, r, undefinedsteps);
-  std::sort(steps.begin(), steps.end(),
+  std::sort(p.steps.begin(), p.steps.end(),
             [](const Step* a, const Step* b) { return a->distance < b->distance; });
+  return p;
+}
 
+// The frame over the steps' distances and ratios.
+svg::Frame scanframe(const std::vector<const Step*>& steps) {
   std::vector<double> ratios;
   for (const Step* s : steps) ratios.push_back(s->ratio);
-  const double dlo = steps.front()->distance, dhi = steps.back()->distance;
-  const double stepsize = steps.size() > 1 ? (dhi - dlo) / (steps.size() - 1) : 0.0;
-
   svg::Frame f;
   f.left = kLeft, f.top = kTop, f.right = kRight, f.bottom = kBottom;
-  f.x = distanceaxis(dlo, dhi);
+  f.x = distanceaxis(steps.front()->distance, steps.back()->distance);
   f.y = ratioaxis(ratios);
   f.xtitle = distancetitle(f.x);
   f.ytitle = f.y.log ? "Lnuc / Lobserved (log scale)" : "Lnuc / Lobserved";
-  svg::drawframe(doc, f);
-  const svg::Axis& x = f.x;
-  const svg::Axis& y = f.y;
-  // A value's height, held to the frame's edges (a ratio of 0 on a log axis sits on the floor).
-  const auto ypos = [&](double v) {
-    if (y.log && !(v > 0)) return kBottom;
-    return std::clamp(y.map(v), kTop, kBottom);
-  };
+  return f;
+}
 
-  std::vector<std::string> notes;
+// A ratio's height, held to the frame's edges (a ratio of 0 on a log axis sits on the floor).
+double ratioheight(const svg::Axis& y, double v) {
+  if (y.log && !(v > 0)) return kBottom;
+  return std::clamp(y.map(v), kTop, kBottom);
+}
+
+TextStyle labelstyle() {
   TextStyle label;
   label.size = 12;
+  return label;
+}
 
-  // The nominal distance: dotted, labelled along the top.
-  const double nx = x.map(star.lightyears);
-  if (x.contains(star.lightyears)) {
-    doc.line(nx, kTop, nx, kBottom, {"#666666", 1.2, "none", "2 4", 1.0});
-    TextStyle t = label;
-    t.fill = "#555555";
-    const std::string text =
-        "nominal " + svg::formatvalue(star.lightyears, distancedigits(star.lightyears, stepsize)) +
-        " ly";
-    t.anchor = nx + svg::textwidth(text, t.size) + 6 > kRight ? Anchor::end : Anchor::start;
-    doc.text(t.anchor == Anchor::end ? nx - 4 : nx + 4, kTop + 14, text, t);
-  }
+// The nominal distance: dotted, labelled along the top.
+void drawnominal(svg::Document& doc, const svg::Axis& x, double lightyears, double stepsize) {
+  if (!x.contains(lightyears)) return;
+  const double nx = x.map(lightyears);
+  doc.line(nx, kTop, nx, kBottom, {"#666666", 1.2, "none", "2 4", 1.0});
+  TextStyle t = labelstyle();
+  t.fill = "#555555";
+  const std::string text =
+      "nominal " + svg::formatvalue(lightyears, distancedigits(lightyears, stepsize)) + " ly";
+  t.anchor = nx + svg::textwidth(text, t.size) + 6 > kRight ? Anchor::end : Anchor::start;
+  doc.text(t.anchor == Anchor::end ? nx - 4 : nx + 4, kTop + 14, text, t);
+}
 
-  std::vector<svg::Point> marks;
-  for (const Step* s : steps) marks.push_back({x.map(s->distance), ypos(s->ratio)});
-  // -1 or 1 when the ZAMS distance lies beyond the left or right edge, where its arrow goes.
-  int zamsedge = 0;
-  if (zams.distance && std::isfinite(*zams.distance) && !x.contains(*zams.distance))
-    zamsedge = *zams.distance < x.lo ? -1 : 1;
-
-  // The line ratio = 1, labelled at an end clear of the steps and of the ZAMS arrow; or where
-  // it lies when the axis leaves it out.
+// The line ratio = 1, labelled at an end clear of the steps and of the ZAMS arrow (at edge -1
+// or 1, or 0 for none); or where it lies when the axis leaves it out.
+void drawunityline(svg::Document& doc, const svg::Axis& y, const std::vector<svg::Point>& marks,
+                   int zamsedge) {
   if (y.contains(1.0)) {
     const double oy = y.map(1.0);
     doc.line(kLeft, oy, kRight, oy, {"#333333", 1.5, "none", "", 1.0});
-    TextStyle t = label;
+    TextStyle t = labelstyle();
     t.fill = "#333333";
     const std::string text = "ratio = 1: Lnuc = Lobserved";
     const double w = svg::textwidth(text, t.size);
@@ -317,98 +312,152 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
     const bool above = 1.0 > y.hi;
     const double ay = above ? kTop + 4 : kBottom - 4;
     doc.arrow(kRight - 20, above ? ay + 26 : ay - 26, kRight - 20, ay, "#333333", 1.5);
-    TextStyle t = label;
+    TextStyle t = labelstyle();
     t.anchor = Anchor::end;
     doc.text(kRight - 30, above ? ay + 16 : ay - 8,
              std::string("ratio = 1 lies ") + (above ? "above" : "below") + " this range", t);
   }
+}
 
-  // The curve through the steps, then the steps themselves.
+// What the drawn steps hold, for the legend and the notes.
+struct DrawnSteps {
+  bool pos = false, neg = false, whitedwarf = false, reddwarf = false, redgiant = false;
+  int zeros = 0;  // ratios of 0 on a log axis, drawn on the floor
+};
+
+// The curve through the steps, then the steps themselves with their classification marks.
+DrawnSteps drawsteps(svg::Document& doc, const svg::Frame& f, const std::vector<const Step*>& steps,
+                     const std::vector<svg::Point>& marks) {
+  DrawnSteps drawn;
   doc.beginclip(kLeft, kTop, kRight - kLeft, kBottom - kTop);
   doc.polyline(marks, {"#8a8a8a", 1.2, "none", "", 1.0});
-  bool anypos = false, anyneg = false, anywd = false, anyrd = false, anyrg = false;
-  bool zamsmark = false;
-  int zeros = 0;
   for (const Step* s : steps) {
-    const double px = x.map(s->distance), py = ypos(s->ratio);
-    if (y.log && !(s->ratio > 0)) ++zeros;
+    const double px = f.x.map(s->distance), py = ratioheight(f.y, s->ratio);
+    if (f.y.log && !(s->ratio > 0)) ++drawn.zeros;
     if (s->flags.whitedwarf())
       doc.marker(Marker::ring, px, py, 9.5, {kWhiteDwarfColour, 1.4, "none", "", 1.0}),
-          anywd = true;
+          drawn.whitedwarf = true;
     if (s->flags.isreddwarf())
-      doc.rect(px - 9, py - 9, 18, 18, {kRedDwarfColour, 1.6, "none", "", 1.0}), anyrd = true;
+      doc.rect(px - 9, py - 9, 18, 18, {kRedDwarfColour, 1.6, "none", "", 1.0}),
+          drawn.reddwarf = true;
     if (s->flags.isredgiant())
       doc.marker(Marker::diamond, px, py, 10, {kRedGiantColour, 1.6, "none", "", 1.0}),
-          anyrg = true;
+          drawn.redgiant = true;
     if (s->posage())
-      doc.marker(kPosMarker, px, py, 4.5, {"#ffffff", 0.8, kPosColour, "", 1.0}), anypos = true;
+      doc.marker(kPosMarker, px, py, 4.5, {"#ffffff", 0.8, kPosColour, "", 1.0}), drawn.pos = true;
     else
-      doc.marker(kNegMarker, px, py, 4.5, {"#ffffff", 0.8, kNegColour, "", 1.0}), anyneg = true;
+      doc.marker(kNegMarker, px, py, 4.5, {"#ffffff", 0.8, kNegColour, "", 1.0}), drawn.neg = true;
   }
   doc.endclip();
-  if (zeros > 0)
-    notes.push_back(std::to_string(zeros) + " step(s) with Lnuc = 0 drawn on the lower edge.");
-  if (undefinedsteps > 0)
-    notes.push_back(std::to_string(undefinedsteps) +
-                    " step(s) not drawn: a model value is not finite.");
+  return drawn;
+}
 
-  // The ZAMS distance: a line with its value inside the range, an arrow at the edge outside it.
-  if (zams.distance && std::isfinite(*zams.distance)) {
-    const double d = *zams.distance;
-    // Inside the range told apart from its neighbouring steps; outside it three digits say
-    // how far off it is.
-    const std::string value =
-        svg::formatvalue(d, x.contains(d) ? distancedigits(d, stepsize) : 3) + " ly";
-    const std::string jump = zams.kind == ZamsKind::jump ? " (the ratio jumps across 1)" : "";
-    TextStyle t = label;
-    t.fill = kZamsColour;
-    t.bold = true;
-    const double ay = y.contains(1.0) ? y.map(1.0) : (kTop + kBottom) / 2;
-    if (x.contains(d)) {
-      const double zx = x.map(d);
-      doc.line(zx, kTop, zx, kBottom, {kZamsColour, 1.6, "none", "6 3", 1.0});
-      if (y.contains(1.0)) {
-        doc.marker(Marker::diamond, zx, ay, 5, {"#ffffff", 1.0, kZamsColour, "", 1.0});
-        zamsmark = true;
-      }
-      const std::string text = "ZAMS " + value + jump;
-      const bool right = zx + svg::textwidth(text, t.size) + 8 <= kRight;
-      t.anchor = right ? Anchor::start : Anchor::end;
-      doc.text(right ? zx + 5 : zx - 5, kBottom - 8, text, t);
-    } else {
-      const bool nearer = d < x.lo;
-      const double edge = nearer ? kLeft + 3 : kRight - 3;
-      const double from = nearer ? kLeft + 48 : kRight - 48;
-      const double arrowy = std::clamp(ay, kTop + 30, kBottom - 30);
-      doc.arrow(from, arrowy, edge, arrowy, kZamsColour, 2.0);
-      const std::string text = "ZAMS at " + value + jump;
-      t.anchor = nearer ? Anchor::start : Anchor::end;
-      // Below the arrow in the upper half of the frame, above it in the lower half.
-      const double baseline = arrowy < (kTop + kBottom) / 2 ? arrowy + 20 : arrowy - 10;
-      doc.text(nearer ? kLeft + 6 : kRight - 6, baseline, text, t);
+// -1 or 1 when the ZAMS distance lies beyond the left or right edge, where its arrow goes.
+int zamsedgeof(const svg::Axis& x, const Zams& zams) {
+  if (zams.distance && std::isfinite(*zams.distance) && !x.contains(*zams.distance))
+    return *zams.distance < x.lo ? -1 : 1;
+  return 0;
+}
+
+// The ZAMS distance: a line with its value inside the range, an arrow at the edge outside it.
+// True when its marker sits on the line ratio = 1 (and so goes in the legend).
+bool drawzams(svg::Document& doc, const svg::Frame& f, const Zams& zams, double stepsize) {
+  if (!zams.distance || !std::isfinite(*zams.distance)) return false;
+  const svg::Axis& x = f.x;
+  const svg::Axis& y = f.y;
+  const double d = *zams.distance;
+  // Inside the range told apart from its neighbouring steps; outside it three digits say
+  // how far off it is.
+  const std::string value =
+      svg::formatvalue(d, x.contains(d) ? distancedigits(d, stepsize) : 3) + " ly";
+  const std::string jump = zams.kind == ZamsKind::jump ? " (the ratio jumps across 1)" : "";
+  TextStyle t = labelstyle();
+  t.fill = kZamsColour;
+  t.bold = true;
+  const double ay = y.contains(1.0) ? y.map(1.0) : (kTop + kBottom) / 2;
+  bool marked = false;
+  if (x.contains(d)) {
+    const double zx = x.map(d);
+    doc.line(zx, kTop, zx, kBottom, {kZamsColour, 1.6, "none", "6 3", 1.0});
+    if (y.contains(1.0)) {
+      doc.marker(Marker::diamond, zx, ay, 5, {"#ffffff", 1.0, kZamsColour, "", 1.0});
+      marked = true;
     }
+    const std::string text = "ZAMS " + value + jump;
+    const bool right = zx + svg::textwidth(text, t.size) + 8 <= kRight;
+    t.anchor = right ? Anchor::start : Anchor::end;
+    doc.text(right ? zx + 5 : zx - 5, kBottom - 8, text, t);
+  } else {
+    const bool nearer = d < x.lo;
+    const double edge = nearer ? kLeft + 3 : kRight - 3;
+    const double from = nearer ? kLeft + 48 : kRight - 48;
+    const double arrowy = std::clamp(ay, kTop + 30, kBottom - 30);
+    doc.arrow(from, arrowy, edge, arrowy, kZamsColour, 2.0);
+    const std::string text = "ZAMS at " + value + jump;
+    t.anchor = nearer ? Anchor::start : Anchor::end;
+    // Below the arrow in the upper half of the frame, above it in the lower half.
+    const double baseline = arrowy < (kTop + kBottom) / 2 ? arrowy + 20 : arrowy - 10;
+    doc.text(nearer ? kLeft + 6 : kRight - 6, baseline, text, t);
   }
-  // The engine's own line on the ZAMS distance, as the table and the JSON give it.
-  notes.insert(notes.begin(), zamsnote(zams));
+  return marked;
+}
 
-  // The legend names what is drawn.
+// The legend names what is drawn.
+std::vector<LegendItem> legendof(const DrawnSteps& drawn, bool zamsmark) {
   std::vector<LegendItem> legend;
-  if (anypos)
+  if (drawn.pos)
     legend.push_back(
         {kPosMarker, {"#ffffff", 0.8, kPosColour, "", 1.0}, 4.5, "PosAge (ratio \u2265 1)"});
-  if (anyneg)
+  if (drawn.neg)
     legend.push_back(
         {kNegMarker, {"#ffffff", 0.8, kNegColour, "", 1.0}, 4.5, "NegAge (ratio < 1)"});
-  if (anywd)
+  if (drawn.whitedwarf)
     legend.push_back({Marker::ring, {kWhiteDwarfColour, 1.4, "none", "", 1.0}, 7, "white dwarf"});
-  if (anyrd)
+  if (drawn.reddwarf)
     legend.push_back({Marker::square, {kRedDwarfColour, 1.6, "none", "", 1.0}, 7, "red dwarf"});
-  if (anyrg)
+  if (drawn.redgiant)
     legend.push_back({Marker::diamond, {kRedGiantColour, 1.6, "none", "", 1.0}, 7, "red giant"});
   if (zamsmark)
     legend.push_back({Marker::diamond, {"#ffffff", 1.0, kZamsColour, "", 1.0}, 5, "ZAMS distance"});
-  drawlegend(doc, legend, kLegendY);
-  drawnotes(doc, notes);
+  return legend;
+}
+
+// The lines under the legend: the engine's own line on the ZAMS distance, as the table and the
+// JSON give it, then what is not drawn as it is.
+std::vector<std::string> notesof(const Zams& zams, const DrawnSteps& drawn, int undefinedsteps) {
+  std::vector<std::string> notes{zamsnote(zams)};
+  if (drawn.zeros > 0)
+    notes.push_back(std::to_string(drawn.zeros) +
+                    " step(s) with Lnuc = 0 drawn on the lower edge.");
+  if (undefinedsteps > 0)
+    notes.push_back(std::to_string(undefinedsteps) +
+                    " step(s) not drawn: a model value is not finite.");
+  return notes;
+}
+
+}  // namespace
+
+std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
+  const Star& star = r.star;
+  svg::Document doc(kScanPlotWidth, kScanPlotHeight,
+                    "Depth scan of " + describestar(star) + ": Lnuc/Lobserved against distance");
+  drawtitle(doc, r);
+  const PlottedSteps plotted = plottedsteps(r);
+  if (plotted.steps.empty()) return unplottable(doc, r, plotted.undefined);
+  const std::vector<const Step*>& steps = plotted.steps;
+  const double dlo = steps.front()->distance, dhi = steps.back()->distance;
+  const double stepsize = steps.size() > 1 ? (dhi - dlo) / (steps.size() - 1) : 0.0;
+
+  const svg::Frame f = scanframe(steps);
+  svg::drawframe(doc, f);
+  drawnominal(doc, f.x, star.lightyears, stepsize);
+  std::vector<svg::Point> marks;
+  for (const Step* s : steps) marks.push_back({f.x.map(s->distance), ratioheight(f.y, s->ratio)});
+  drawunityline(doc, f.y, marks, zamsedgeof(f.x, zams));
+  const DrawnSteps drawn = drawsteps(doc, f, steps, marks);
+  const bool zamsmark = drawzams(doc, f, zams, stepsize);
+  drawlegend(doc, legendof(drawn, zamsmark), kLegendY);
+  drawnotes(doc, notesof(zams, drawn, plotted.undefined));
   return doc.str();
 }
 

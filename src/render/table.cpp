@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/format.hpp"
+#include "reference/constants.hpp"
 #include "render/columns.hpp"
 
 namespace marivolt {
@@ -33,7 +34,8 @@ void heading(std::string& out, const Star& star) {
                            luminosityclassname(star.classification);
   out += star.name + "\n";
   out += format("  distance   %s ly = %s pc, scanned +-%s %% in %d steps\n",
-                number(star.lightyears).c_str(), number(star.lightyears / 3.26).c_str(),
+                number(star.lightyears).c_str(),
+                number(star.lightyears / constants::lightyearsperparsec).c_str(),
                 number(star.percent).c_str(), kScanSteps);
   if (star.equiv)
     out += format("  star       Teff %s K (type %s, its dwarf equivalent)\n",

@@ -206,6 +206,7 @@ def test_catalogue_as_a_user(server, browser):
     failed = [line for line in expected.decode().split("\n")[1:] if line and ",ok," not in line]
     errors = browser.find_elements(By.CSS_SELECTOR, "table.row-errors tbody tr")
     assert len(errors) == len(failed)
+    browser.execute_script("document.getElementById('catalogue-part').scrollIntoView()")
     shot(browser, "06-catalogue")
     link = browser.find_element(By.CSS_SELECTOR, "#job-result a.download[data-format=csv]")
     link.click()
