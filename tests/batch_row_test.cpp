@@ -27,7 +27,7 @@ std::size_t at(const BatchLayout& layout, const std::string& column) {
   return 0;
 }
 
-bool same(const BatchValue& value, const Cell& cell) {
+bool same(const Cell& value, const Cell& cell) {
   if (std::holds_alternative<std::monostate>(cell))
     return std::holds_alternative<std::monostate>(value);
   if (const auto* d = std::get_if<double>(&cell)) {
@@ -215,7 +215,7 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
       EXPECT_TRUE(std::holds_alternative<std::monostate>(row.values[at(layout, "distance_ly")]));
       EXPECT_TRUE(std::holds_alternative<std::monostate>(row.values[at(layout, "mass_msun")]));
     }
-    const BatchValue& posage = row.values[at(layout, "posage_steps")];
+    const Cell& posage = row.values[at(layout, "posage_steps")];
     if (status == RowStatus::ok) {
       std::int64_t n = 0;
       for (const Step& s : result.steps) n += s.posage();
@@ -223,7 +223,7 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
     } else {
       EXPECT_TRUE(std::holds_alternative<std::monostate>(posage));
     }
-    const BatchValue& zd = row.values[at(layout, "zams_distance_ly")];
+    const Cell& zd = row.values[at(layout, "zams_distance_ly")];
     if (zams.distance) {
       EXPECT_EQ(std::get<double>(zd), *zams.distance);
     } else {

@@ -46,6 +46,7 @@ py::object fieldobject(const Cell& cell) {
   if (const auto* d = std::get_if<double>(&cell)) return py::float_(*d);
   if (const auto* b = std::get_if<bool>(&cell)) return py::bool_(*b);
   if (const auto* s = std::get_if<std::string>(&cell)) return py::str(*s);
+  if (const auto* k = std::get_if<std::int64_t>(&cell)) return py::int_(*k);
   return py::none();
 }
 

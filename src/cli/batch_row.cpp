@@ -57,13 +57,6 @@ Cell pick(const Fields& fields, std::string_view name) {
   return {};
 }
 
-BatchValue tovalue(const Cell& cell) {
-  if (const auto* d = std::get_if<double>(&cell)) return *d;
-  if (const auto* b = std::get_if<bool>(&cell)) return *b;
-  if (const auto* s = std::get_if<std::string>(&cell)) return *s;
-  return std::monostate{};
-}
-
 }  // namespace
 
 std::string batchshownvalue(std::string_view value) {
@@ -280,7 +273,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   const Star& star = built->star;
   const Fields starf = starfields(star);
   for (std::size_t i = 0; i < kStarColumns.size(); ++i)
-    row.values[n + kStarAt + i] = tovalue(pick(starf, kStarColumns[i]));
+    row.values[n + kStarAt + i] = pick(starf, kStarColumns[i]);
 
   const ScanResult result = scan(star);
   row.status = result.end == ScanEnd::luminositylimit ? RowStatus::luminositylimit
@@ -291,7 +284,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
     const Fields stepf = stepfields(result.steps[kNominal]);
     const std::vector<std::string_view> names = stepvaluecolumns();
     for (std::size_t i = 0; i < names.size(); ++i)
-      row.values[n + kStepAt + i] = tovalue(pick(stepf, names[i]));
+      row.values[n + kStepAt + i] = pick(stepf, names[i]);
   }
   if (row.status == RowStatus::ok) {
     std::int64_t posage = 0;
@@ -321,7 +314,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   return finish();
 }
 
-std::vector<std::pair<std::string, BatchValue>> computebatchrow(
+std::vector<std::pair<std::string, Cell>> computebatchrow(
     const std::vector<std::pair<std::string, std::string>>& cells, long line) {
   std::vector<std::string> header, values;
   for (const auto& [name, value] : cells) {
@@ -330,7 +323,7 @@ std::vector<std::pair<std::string, BatchValue>> computebatchrow(
   }
   const BatchLayout layout = batchlayout(header);
   BatchRow row = computebatchrow(layout, values, line);
-  std::vector<std::pair<std::string, BatchValue>> out;
+  std::vector<std::pair<std::string, Cell>> out;
   out.reserve(layout.columns.size());
   for (std::size_t i = 0; i < layout.columns.size(); ++i)
     out.emplace_back(layout.columns[i], std::move(row.values[i]));

@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "render/columns.hpp"
 
 namespace marivolt {
 
@@ -65,14 +66,11 @@ enum class RowStatus { ok, luminositylimit, modelundefined, error };
 const char* rowstatusname(
     RowStatus status);  // "ok", "luminosity_limit", "model_undefined", "error"
 
-// Empty (undefined), a number, a flag, a text or a count.
-using BatchValue = std::variant<std::monostate, double, bool, std::string, std::int64_t>;
-
 struct BatchRow {
   long line = 0;
   RowStatus status = RowStatus::error;
   std::string error;
-  std::vector<BatchValue> values;  // one per BatchLayout::columns
+  std::vector<Cell> values;  // one per BatchLayout::columns
 };
 
 // The input cells as the output repeats them: the row's cells cut or padded to the header's
@@ -89,7 +87,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
 
 // The same for one row given as (column, value) pairs, the header being their names; a header
 // that is not a catalogue's throws NotACatalogue. Returns the output columns with the values.
-std::vector<std::pair<std::string, BatchValue>> computebatchrow(
+std::vector<std::pair<std::string, Cell>> computebatchrow(
     const std::vector<std::pair<std::string, std::string>>& cells, long line);
 
 }  // namespace marivolt

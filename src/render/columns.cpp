@@ -93,6 +93,7 @@ std::string celltext(const Cell& cell) {
   if (const auto* d = std::get_if<double>(&cell)) return shortest(*d);
   if (const auto* b = std::get_if<bool>(&cell)) return *b ? "true" : "false";
   if (const auto* s = std::get_if<std::string>(&cell)) return *s;
+  if (const auto* k = std::get_if<std::int64_t>(&cell)) return std::to_string(*k);
   return {};
 }
 

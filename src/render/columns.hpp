@@ -4,6 +4,7 @@
 // null (JSON); numbers are written shortest round-trip by the writers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,8 +15,8 @@
 
 namespace marivolt {
 
-// Empty (undefined), a number, a flag or a text.
-using Cell = std::variant<std::monostate, double, bool, std::string>;
+// Empty (undefined), a number, a flag, a text or a count.
+using Cell = std::variant<std::monostate, double, bool, std::string, std::int64_t>;
 using Fields = std::vector<std::pair<std::string_view, Cell>>;
 
 // step, distance_ly, luminosity_lsun, mass_msun, radius_rsun, central_temperature_k,
@@ -33,7 +34,8 @@ Fields starfields(const Star& star);
 // The polytrope index of a structure code: 3, 1.5, 3.5.
 double polytropeindex(int structure);
 
-// Text of a cell for CSV: "" for empty, shortest() for numbers, "true"/"false" for flags.
+// Text of a cell for CSV: "" for empty, shortest() for numbers, "true"/"false" for flags,
+// decimal digits for counts.
 std::string celltext(const Cell& cell);
 
 }  // namespace marivolt

@@ -24,6 +24,8 @@ nlohmann::ordered_json jsonobject(const Fields& fields) {
       value = *b;
     } else if (const auto* s = std::get_if<std::string>(&cell)) {
       value = *s;
+    } else if (const auto* k = std::get_if<std::int64_t>(&cell)) {
+      value = *k;
     }  // an empty cell stays null
   }
   return object;
