@@ -1,4 +1,4 @@
-// The ZAMS search against the search it replaced (engine/zams_reference): on a table of stars
+// The ZAMS search against the search it replaced (literal/zams): on a table of stars
 // that reach every outcome and on a few hundred generated ones, the same kind and side and
 // the same crossing to 1e-8 of its distance, with a final bracket across which Lnuc/Lobserved
 // - 1 changes sign and that is 1e-9 of its distance wide (or adjacent doubles).
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../bench/generated_catalogue.hpp"
-#include "engine/zams_reference.hpp"
+#include "literal/zams.hpp"
 #include "marivolt/marivolt.hpp"
 
 namespace marivolt {
@@ -23,7 +23,7 @@ struct Tally {
 // The search's answer for `result` holds to the reference's.
 void expectlikereference(const ScanResult& result, Tally& tally) {
   const Zams z = findzams(result);
-  const Zams r = findzamsreference(result);
+  const Zams r = literal::findzams(result);
   ++tally.rows;
   tally.evaluations += z.evaluations;
   tally.referenceevaluations += r.evaluations;

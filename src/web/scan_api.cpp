@@ -5,7 +5,6 @@
 
 #include "cli/batch_row.hpp"
 #include "marivolt/fields.hpp"
-#include "io/strict_number.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/uncertainty.hpp"
 
@@ -117,10 +116,10 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields) {
     }
     // An empty value is a field left blank: its default, as in a catalogue.
     if (text.empty()) continue;
-    if (text.find('\0') != std::string::npos)
-      return apierror(FieldError{name, batchshownvalue(text), "contains a NUL byte"});
-    if (!setfield(request, *field, text))
-      return apierror(FieldError{name, batchshownvalue(text), std::string(strictnumberproblem(text))});
+    const std::string_view problem = fieldrefusal(*field, text);
+    if (!problem.empty())
+      return apierror(FieldError{name, batchshownvalue(text), std::string(problem)});
+    setfield(request, *field, text);
     if (field->number != nullptr) typed.emplace_back(name, text);
   }
   const Result<BuiltStar> built = buildstar(request);

@@ -3,7 +3,7 @@
 // up to 1000 times nearer and farther, each bracket narrowed by TOMS 748 until it is 1e-12 of
 // its distance wide (or its ends are adjacent doubles). Outside the range both sides are
 // searched to the end and the crossing nearest the nominal distance is taken.
-#include "engine/zams_reference.hpp"
+#include "literal/zams.hpp"
 
 #include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace marivolt {
+namespace marivolt::literal {
 
 namespace {
 
@@ -145,7 +145,7 @@ Outward searchoutward(Search& search, double from, Probe start, double factor, d
 
 }  // namespace
 
-Zams findzamsreference(const ScanResult& result) {
+Zams findzams(const ScanResult& result) {
   Zams z;
   const Star& star = result.star;
   const std::vector<Step>& steps = result.steps;
@@ -209,4 +209,4 @@ Zams findzamsreference(const ScanResult& result) {
   return z;
 }
 
-}  // namespace marivolt
+}  // namespace marivolt::literal
