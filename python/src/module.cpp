@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "batch_table.hpp"
+#include "catalogue_file.hpp"
 #include "cli/batch_row.hpp"
 #include "cli/error_options.hpp"
 #include "marivolt/uncertainty.hpp"
 #include "render/uncertainty_output.hpp"
+#include "cli/version.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
 #include "render/columns.hpp"
 #include "render/field_table.hpp"
+#include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
 #include "star_arguments.hpp"
 #include "step_arrays.hpp"
@@ -220,7 +223,8 @@ PYBIND11_MODULE(_core, m) {
       .def(
           "__eq__",
           [](const PyStar& a, py::handle other) -> py::object {
-            if (!py::isinstance<PyStar>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            if (!py::isinstance<PyStar>(other))
+              return py::reinterpret_borrow<py::object>(Py_NotImplemented);
             return py::bool_(starkey(a).equal(starkey(other.cast<const PyStar&>())));
           },
           py::is_operator())
@@ -247,6 +251,7 @@ PYBIND11_MODULE(_core, m) {
              return py::float_(s.result.steps.back().model.lratio);
            })
       .def("report", [](const PyScan& s) { return scanreporttext(s.result); })
+      .def("svg", [](const PyScan& s) { return scanplotsvg(s.result, s.zams); })
       // Pickled as its star, scanned again where it arrives.
       .def("__reduce__", [](const PyScan& s) {
         return py::make_tuple(py::module_::import("marivolt").attr("_scan_result"),
@@ -273,6 +278,8 @@ PYBIND11_MODULE(_core, m) {
       py::arg("samples") = py::none(), py::arg("seed") = py::none(),
       py::arg("quantiles") = py::none());
   m.def("fields_json", [] { return fieldsjsontext(); });
+  m.attr("__version__") = programversion();
+  m.def("read_catalogue", &readcatalogue, py::arg("path"));
   m.def("keyword_signature", &keywordsignature);
   m.def("keyword_parameters", &keywordparameters);
   m.def("step_columns",
