@@ -54,7 +54,7 @@ TEST(Completion, BashCompletesCommandsOptionsValuesAndFiles) {
       {{"marivolt", "scan", "--cl"}, "--class"},
       {{"marivolt", "scan", "--class", ""}, "I II III IV V ZAMS VI VII"},
       {{"marivolt", "scan", "--chemistry", "s"}, "schwarzschild"},
-      {{"marivolt", "scan", "--parallax-"}, "--parallax-mas"},
+      {{"marivolt", "scan", "--parallax-m"}, "--parallax-mas --parallax-mas-error"},
       {{"marivolt", "scan", "-f", "j"}, "json"},
       {{"marivolt", "scan", "--plot", "st"}, "stars.csv"},
       {{"marivolt", "scan", "--vmag", ""}, ""},  // a number: nothing to offer

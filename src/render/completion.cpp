@@ -26,6 +26,8 @@ std::vector<Completed> scanoptions() {
   options.push_back({"-o --output", "@file"});
   options.push_back({"--report", "@file"});
   options.push_back({"--plot", "@file"});
+  options.push_back({"--uncertainty", "@file"});
+  options.push_back({"--draws", "@file"});
   return options;
 }
 
@@ -33,7 +35,9 @@ std::vector<Completed> batchoptions() {
   return {{"-h --help", ""},        {"-V --version", ""},
           {"-o --output", "@file"}, {"-f --format", "csv json"},
           {"--plot", "@file"},      {"-j --jobs", "@value"},
-          {"--resume", ""},         {"--quiet", ""}};
+          {"--resume", ""},         {"--quiet", ""},
+          {"--samples", "@value"},  {"--seed", "@value"},
+          {"--quantiles", "@value"}};
 }
 
 // One command's function: the word before the cursor decides what completes.
