@@ -23,7 +23,7 @@ marivolt::Star sirius(double structure, double range) {
 void BM_EngineScan(benchmark::State& state) {
   const double structures[] = {3, 1.5, 3.5};
   const marivolt::Star star = sirius(structures[state.range(0)], 5);
-  for (auto _ : state) benchmark::DoNotOptimize(marivolt::scan(star).steps.back().ratio);
+  for (auto _ : state) benchmark::DoNotOptimize(marivolt::scan(star).steps.back().nuclear_ratio);
 }
 BENCHMARK(BM_EngineScan)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

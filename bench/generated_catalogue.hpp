@@ -173,7 +173,7 @@ inline std::vector<BenchStar> generatedstars(int rows, std::uint64_t seed = kCat
   for (const StarRequest& q : cataloguerequests(generatedcatalogue(rows, seed))) {
     const Result<BuiltStar> built = buildstar(q);
     if (!built) continue;
-    stars.push_back({built->star, built->star.lightyears * n.loguniform(0.5, 2.0)});
+    stars.push_back({built->star, built->star.distance_ly * n.loguniform(0.5, 2.0)});
   }
   return stars;
 }

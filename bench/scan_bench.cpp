@@ -40,7 +40,7 @@ BENCHMARK(BM_DepthScan)->ArgName("starform")->Arg(0)->Arg(1)->Arg(2)->Unit(bench
 // The engine's own scan (fast forms), no text.
 void BM_EngineScanState(benchmark::State& state) {
   const Star star = sunlike(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(scan(star).steps.back().ratio);
+  for (auto _ : state) benchmark::DoNotOptimize(scan(star).steps.back().nuclear_ratio);
 }
 BENCHMARK(BM_EngineScanState)
     ->ArgName("starform")
@@ -58,8 +58,8 @@ bool literalagrees(const Star& star) {
   for (std::size_t i = 0; i < engine.steps.size(); ++i) {
     const Step& a = engine.steps[i];
     const Step& b = literal.steps[i];
-    if (a.ratio != b.ratio || a.core.starage != b.core.starage ||
-        a.core.corelifetime != b.core.corelifetime)
+    if (a.nuclear_ratio != b.nuclear_ratio || a.core.age_yr != b.core.age_yr ||
+        a.core.core_lifetime_yr != b.core.core_lifetime_yr)
       return false;
   }
   return true;
@@ -71,7 +71,8 @@ void scannumbers(benchmark::State& state, const Kernels& kernels) {
     state.SkipWithError("the literal forms' scan differs from the engine's");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(scanwith(star, {}, kernels).steps.back().ratio);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(scanwith(star, {}, kernels).steps.back().nuclear_ratio);
 }
 void BM_ScanNumbersFast(benchmark::State& state) {
   scannumbers(state, kEngineKernels);
@@ -100,7 +101,7 @@ void scannumbersrandom(benchmark::State& state, const Kernels& kernels) {
   for (auto _ : state) {
     const Star& star = stars[i].star;
     i = i + 1 == stars.size() ? 0 : i + 1;
-    benchmark::DoNotOptimize(scanwith(star, {}, kernels).steps.back().ratio);
+    benchmark::DoNotOptimize(scanwith(star, {}, kernels).steps.back().nuclear_ratio);
   }
 }
 void BM_ScanNumbersRandomFast(benchmark::State& state) {

@@ -5,8 +5,8 @@
 // latency and the server's peak resident memory. 20 s per client count
 // (MARIVOLT_SERVE_BENCH_SECONDS changes it).
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
@@ -32,7 +32,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* kQuery = "/api/scan?ly=8.7&vmag=-1.42&type=A1&class=V&chemistry=schwarzschild&format=json";
+const char* kQuery =
+    "/api/scan?ly=8.7&vmag=-1.42&type=A1&class=V&chemistry=schwarzschild&format=json";
 
 marivolt::Star sirius() {
   marivolt::StarRequest q;
@@ -53,7 +54,7 @@ void BM_EngineScanWithZams(benchmark::State& state) {
   static const marivolt::Star star = sirius();
   for (auto _ : state) {
     const marivolt::ScanResult result = marivolt::scan(star);
-    benchmark::DoNotOptimize(marivolt::findzams(result).distance);
+    benchmark::DoNotOptimize(marivolt::findzams(result).distance_ly);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -133,8 +134,8 @@ class Client {
       throw std::runtime_error("cannot connect");
     const int one = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    request_ = std::string("GET ") + kQuery + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-               std::to_string(port) + "\r\n\r\n";
+    request_ = std::string("GET ") + kQuery +
+               " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
   }
   ~Client() { ::close(fd_); }
 
@@ -195,7 +196,9 @@ void BM_ServeScan(benchmark::State& state) {
   if (state.thread_index() == 0) {
     std::vector<double> all = latencies;
     std::sort(all.begin(), all.end());
-    auto at = [&](double q) { return all.empty() ? 0.0 : all[static_cast<std::size_t>(q * (all.size() - 1))]; };
+    auto at = [&](double q) {
+      return all.empty() ? 0.0 : all[static_cast<std::size_t>(q * (all.size() - 1))];
+    };
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
     state.counters["server_peak_rss_mib"] = server().peakrssmib();

@@ -23,34 +23,34 @@ Star sunlikestar(int starform) {
 
 void onestep(benchmark::State& state, int starform) {
   const Star s = sunlikestar(starform);
-  const Polytrope& p = polytropeof(starform);
+  const Polytrope& p = polytropeofcode(starform);
   Report report;
   for (auto _ : state) {
     report.openmemory();
-    const StarStep step = starmodel(p, s, 32.6);
+    const StarModel step = starmodel(p, s, 32.6);
     writestarmodel(report, step, starform);
-    benchmark::DoNotOptimize(step.tc);
-    benchmark::DoNotOptimize(nuclearluminosity(p, step, s.chemistry).total);
+    benchmark::DoNotOptimize(step.central_temperature_k);
+    benchmark::DoNotOptimize(nuclearluminosity(p, step, s.chemistry).total_lsun);
   }
 }
 
 void modelonly(benchmark::State& state, int starform) {
   const Star s = sunlikestar(starform);
-  const Polytrope& p = polytropeof(starform);
+  const Polytrope& p = polytropeofcode(starform);
   Report report;
   for (auto _ : state) {
     report.openmemory();
-    const StarStep step = starmodel(p, s, 32.6);
+    const StarModel step = starmodel(p, s, 32.6);
     writestarmodel(report, step, starform);
-    benchmark::DoNotOptimize(step.tc);
+    benchmark::DoNotOptimize(step.central_temperature_k);
   }
 }
 
 void luminosity(benchmark::State& state, int starform, const Kernels& kernels) {
   const Star s = sunlikestar(starform);
-  const Polytrope& p = polytropeof(starform);
-  const StarStep step = starmodel(p, s, 32.6);
-  for (auto _ : state) benchmark::DoNotOptimize(kernels.nuclear(p, step, s.chemistry).total);
+  const Polytrope& p = polytropeofcode(starform);
+  const StarModel step = starmodel(p, s, 32.6);
+  for (auto _ : state) benchmark::DoNotOptimize(kernels.nuclear(p, step, s.chemistry).total_lsun);
 }
 void luminosityonly(benchmark::State& state, int starform) {
   luminosity(state, starform, kEngineKernels);
@@ -62,9 +62,9 @@ void luminosityreference(benchmark::State& state, int starform) {
 // The step at the nominal distance of the benchmark star (100 ly).
 void stepnumbers(benchmark::State& state, int starform, const Kernels& kernels) {
   const Star s = bench::sunlike(starform);
-  const Polytrope& p = polytropeof(starform);
+  const Polytrope& p = polytropeofcode(starform);
   for (auto _ : state)
-    benchmark::DoNotOptimize(scanstep(p, s, 10, 100.0, 0.0, {}, kernels).core.starage);
+    benchmark::DoNotOptimize(scanstep(p, s, 10, 100.0, 0.0, {}, kernels).core.age_yr);
 }
 void stepnumbersfast(benchmark::State& state, int starform) {
   stepnumbers(state, starform, kEngineKernels);
@@ -83,7 +83,7 @@ void stepnumbersrandom(benchmark::State& state, const Kernels& kernels) {
     i = i + 1 == stars.size() ? 0 : i + 1;
     benchmark::DoNotOptimize(
         scanstep(polytropeof(b.star.structure), b.star, 10, b.distance, 0.0, {}, kernels)
-            .core.starage);
+            .core.age_yr);
   }
 }
 void BM_StepNumbersRandomFast(benchmark::State& state) {

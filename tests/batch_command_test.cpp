@@ -85,13 +85,13 @@ TEST(BatchCommand, ShippedCatalogueGivesTheEngineScanOfEveryStar) {
       }
     }
     int posage = 0;
-    for (const Step& s : result.steps) posage += s.posage();
+    for (const Step& s : result.steps) posage += s.positive_age();
     EXPECT_EQ(row.at("posage_steps"), std::to_string(posage));
     const Zams zams = findzams(result);
-    EXPECT_EQ(row.at("zams_distance_ly"), zams.distance ? shortest(*zams.distance) : "");
+    EXPECT_EQ(row.at("zams_distance_ly"), zams.distance_ly ? shortest(*zams.distance_ly) : "");
     EXPECT_EQ(row.at("zams_kind"), zamskindname(zams.kind));
     EXPECT_EQ(row.at("zams_side"), zamssidename(zams.side));
-    EXPECT_EQ(row.at("zams_in_range"), zams.inrange() ? "true" : "false");
+    EXPECT_EQ(row.at("zams_in_range"), zams.in_range() ? "true" : "false");
   }
   // Not a terminal: no progress display, one summary line.
   EXPECT_EQ(run.err.find('\r'), std::string::npos);

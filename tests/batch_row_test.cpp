@@ -181,9 +181,9 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
     ASSERT_TRUE(built.ok()) << c.cells[0];
     const ScanResult result = scan(built->star);
     const Zams zams = findzams(result);
-    const RowStatus status = result.end == ScanEnd::luminositylimit ? RowStatus::luminositylimit
-                             : result.undefined()                   ? RowStatus::modelundefined
-                                                                    : RowStatus::ok;
+    const RowStatus status = result.end == ScanEnd::luminosity_limit ? RowStatus::luminositylimit
+                             : result.undefined()                    ? RowStatus::modelundefined
+                                                                     : RowStatus::ok;
     SCOPED_TRACE(c.cells[0] + " " + c.cells[1]);
     EXPECT_EQ(row.status, status);
     for (std::size_t i = 0; i < c.header.size(); ++i)
@@ -218,18 +218,18 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
     const Cell& posage = row.values[at(layout, "posage_steps")];
     if (status == RowStatus::ok) {
       std::int64_t n = 0;
-      for (const Step& s : result.steps) n += s.posage();
+      for (const Step& s : result.steps) n += s.positive_age();
       EXPECT_EQ(std::get<std::int64_t>(posage), n);
     } else {
       EXPECT_TRUE(std::holds_alternative<std::monostate>(posage));
     }
     const Cell& zd = row.values[at(layout, "zams_distance_ly")];
-    if (zams.distance) {
-      EXPECT_EQ(std::get<double>(zd), *zams.distance);
+    if (zams.distance_ly) {
+      EXPECT_EQ(std::get<double>(zd), *zams.distance_ly);
     } else {
       EXPECT_TRUE(std::holds_alternative<std::monostate>(zd));
     }
-    EXPECT_EQ(std::get<bool>(row.values[at(layout, "zams_in_range")]), zams.inrange());
+    EXPECT_EQ(std::get<bool>(row.values[at(layout, "zams_in_range")]), zams.in_range());
     EXPECT_EQ(std::get<std::string>(row.values[at(layout, "zams_kind")]), zamskindname(zams.kind));
   }
 }

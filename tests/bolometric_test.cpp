@@ -72,7 +72,7 @@ TEST(Bolometric, CorrectionsOfTypicalTemperatures) {
 // these points forming the slope first would change the last bit.
 TEST(Bolometric, SegmentFormulaIsEvaluatedInTheWrittenOrder) {
   struct Case {
-    double xt;
+    double log_teff;
     int segment;
     double bc;
   };
@@ -83,9 +83,9 @@ TEST(Bolometric, SegmentFormulaIsEvaluatedInTheWrittenOrder) {
       {3.4320066872695985, 33, -3.9289919159147773},   // 2704 K
   };
   for (const Case& c : cases) {
-    const Traced t = traced(c.xt);
-    EXPECT_EQ(t.bc, c.bc) << c.xt;
-    EXPECT_EQ(segments(t), std::vector<int>{c.segment}) << c.xt;
+    const Traced t = traced(c.log_teff);
+    EXPECT_EQ(t.bc, c.bc) << c.log_teff;
+    EXPECT_EQ(segments(t), std::vector<int>{c.segment}) << c.log_teff;
   }
 }
 

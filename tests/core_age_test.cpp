@@ -16,28 +16,29 @@ struct StepInputs {
   double xtc = 0.0, xdensitycentral = 0.0, xrstar = 0.0, xmstar = 0.0, bclratio = 0.0;
   double chemx = 0.0, chemy = 0.0, chemz = 0.0, chemmu = 0.0;
   double totalluminosity = 0.0, totalhluminosity = 0.0;
-  double rhcore = 0.0, delh = 0.0, claynormx = 0.0;
+  double core_radius_rsun = 0.0, hydrogen_burnt = 0.0, normalised_x = 0.0;
 };
 
-// The core of the step in `s`, its lines written; rhcore, delh and claynormx kept in `s`.
+// The core of the step in `s`, its lines written; the core radius, the hydrogen burnt and the
+// normalised X kept in `s`.
 CoreAge coreage(StepInputs& s, Report& report, double ratio) {
-  StarStep model;
-  model.tc = s.xtc;
-  model.densitycentral = s.xdensitycentral;
-  model.rstar = s.xrstar;
-  model.mstar = s.xmstar;
-  model.lratio = s.bclratio;
+  StarModel model;
+  model.central_temperature_k = s.xtc;
+  model.central_density_kg_m3 = s.xdensitycentral;
+  model.radius_m = s.xrstar;
+  model.mass_kg = s.xmstar;
+  model.luminosity_lsun = s.bclratio;
   Chemistry chemistry;
   chemistry.x = s.chemx;
   chemistry.y = s.chemy;
   chemistry.z = s.chemz;
   chemistry.mu = s.chemmu;
-  const CoreAge core = coreage(polytropeof(s.starform), model, chemistry, ratio, s.claynormx);
-  s.rhcore = core.rhcore;
-  s.delh = core.delh;
-  s.claynormx = core.claynormx;
-  writecoreage(report, core,
-               {ratio, s.totalhluminosity, s.bclratio, s.xrstar, s.xmstar, chemistry});
+  const CoreAge core =
+      coreage(polytropeofcode(s.starform), model, chemistry, ratio, s.normalised_x);
+  s.core_radius_rsun = core.core_radius_rsun;
+  s.hydrogen_burnt = core.hydrogen_burnt;
+  s.normalised_x = core.normalised_x;
+  writecoreage(report, core, {ratio, s.totalhluminosity, s.bclratio, chemistry});
   return core;
 }
 
@@ -74,11 +75,11 @@ class SunLikeCore : public ::testing::Test {
 TEST_F(SunLikeCore, RadiusMassAndLifetimeOfTheCore) {
   const CoreAge core = run(4.0);
   // xi = 1.0 is the last point above 10^7 K: 1.0 / 6.9011 solar radii; shells 1 to 10 count.
-  EXPECT_NEAR(s.rhcore, 0.1449, 0.0001);
-  EXPECT_NEAR(s.rhcore, 1.0 / 6.9011, 1e-15);
-  EXPECT_NEAR(core.masscorekg, 3.9591e29, 0.0001e29);
-  EXPECT_NEAR(core.masscorekg / constants::msun, 0.19903, 0.00001);
-  EXPECT_NEAR(core.corelifetime, 1.52717e10, 0.00001e10);
+  EXPECT_NEAR(s.core_radius_rsun, 0.1449, 0.0001);
+  EXPECT_NEAR(s.core_radius_rsun, 1.0 / 6.9011, 1e-15);
+  EXPECT_NEAR(core.core_mass_kg, 3.9591e29, 0.0001e29);
+  EXPECT_NEAR(core.core_mass_kg / constants::msun, 0.19903, 0.00001);
+  EXPECT_NEAR(core.core_lifetime_yr, 1.52717e10, 0.00001e10);
   EXPECT_TRUE(has("    10**7 K H-burning core radius = 0.14 solar radii   = 0.14 star radius.\n"));
   EXPECT_TRUE(
       has("    H-burningCoreMass = 3.959097e+29 kg , = 0.199030 Msun , Mcore/Mstar = 0.199030.\n"));
@@ -87,11 +88,11 @@ TEST_F(SunLikeCore, RadiusMassAndLifetimeOfTheCore) {
 
 TEST_F(SunLikeCore, RatioFourBurnsHalfTheHydrogen) {
   const CoreAge core = run(4.0);
-  EXPECT_DOUBLE_EQ(s.claynormx, 0.375);
-  EXPECT_DOUBLE_EQ(s.delh, 0.375);
-  EXPECT_NEAR(core.starage, 7.63585e9, 0.00001e9);
-  EXPECT_DOUBLE_EQ(core.corelifetime / core.starage, s.chemx / s.delh);
-  EXPECT_NEAR(core.chemmucore, 0.823893, 0.000001);
+  EXPECT_DOUBLE_EQ(s.normalised_x, 0.375);
+  EXPECT_DOUBLE_EQ(s.hydrogen_burnt, 0.375);
+  EXPECT_NEAR(core.age_yr, 7.63585e9, 0.00001e9);
+  EXPECT_DOUBLE_EQ(core.core_lifetime_yr / core.age_yr, s.chemx / s.hydrogen_burnt);
+  EXPECT_NEAR(core.core_mu, 0.823893, 0.000001);
   const std::string expected =
       "    Clayton Star age = 7.635850e+09 yr based on the H-burning core\n"
       "    depletion required to normalize L(R) for Clayton p-p fusion.\n"
@@ -105,9 +106,9 @@ TEST_F(SunLikeCore, RatioFourBurnsHalfTheHydrogen) {
 
 TEST_F(SunLikeCore, RatioOneIsAnAgeOfZero) {
   const CoreAge core = run(1.0);
-  EXPECT_DOUBLE_EQ(s.claynormx, 0.75);
-  EXPECT_EQ(s.delh, 0.0);
-  EXPECT_EQ(core.starage, 0.0);
+  EXPECT_DOUBLE_EQ(s.normalised_x, 0.75);
+  EXPECT_EQ(s.hydrogen_burnt, 0.0);
+  EXPECT_EQ(core.age_yr, 0.0);
   EXPECT_TRUE(
       has("    Clayton Star age = 0.000000e+00 yr based on the H-burning core\n"
           "    depletion required to normalize L(R) for Clayton p-p fusion.\n"));
@@ -118,10 +119,10 @@ TEST_F(SunLikeCore, RatioOneIsAnAgeOfZero) {
 
 TEST_F(SunLikeCore, RatioBelowOneLeavesTheCoreAsTheMantle) {
   const CoreAge core = run(0.25);
-  EXPECT_DOUBLE_EQ(s.claynormx, 1.5);  // formed, though nothing is burnt
-  EXPECT_EQ(s.delh, 0.0);
-  EXPECT_EQ(core.starage, 0.0);
-  EXPECT_NEAR(core.corelifetime, 1.52717e10, 0.00001e10);
+  EXPECT_DOUBLE_EQ(s.normalised_x, 1.5);  // formed, though nothing is burnt
+  EXPECT_EQ(s.hydrogen_burnt, 0.0);
+  EXPECT_EQ(core.age_yr, 0.0);
+  EXPECT_NEAR(core.core_lifetime_yr, 1.52717e10, 0.00001e10);
   const std::string expected =
       "    Clayton Star age < 0, invalid or contracting to Main Sequence.\n"
       "    L_nuc < L_observed, Age invalid or contracting to Main Sequence.\n"
@@ -143,21 +144,21 @@ TEST_F(SunLikeCore, HeliumBurningDoesNotCountAsHydrogenLuminosity) {
 }
 
 TEST_F(SunLikeCore, NoNuclearLuminosityKeepsTheLastCoreAbundance) {
-  s.claynormx = 0.123;
-  s.delh = 0.5;
+  s.normalised_x = 0.123;
+  s.hydrogen_burnt = 0.5;
   const CoreAge core = run(0.0);
-  EXPECT_EQ(s.claynormx, 0.123);
-  EXPECT_EQ(s.delh, 0.0);
-  EXPECT_EQ(core.starage, 0.0);
+  EXPECT_EQ(s.normalised_x, 0.123);
+  EXPECT_EQ(s.hydrogen_burnt, 0.0);
+  EXPECT_EQ(core.age_yr, 0.0);
 }
 
 TEST_F(SunLikeCore, ACentreAtTenMillionKelvinHasNoCore) {
   // Not hotter than 10^7 K: no core radius, and the central sphere alone as the core mass.
   s.xtc = 10000000.0;
   const CoreAge core = run(4.0);
-  EXPECT_EQ(s.rhcore, 0.0);
+  EXPECT_EQ(s.core_radius_rsun, 0.0);
   const double d = 0.1 / 6.9011 * constants::rsun;
-  EXPECT_NEAR(core.masscorekg, 4.32212 * d * d * d * 76317.04, 1e-9 * core.masscorekg);
+  EXPECT_NEAR(core.core_mass_kg, 4.32212 * d * d * d * 76317.04, 1e-9 * core.core_mass_kg);
   EXPECT_TRUE(has("    10**7 K H-burning core radius = 0.00 solar radii   = 0.00 star radius.\n"));
 }
 
@@ -165,8 +166,8 @@ TEST_F(SunLikeCore, OtherStructures) {
   // Values from a separate hand computation of the same sums over the tables.
   struct Case {
     int starform;
-    double xtc, rhoc, rstar;
-    double rhcore, masscorekg;
+    double xtc, rhoc, radius_m;
+    double core_radius_rsun, core_mass_kg;
   };
   const Case cases[] = {
       // n = 1.5, the sun-like model: 7.36898e6 K at the centre, central sphere only.
@@ -180,10 +181,11 @@ TEST_F(SunLikeCore, OtherStructures) {
     s.starform = c.starform;
     s.xtc = c.xtc;
     s.xdensitycentral = c.rhoc;
-    s.xrstar = c.rstar * constants::rsun;
+    s.xrstar = c.radius_m * constants::rsun;
     const CoreAge core = run(4.0);
-    EXPECT_NEAR(s.rhcore, c.rhcore, 1e-12) << "starform " << c.starform;
-    EXPECT_NEAR(core.masscorekg, c.masscorekg, 1e-12 * c.masscorekg) << "starform " << c.starform;
+    EXPECT_NEAR(s.core_radius_rsun, c.core_radius_rsun, 1e-12) << "starform " << c.starform;
+    EXPECT_NEAR(core.core_mass_kg, c.core_mass_kg, 1e-12 * c.core_mass_kg)
+        << "starform " << c.starform;
   }
 }
 

@@ -26,6 +26,19 @@ double exp10exact(double target) {
   return v;
 }
 
+// A step of a scan around `nominal` light-years as the writers take it.
+Step stepof(int j, double distance, double ratio, double errorsec, double nominal,
+            const Classification& flags) {
+  Step step;
+  step.index = j;
+  step.distance_ly = distance;
+  step.nuclear_ratio = ratio;
+  step.parallax_error_arcsec = errorsec;
+  step.percent_from_nominal = (distance - nominal) / nominal * 100;
+  step.flags = flags;
+  return step;
+}
+
 TEST(Classify, TheBoundsAreReachedExactly) {
   for (double bound : {4.6, 4.2, 4.0, 3.8, 3.7, 3.4, 3.0, 0.0, -1.5, -2.0, -3.0, -4.0, 0.5})
     EXPECT_EQ(std::log10(exp10exact(bound)), bound);
@@ -69,15 +82,18 @@ TEST(Classify, BoxBoundsAreInclusiveAndRedGiantBoundsStrict) {
     const double l = exp10exact(c.logl);
     // R and M that do not trigger the radius rule.
     const Classification got = classify(l, 1.0, 1.0, t);
-    EXPECT_EQ(got.wdwarfflag, c.wdwarf) << "log T " << c.logt << " log L " << c.logl;
-    EXPECT_EQ(got.reddwarf, c.reddwarf) << "log T " << c.logt << " log L " << c.logl;
-    EXPECT_EQ(got.redgiant, c.redgiant) << "log T " << c.logt << " log L " << c.logl;
+    // A white-dwarf box and the red-dwarf box together make a red white dwarf.
+    EXPECT_EQ(got.white_dwarf, c.wdwarf == 1 && c.reddwarf == 0)
+        << "log T " << c.logt << " log L " << c.logl;
+    EXPECT_EQ(got.red_dwarf, c.wdwarf == 1 && c.reddwarf == 1)
+        << "log T " << c.logt << " log L " << c.logl;
+    EXPECT_EQ(got.red_giant, c.redgiant == 1) << "log T " << c.logt << " log L " << c.logl;
   }
 }
 
 TEST(Classify, SmallDenseStarIsAWhiteDwarfAnywhere) {
   struct Case {
-    double rratio, mratiobest;
+    double radius_rsun, mass_msun;
     int wdwarf;
   };
   const Case cases[] = {
@@ -86,15 +102,15 @@ TEST(Classify, SmallDenseStarIsAWhiteDwarfAnywhere) {
   };
   // A sun-like place in the plane, outside every box.
   for (const Case& c : cases)
-    EXPECT_EQ(classify(1.0, c.mratiobest, c.rratio, 5770.0).wdwarfflag, c.wdwarf)
-        << "R " << c.rratio << " M " << c.mratiobest;
+    EXPECT_EQ(classify(1.0, c.mass_msun, c.radius_rsun, 5770.0).white_dwarf, c.wdwarf == 1)
+        << "R " << c.radius_rsun << " M " << c.mass_msun;
 }
 
 // The line of the report after the nuclear luminosity: verdict and classification.
 TEST(StepVerdict, RatioOfExactlyOneIsAPositiveAge) {
   Report report;
   report.openmemory();
-  writestepverdict(report, 10, 100.0, 1.0, 0.0, 100.0, Classification{});
+  writestepverdict(report, stepof(10, 100.0, 1.0, 0.0, 100.0, Classification{}), 100.0);
   EXPECT_EQ(report.text(),
             " 10) 1.000000e+02 LY, Lnuc/Lstar = 1.000000e+00, PosAge, 0.000000 sec error.\n"
             "      0.000000 percent error from nominal 1.000000e+02 LY.\n");
@@ -103,7 +119,8 @@ TEST(StepVerdict, RatioOfExactlyOneIsAPositiveAge) {
 TEST(StepVerdict, RatioBelowOneIsContraction) {
   Report report;
   report.openmemory();
-  writestepverdict(report, 19, 95.5, 0.999, -0.0015361256544502641, 100.0, Classification{});
+  writestepverdict(report, stepof(19, 95.5, 0.999, -0.0015361256544502641, 100.0, Classification{}),
+                   100.0);
   EXPECT_EQ(report.text(),
             " 19) 9.550000e+01 LY, Lnuc/Lstar = 9.990000e-01,NegAge or Contract to M.S.\n"
             "      -4.500000 percent difference from nominal 1.000000e+02 LY.\n");
@@ -116,15 +133,15 @@ TEST(StepVerdict, ClassificationLines) {
     const char* console;
   };
   const Case cases[] = {
-      {{0, 0, 0}, "", "\n"},
-      {{1, 0, 0}, "  White dwarf detected.\n", "White Dwarf detected.\n"},
-      {{1, 1, 0}, "  Red White dwarf detected! - Red Dwarf.\n", "\nRed White Dwarf!\n"},
-      {{0, 1, 0}, "", "\n"},  // a red dwarf alone is not named
-      {{0, 0, 1}, "  Red giant detected.\n", "\nRed giant detected.\n"},
-      {{1, 0, 1},
+      // {white dwarf, red (white) dwarf, red giant}
+      {{false, false, false}, "", "\n"},
+      {{true, false, false}, "  White dwarf detected.\n", "White Dwarf detected.\n"},
+      {{false, true, false}, "  Red White dwarf detected! - Red Dwarf.\n", "\nRed White Dwarf!\n"},
+      {{false, false, true}, "  Red giant detected.\n", "\nRed giant detected.\n"},
+      {{true, false, true},
        "  White dwarf detected.\n  Red giant detected.\n",
        "White Dwarf detected.\nRed giant detected.\n"},
-      {{1, 1, 1},
+      {{false, true, true},
        "  Red White dwarf detected! - Red Dwarf.\n  Red giant detected.\n",
        "\nRed White Dwarf!\nRed giant detected.\n"},
   };
@@ -136,12 +153,12 @@ TEST(StepVerdict, ClassificationLines) {
   for (const Case& c : cases) {
     Report report;
     report.openmemory();
-    writestepverdict(report, 0, 105.0, 2.0, 0.001552380952380951, 100.0, c.flags);
+    writestepverdict(report, stepof(0, 105.0, 2.0, 0.001552380952380951, 100.0, c.flags), 100.0);
     EXPECT_EQ(report.text(), verdict + c.report);
     std::istringstream in;
     std::ostringstream out;
     Console console(in, out);
-    writestepconsole(console, 0, 105.0, 2.0, 0.001552380952380951, c.flags);
+    writestepconsole(console, stepof(0, 105.0, 2.0, 0.001552380952380951, 100.0, c.flags));
     EXPECT_EQ(out.str(), line + c.console);
   }
 }
@@ -161,7 +178,8 @@ TEST(StepConsole, VerdictFollowsTheRatio) {
     std::ostringstream out;
     Console console(in, out);
     // 3.26/100 - 3.26/103.5 = 0.0011024... seconds.
-    writestepconsole(console, 3, 103.5, c.ratio, 0.00110241545893719, Classification{});
+    writestepconsole(console,
+                     stepof(3, 103.5, c.ratio, 0.00110241545893719, 100.0, Classification{}));
     EXPECT_EQ(out.str(), c.text) << c.ratio;
   }
 }
@@ -216,9 +234,9 @@ TEST_F(DepthScan, HundredLightYearGrid) {
   scan();
   for (int j = 0; j < kScanSteps; ++j)
     EXPECT_NEAR(record.distance[static_cast<std::size_t>(j)], 105.0 - 0.5 * j, 1e-12) << j;
-  EXPECT_NEAR(record.errorsec[0], 0.001552380952380951, 1e-18);
-  EXPECT_NEAR(record.errorsec[10], 0.0, 1e-18);
-  EXPECT_NEAR(record.errorsec[19], -0.0015361256544502641, 1e-18);
+  EXPECT_NEAR(record.parallax_error_arcsec[0], 0.001552380952380951, 1e-18);
+  EXPECT_NEAR(record.parallax_error_arcsec[10], 0.0, 1e-18);
+  EXPECT_NEAR(record.parallax_error_arcsec[19], -0.0015361256544502641, 1e-18);
 
   const std::string& console_text = out.str();
   EXPECT_TRUE(
@@ -248,7 +266,7 @@ TEST_F(DepthScan, EightPointSixLightYearsTwentyPercent) {
   EXPECT_NEAR(record.distance[19], 7.052, 1e-12);  // -18 percent
   for (std::size_t j = 1; j < record.distance.size(); ++j)
     EXPECT_NEAR(record.distance[j - 1] - record.distance[j], 0.172, 1e-12) << j;
-  EXPECT_NEAR(record.errorsec[0], 3.26 / 8.6 - 3.26 / 10.32, 1e-15);
+  EXPECT_NEAR(record.parallax_error_arcsec[0], 3.26 / 8.6 - 3.26 / 10.32, 1e-15);
   EXPECT_NE(out.str().find("Each Step = 0.172000 LY = 0.052761 parsec.  Sec of Error from "
                            "Nominal d.\n"),
             std::string::npos);
@@ -318,8 +336,9 @@ TEST_F(DepthScan, CompleteReportLayout) {
       ASSERT_LT(at, lines.size());
       const auto i = static_cast<std::size_t>(j);
       const bool negage = record.nucstarratio[i] < 1;
-      const std::string verdict = negage ? std::string("NegAge or Contraction to Main Seq.")
-                                         : format(" PosAge, %f sec error.", record.errorsec[i]);
+      const std::string verdict =
+          negage ? std::string("NegAge or Contraction to Main Seq.")
+                 : format(" PosAge, %f sec error.", record.parallax_error_arcsec[i]);
       EXPECT_EQ(lines[at], format(" %d) %e LY Lnuc/Lstar = %e ", j, record.distance[i],
                                   record.nucstarratio[i]) +
                                verdict);
@@ -349,8 +368,9 @@ TEST_F(DepthScan, ConsoleLineOfEveryStep) {
   for (int j = 0; j < kScanSteps; ++j) {
     const auto i = static_cast<std::size_t>(j);
     const bool negage = record.nucstarratio[i] < 1;
-    const std::string verdict = negage ? std::string("NegAge|Contract->M.S. ")
-                                       : format("PosAge, %f sec error. ", record.errorsec[i]);
+    const std::string verdict =
+        negage ? std::string("NegAge|Contract->M.S. ")
+               : format("PosAge, %f sec error. ", record.parallax_error_arcsec[i]);
     EXPECT_EQ(lines[5 + i],
               format("%d)  %e LY, Lnuc/Lstar = %f, ", j, 105.0 - 0.5 * j, record.nucstarratio[i]) +
                   verdict);

@@ -400,15 +400,15 @@ TEST_F(RunScan, TheDialogueHandsTheScanACompleteStar) {
 TEST_F(RunScan, TheScanResultNamesTheChemistryAnswered) {
   struct Case {
     const char* answers;
-    int preset;
+    ChemistryPreset preset;
     double x;
   };
   const Case cases[] = {
-      {"1", kSchwarzschild, 0.75},
-      {"2", kBraskHeliumRich, chemistrypreset(2)->x},
-      {"3 0.7 0.28 0.01", kCustomChemistry, 0.7},
-      {"4", kExperimental, chemistrypreset(4)->x},
-      {"5", kClaytonSun, 0.5976},
+      {"1", ChemistryPreset::schwarzschild, 0.75},
+      {"2", ChemistryPreset::brask, chemistrypreset(ChemistryPreset::brask)->x},
+      {"3 0.7 0.28 0.01", ChemistryPreset::custom, 0.7},
+      {"4", ChemistryPreset::experimental, chemistrypreset(ChemistryPreset::experimental)->x},
+      {"5", ChemistryPreset::clayton, 0.5976},
   };
   static Chemistry named;
   const ScanFunction scanned = [](EntryState& s, Console&, Report&) {
@@ -419,7 +419,7 @@ TEST_F(RunScan, TheScanResultNamesTheChemistryAnswered) {
     std::ostringstream out;
     Console console(in, out);
     named = {};
-    named.preset = 0;
+    named.preset = ChemistryPreset{};
     modeldialogue(console, s_, scanned);
     EXPECT_EQ(named.preset, c.preset) << c.answers;
     EXPECT_EQ(chemistryname(named.preset), chemistryname(c.preset)) << c.answers;

@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # The engine library as installed neither prints nor ends the process: no object of it calls a
 # C or C++ output function or exit, and it defines no console, report or program-exit type
-# (those belong to the front ends). Run as cmake -DLIBRARY=path/libmarivolt_engine.a -P this.
+# (those belong to the front ends); with -DHEADERS=dir, the public headers there name none of the
+# dialogue's working variables. Run as cmake -DLIBRARY=path/libmarivolt_engine.a -P this.
 if(NOT EXISTS "${LIBRARY}")
   message(FATAL_ERROR "no library at '${LIBRARY}'")
 endif()
@@ -34,6 +35,22 @@ foreach(line IN LISTS lines)
     list(APPEND found "defines: ${line}")
   endif()
 endforeach()
+
+# The public headers speak the output's words, not the dialogue's working names.
+if(HEADERS)
+  file(GLOB headers "${HEADERS}/*.hpp")
+  set(dialogue_names spectcode spectnumber surftemp scanscale equiv starform wdwarfflag reddwarf
+                     redgiant lratio mratio rratio ageschw claynormx masscorekg errorsec posage)
+  foreach(header IN LISTS headers)
+    file(READ "${header}" text)
+    foreach(name IN LISTS dialogue_names)
+      string(FIND "${text}" "${name}" at)
+      if(NOT at EQUAL -1)
+        list(APPEND found "${header} says ${name}")
+      endif()
+    endforeach()
+  endforeach()
+endif()
 
 if(found)
   list(REMOVE_DUPLICATES found)

@@ -46,16 +46,16 @@ bool same(double a, double b) {
 
 void expectsamestar(const Star& a, const Star& b) {
   EXPECT_EQ(a.name, b.name);
-  EXPECT_TRUE(same(a.lightyears, b.lightyears)) << a.lightyears << " " << b.lightyears;
-  EXPECT_TRUE(same(a.scanscale, b.scanscale));
-  EXPECT_TRUE(same(a.percent, b.percent));
+  EXPECT_TRUE(same(a.distance_ly, b.distance_ly)) << a.distance_ly << " " << b.distance_ly;
+  EXPECT_TRUE(same(a.range_scale, b.range_scale));
+  EXPECT_TRUE(same(a.range_percent, b.range_percent));
   EXPECT_EQ(a.structure, b.structure);
   EXPECT_TRUE(same(a.vmag, b.vmag));
-  EXPECT_EQ(a.spectcode, b.spectcode);
-  EXPECT_TRUE(same(a.spectnumber, b.spectnumber));
-  EXPECT_EQ(a.classification, b.classification);
-  EXPECT_TRUE(same(a.surftemp, b.surftemp)) << a.surftemp << " " << b.surftemp;
-  EXPECT_EQ(a.equiv, b.equiv);
+  EXPECT_EQ(a.type.letter, b.type.letter);
+  EXPECT_TRUE(same(a.type.subtype, b.type.subtype));
+  EXPECT_EQ(a.luminosity_class, b.luminosity_class);
+  EXPECT_TRUE(same(a.teff_k, b.teff_k)) << a.teff_k << " " << b.teff_k;
+  EXPECT_EQ(a.type_from_teff, b.type_from_teff);
   EXPECT_EQ(a.chemistry.preset, b.chemistry.preset);
   EXPECT_TRUE(same(a.chemistry.x, b.chemistry.x));
   EXPECT_TRUE(same(a.chemistry.y, b.chemistry.y));
@@ -285,30 +285,30 @@ TEST(Builders, GiantFallbackIsNoted) {
   q.cls = "III";
   const Result<BuiltStar> b = buildstar(q);
   ASSERT_TRUE(b.ok());
-  EXPECT_EQ(b->star.surftemp, 22100.0);
-  EXPECT_EQ(b->star.classification, kGiant);
+  EXPECT_EQ(b->star.teff_k, 22100.0);
+  EXPECT_EQ(b->star.luminosity_class, LuminosityClass::giant);
   ASSERT_EQ(b->notes.size(), 1u);
   EXPECT_NE(b->notes[0].find("22100"), std::string::npos);
 }
 
 void expectsamestep(const Step& a, const Step& b) {
   EXPECT_EQ(a.status, b.status);
-  EXPECT_TRUE(same(a.distance, b.distance));
-  EXPECT_TRUE(same(a.errorsec, b.errorsec));
-  EXPECT_TRUE(same(a.model.lratio, b.model.lratio));
-  EXPECT_TRUE(same(a.model.mratiobest, b.model.mratiobest));
-  EXPECT_TRUE(same(a.model.rratio, b.model.rratio));
-  EXPECT_TRUE(same(a.model.densitycentral, b.model.densitycentral));
+  EXPECT_TRUE(same(a.distance_ly, b.distance_ly));
+  EXPECT_TRUE(same(a.parallax_error_arcsec, b.parallax_error_arcsec));
+  EXPECT_TRUE(same(a.model.luminosity_lsun, b.model.luminosity_lsun));
+  EXPECT_TRUE(same(a.model.mass_msun, b.model.mass_msun));
+  EXPECT_TRUE(same(a.model.radius_rsun, b.model.radius_rsun));
+  EXPECT_TRUE(same(a.model.central_density_kg_m3, b.model.central_density_kg_m3));
   EXPECT_TRUE(same(a.model.beta, b.model.beta));
-  EXPECT_TRUE(same(a.model.tc, b.model.tc));
-  EXPECT_TRUE(same(a.nuclear.total, b.nuclear.total));
-  EXPECT_TRUE(same(a.ratio, b.ratio));
-  EXPECT_TRUE(same(a.core.starage, b.core.starage));
-  EXPECT_TRUE(same(a.core.corelifetime, b.core.corelifetime));
-  EXPECT_TRUE(same(a.core.masscorekg, b.core.masscorekg));
-  EXPECT_EQ(a.flags.wdwarfflag, b.flags.wdwarfflag);
-  EXPECT_EQ(a.flags.reddwarf, b.flags.reddwarf);
-  EXPECT_EQ(a.flags.redgiant, b.flags.redgiant);
+  EXPECT_TRUE(same(a.model.central_temperature_k, b.model.central_temperature_k));
+  EXPECT_TRUE(same(a.nuclear.total_lsun, b.nuclear.total_lsun));
+  EXPECT_TRUE(same(a.nuclear_ratio, b.nuclear_ratio));
+  EXPECT_TRUE(same(a.core.age_yr, b.core.age_yr));
+  EXPECT_TRUE(same(a.core.core_lifetime_yr, b.core.core_lifetime_yr));
+  EXPECT_TRUE(same(a.core.core_mass_kg, b.core.core_mass_kg));
+  EXPECT_EQ(a.flags.white_dwarf, b.flags.white_dwarf);
+  EXPECT_EQ(a.flags.red_dwarf, b.flags.red_dwarf);
+  EXPECT_EQ(a.flags.red_giant, b.flags.red_giant);
 }
 
 TEST(Scan, ModelAtAStepsDistanceIsThatStep) {
@@ -323,8 +323,8 @@ TEST(Scan, ModelAtAStepsDistanceIsThatStep) {
       SCOPED_TRACE(j);
       const auto& step = result.steps[static_cast<std::size_t>(j)];
       EXPECT_EQ(step.index, j);
-      EXPECT_TRUE(same(step.distance, stepdistance(star, j)));
-      expectsamestep(modelat(star, step.distance), step);
+      EXPECT_TRUE(same(step.distance_ly, stepdistance(star, j)));
+      expectsamestep(modelat(star, step.distance_ly), step);
     }
   }
 }
@@ -334,10 +334,10 @@ TEST(Scan, LuminosityStopIsAResult) {
   q.vmag = -12;
   q.ly = 1000;
   const ScanResult result = scan(built(q));
-  EXPECT_EQ(result.end, ScanEnd::luminositylimit);
+  EXPECT_EQ(result.end, ScanEnd::luminosity_limit);
   ASSERT_EQ(result.steps.size(), 1u);  // luminosity grows with distance: step 0 stops it
-  EXPECT_EQ(result.steps[0].status, StepStatus::luminositylimit);
-  EXPECT_GT(result.steps[0].model.lratio, kLuminosityLimit);
+  EXPECT_EQ(result.steps[0].status, StepStatus::luminosity_limit);
+  EXPECT_GT(result.steps[0].model.luminosity_lsun, kLuminosityLimit);
   const std::string report = scanreporttext(result);
   const std::string last = "L/Lsun = 5.253073e+09, without bolometric correction.\n";
   ASSERT_GE(report.size(), last.size());
@@ -362,11 +362,13 @@ TEST(Scan, AbsurdTemperatureGivesUndefinedSteps) {
 
 // modelat on both ends of the final bracket straddles 1.
 void expectstraddles(const Star& star, const Zams& z) {
-  ASSERT_TRUE(z.distance.has_value());
-  EXPECT_EQ(*z.distance, z.a);
-  EXPECT_TRUE(z.b - z.a <= 1e-9 * z.a || std::nextafter(z.a, z.b) >= z.b) << z.a << " " << z.b;
-  const double ra = modelat(star, z.a).ratio;
-  const double rb = modelat(star, z.b).ratio;
+  ASSERT_TRUE(z.distance_ly.has_value());
+  EXPECT_EQ(*z.distance_ly, z.bracket_near_ly);
+  EXPECT_TRUE(z.bracket_far_ly - z.bracket_near_ly <= 1e-9 * z.bracket_near_ly ||
+              std::nextafter(z.bracket_near_ly, z.bracket_far_ly) >= z.bracket_far_ly)
+      << z.bracket_near_ly << " " << z.bracket_far_ly;
+  const double ra = modelat(star, z.bracket_near_ly).nuclear_ratio;
+  const double rb = modelat(star, z.bracket_far_ly).nuclear_ratio;
   EXPECT_NE(ra < 1, rb < 1) << ra << " " << rb;
 }
 
@@ -396,8 +398,8 @@ TEST(Zams, FoundInRangeOutsideItOrNot) {
     EXPECT_EQ(z.kind, c.kind);
     EXPECT_EQ(z.side, c.side);
     expectstraddles(star, z);
-    EXPECT_GE(*z.distance, c.near);
-    EXPECT_LE(*z.distance, c.far);
+    EXPECT_GE(*z.distance_ly, c.near);
+    EXPECT_LE(*z.distance_ly, c.far);
     EXPECT_GT(z.evaluations, 0);
   }
   const Star star = built(sirius());
@@ -415,9 +417,9 @@ TEST(Zams, NoneWhenTheRatioNeverCrossesOne) {
   q.type = "M5";
   const ScanResult result = scan(built(q));
   const Zams z = findzams(result);
-  EXPECT_FALSE(z.distance.has_value());
+  EXPECT_FALSE(z.distance_ly.has_value());
   EXPECT_TRUE(z.kind == ZamsKind::none || z.kind == ZamsKind::limit) << zamskindname(z.kind);
-  EXPECT_LT(z.searchednear, 8.7 / 999);
+  EXPECT_LT(z.searched_near_ly, 8.7 / 999);
   EXPECT_NE(zamsnote(z).find("no ZAMS distance"), std::string::npos) << zamsnote(z);
 }
 
@@ -431,11 +433,11 @@ TEST(Zams, LimitWhenTheLuminosityLimitCutsTheSearch) {
   const ScanResult result = scan(built(q));
   EXPECT_EQ(result.end, ScanEnd::complete);
   const Zams z = findzams(result);
-  EXPECT_FALSE(z.distance.has_value());
+  EXPECT_FALSE(z.distance_ly.has_value());
   EXPECT_EQ(z.kind, ZamsKind::limit) << zamsnote(z);
   EXPECT_EQ(z.side, ZamsSide::none);
-  EXPECT_GT(z.searchedfar, 5000.0);
-  EXPECT_LT(z.searchedfar, 5000.0 * 1000);
+  EXPECT_GT(z.searched_far_ly, 5000.0);
+  EXPECT_LT(z.searched_far_ly, 5000.0 * 1000);
 }
 
 TEST(Threads, ParallelScansGiveWhatTheyGiveAlone) {

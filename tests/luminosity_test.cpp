@@ -14,12 +14,12 @@ using testing::ModelState;
 // The engine's integration of the model in `s`, its luminosities stored as the literal form
 // stores them.
 void nuclearluminosity(ModelState& s, int /*j*/) {
-  const NuclearLuminosity n = testing::fastnuclear(s);
-  s.cnoluminosity = n.cno;
-  s.heliumluminosity = n.helium;
-  s.scclaytonluminosity = n.pp;
-  s.totalhluminosity = n.hydrogen;
-  s.totalluminosity = n.total;
+  const Nuclear n = testing::fastnuclear(s);
+  s.cnoluminosity = n.cno_lsun;
+  s.heliumluminosity = n.triple_alpha_lsun;
+  s.scclaytonluminosity = n.pp_lsun;
+  s.totalhluminosity = n.hydrogen_lsun;
+  s.totalluminosity = n.total_lsun;
 }
 
 // The Clayton solar chemistry in a model with the worked central values.
@@ -36,7 +36,7 @@ ModelState claytonmodel(int starform) {
   return s;
 }
 
-TEST(NuclearLuminosity, ReproducesTheWorkedTableForEveryStructure) {
+TEST(Nuclear, ReproducesTheWorkedTableForEveryStructure) {
   struct Case {
     int starform;
     double cno, helium, pp, total;         // the worked figures, about six digits
@@ -66,7 +66,7 @@ TEST(NuclearLuminosity, ReproducesTheWorkedTableForEveryStructure) {
   }
 }
 
-TEST(NuclearLuminosity, DoublingTheRadiusGivesEightTimesEveryLuminosity) {
+TEST(Nuclear, DoublingTheRadiusGivesEightTimesEveryLuminosity) {
   for (int starform : {0, 1, 2}) {
     ModelState s = claytonmodel(starform);
     nuclearluminosity(s, 0);
@@ -81,7 +81,7 @@ TEST(NuclearLuminosity, DoublingTheRadiusGivesEightTimesEveryLuminosity) {
   }
 }
 
-TEST(NuclearLuminosity, TheLiteralFormLeavesTheLastPpShell) {
+TEST(Nuclear, TheLiteralFormLeavesTheLastPpShell) {
   ModelState s = claytonmodel(2);
   literal::nuclearluminosityreference(s, 0);
   // Shell state of the last pp shell (i = 32 for n = 3.5), temperatures in kelvin.
@@ -94,7 +94,7 @@ TEST(NuclearLuminosity, TheLiteralFormLeavesTheLastPpShell) {
   EXPECT_EQ(s.r1, 6.96e8 * 9.5 / 9.53581);
 }
 
-TEST(NuclearLuminosity, MissingFuelGivesNoLuminosity) {
+TEST(Nuclear, MissingFuelGivesNoLuminosity) {
   ModelState s = claytonmodel(0);
   s.real_xcno = 0;
   nuclearluminosity(s, 0);
@@ -119,7 +119,7 @@ TEST(NuclearLuminosity, MissingFuelGivesNoLuminosity) {
   EXPECT_EQ(s.totalluminosity, s.heliumluminosity);
 }
 
-TEST(NuclearLuminosity, NeverNanForAcceptedCompositionsFromCoolToHotModels) {
+TEST(Nuclear, NeverNanForAcceptedCompositionsFromCoolToHotModels) {
   struct Mix {
     double x, y, xcno;  // Z = 1 - X - Y
   };

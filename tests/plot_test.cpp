@@ -28,19 +28,19 @@ const std::string kHostile = "<&\"'>";
 ScanResult sirius(const std::function<double(double)>& ratio, std::string name = "Sirius") {
   ScanResult r;
   r.star.name = std::move(name);
-  r.star.lightyears = 8.7;
-  r.star.percent = 5.0;
-  r.star.spectcode = 'A';
-  r.star.spectnumber = 1.0;
-  r.star.classification = kDwarf;
-  r.star.surftemp = 10265.0;
+  r.star.distance_ly = 8.7;
+  r.star.range_percent = 5.0;
+  r.star.type.letter = 'A';
+  r.star.type.subtype = 1.0;
+  r.star.luminosity_class = LuminosityClass::dwarf;
+  r.star.teff_k = 10265.0;
   r.star.chemistry.x = 0.75, r.star.chemistry.y = 0.23, r.star.chemistry.z = 0.02;
   for (int j = 0; j < kScanSteps; ++j) {
     Step s;
     s.index = j;
-    s.distance = 8.7 * 1.05 - j * 0.0435;
-    s.ratio = ratio(s.distance);
-    s.model.lratio = 22.0;
+    s.distance_ly = 8.7 * 1.05 - j * 0.0435;
+    s.nuclear_ratio = ratio(s.distance_ly);
+    s.model.luminosity_lsun = 22.0;
     r.steps.push_back(s);
   }
   return r;
@@ -55,8 +55,8 @@ Zams zamsat(double d, ZamsSide side) {
   Zams z;
   z.kind = ZamsKind::crossing;
   z.side = side;
-  z.distance = d;
-  z.a = z.b = d;
+  z.distance_ly = d;
+  z.bracket_near_ly = z.bracket_far_ly = d;
   return z;
 }
 
@@ -166,8 +166,7 @@ TEST(SvgDocument, NothingNotFiniteReachesACoordinate) {
 
 TEST(ScanPlot, NegAgeScanWithZamsNearerThanTheRange) {
   const ScanResult r = sirius(siriusratio);
-  const SvgRender s =
-      rendersvg(scanplotsvg(r, zamsat(7.7912, ZamsSide::nearer)), {kBlue, kOrange});
+  const SvgRender s = rendersvg(scanplotsvg(r, zamsat(7.7912, ZamsSide::nearer)), {kBlue, kOrange});
   expectsound(s, kScanPlotWidth, kScanPlotHeight);
   EXPECT_TRUE(s.hastext("ZAMS at 7.79 ly")) << s.alltext();
   EXPECT_TRUE(s.hastext("Sirius")) << s.alltext();
@@ -216,7 +215,7 @@ TEST(ScanPlot, NoZamsDistanceGivesTheEnginesNote) {
   for (ZamsKind kind : {ZamsKind::none, ZamsKind::limit}) {
     Zams z;
     z.kind = kind;
-    z.searchednear = 0.0087, z.searchedfar = 8700;
+    z.searched_near_ly = 0.0087, z.searched_far_ly = 8700;
     const SvgRender s = rendersvg(scanplotsvg(r, z), {});
     expectsound(s, kScanPlotWidth, kScanPlotHeight);
     EXPECT_TRUE(s.hastext(zamsnote(z))) << s.alltext();
@@ -257,10 +256,9 @@ TEST(ScanPlot, VeryNearAndFarStarsGetAScaledDistanceAxis) {
   };
   for (const Case& c : cases) {
     ScanResult r = sirius(siriusratio);
-    r.star.lightyears *= c.factor;
-    for (Step& s : r.steps) s.distance *= c.factor;
-    const SvgRender s =
-        rendersvg(scanplotsvg(r, zamsat(7.79 * c.factor, ZamsSide::nearer)), {});
+    r.star.distance_ly *= c.factor;
+    for (Step& s : r.steps) s.distance_ly *= c.factor;
+    const SvgRender s = rendersvg(scanplotsvg(r, zamsat(7.79 * c.factor, ZamsSide::nearer)), {});
     expectsound(s, kScanPlotWidth, kScanPlotHeight);
     EXPECT_TRUE(s.hastext(c.title)) << s.alltext();
     EXPECT_TRUE(s.hastext(c.zams)) << s.alltext();
@@ -270,9 +268,9 @@ TEST(ScanPlot, VeryNearAndFarStarsGetAScaledDistanceAxis) {
 
 TEST(ScanPlot, ClassifiedStepsAreMarkedAndExplained) {
   ScanResult r = sirius(siriusratio);
-  r.steps[2].flags.wdwarfflag = 1;
-  r.steps[5].flags.wdwarfflag = 1, r.steps[5].flags.reddwarf = 1;
-  r.steps[9].flags.redgiant = 1;
+  r.steps[2].flags.white_dwarf = true;
+  r.steps[5].flags.red_dwarf = true;
+  r.steps[9].flags.red_giant = true;
   const SvgRender s =
       rendersvg(scanplotsvg(r, zamsat(7.79, ZamsSide::nearer)), {"#D55E00", "#CC79A7"});
   expectsound(s, kScanPlotWidth, kScanPlotHeight);
@@ -289,9 +287,9 @@ TEST(ScanPlot, ClassifiedStepsAreMarkedAndExplained) {
 TEST(ScanPlot, ScansWithoutAModelSaySoInThePicture) {
   ScanResult limit = sirius(siriusratio);
   limit.steps.resize(1);
-  limit.steps[0].status = StepStatus::luminositylimit;
-  limit.steps[0].model.lratio = 3.2e8;
-  limit.end = ScanEnd::luminositylimit;
+  limit.steps[0].status = StepStatus::luminosity_limit;
+  limit.steps[0].model.luminosity_lsun = 3.2e8;
+  limit.end = ScanEnd::luminosity_limit;
   Zams z;
   z.kind = ZamsKind::limit;
   SvgRender s = rendersvg(scanplotsvg(limit, z), {});
@@ -300,15 +298,15 @@ TEST(ScanPlot, ScansWithoutAModelSaySoInThePicture) {
   EXPECT_TRUE(s.hastext("3.2e+08")) << s.alltext();
 
   ScanResult undefined = sirius([](double) { return NAN; });
-  for (Step& step : undefined.steps) step.status = StepStatus::undefined;
+  for (Step& step : undefined.steps) step.status = StepStatus::model_undefined;
   s = rendersvg(scanplotsvg(undefined, Zams{}), {});
   expectsound(s, kScanPlotWidth, kScanPlotHeight);
   EXPECT_TRUE(s.hastext("undefined")) << s.alltext();
 
   // Some steps undefined: the rest drawn, the gap explained.
   ScanResult some = sirius(siriusratio);
-  some.steps[3].status = StepStatus::undefined;
-  some.steps[3].ratio = INFINITY;
+  some.steps[3].status = StepStatus::model_undefined;
+  some.steps[3].nuclear_ratio = INFINITY;
   s = rendersvg(scanplotsvg(some, zamsat(7.79, ZamsSide::nearer)), {kOrange});
   expectsound(s, kScanPlotWidth, kScanPlotHeight);
   EXPECT_TRUE(s.hastext("1 step(s) not drawn")) << s.alltext();

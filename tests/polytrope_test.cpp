@@ -56,21 +56,21 @@ TEST(Polytrope, EachStructureIsOneRecord) {
       {2, 3.5, 9.53581, 9.53581, false},
   };
   for (const Scales& c : cases) {
-    const Polytrope& p = polytropeof(c.code);
+    const Polytrope& p = polytropeofcode(c.code);
     EXPECT_EQ(p.index, c.index) << c.code;
     EXPECT_EQ(p.radiusxi, c.radiusxi) << c.code;
     EXPECT_EQ(p.corexi, c.corexi) << c.code;
     EXPECT_EQ(p.eddington, c.eddington) << c.code;
-    EXPECT_EQ(&polytropeofindex(c.index), &p) << c.code;
+    EXPECT_EQ(&polytropeof(c.index), &p) << c.code;
   }
   // Any other code or index is n = 3, as the model has always taken it.
-  EXPECT_EQ(&polytropeof(7), &polytropeof(0));
-  EXPECT_EQ(&polytropeofindex(2.0), &polytropeof(0));
+  EXPECT_EQ(&polytropeofcode(7), &polytropeofcode(0));
+  EXPECT_EQ(&polytropeof(2.0), &polytropeofcode(0));
 }
 
 TEST(Polytrope, PointCountsDependOnTheStructureOnly) {
   for (const Structure& st : kStructures) {
-    const Polytrope& p = polytropeof(st.starform);
+    const Polytrope& p = polytropeofcode(st.starform);
     EXPECT_EQ(p.shells, st.integration) << "starform " << st.starform;
     EXPECT_EQ(p.length(), st.length) << "starform " << st.starform;
     EXPECT_EQ(p.theta.size(), p.xi.size()) << "starform " << st.starform;
@@ -81,7 +81,7 @@ TEST(Polytrope, PointCountsDependOnTheStructureOnly) {
 // with the surface radius in place of the last grid value where the table reaches the surface.
 TEST(Polytrope, ColumnsHoldThePublishedValues) {
   for (const Structure& st : kStructures) {
-    const Polytrope& t = polytropeof(st.starform);
+    const Polytrope& t = polytropeofcode(st.starform);
     ASSERT_EQ(t.length(), st.length);
     for (std::size_t k = 0; k < t.xi.size(); ++k) {
       const double xi = k == t.xi.size() - 1 ? st.lastxi : kGrid[k];
@@ -93,7 +93,7 @@ TEST(Polytrope, ColumnsHoldThePublishedValues) {
 
 TEST(Polytrope, CentreToSurfaceShape) {
   for (const Structure& st : kStructures) {
-    const Polytrope& t = polytropeof(st.starform);
+    const Polytrope& t = polytropeofcode(st.starform);
     EXPECT_EQ(t.xi[0], 0.0);
     EXPECT_EQ(t.theta[0], 1.0);
     EXPECT_EQ(t.xi[1], 0.1);
@@ -110,9 +110,9 @@ TEST(Polytrope, CentreToSurfaceShape) {
     EXPECT_GT(t.theta[last], 0.0);
     EXPECT_EQ(t.shells + 1, t.length() - 1);
   }
-  EXPECT_EQ(polytropeof(0).theta[27], 0.01785659);  // n = 3 stops short of the surface
-  EXPECT_EQ(polytropeof(1).theta[22], 0.0);
-  EXPECT_EQ(polytropeof(2).theta[34], 0.0);
+  EXPECT_EQ(polytropeofcode(0).theta[27], 0.01785659);  // n = 3 stops short of the surface
+  EXPECT_EQ(polytropeofcode(1).theta[22], 0.0);
+  EXPECT_EQ(polytropeofcode(2).theta[34], 0.0);
 }
 
 }  // namespace

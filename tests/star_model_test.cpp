@@ -21,10 +21,10 @@ constexpr double kSunMagnitudeAt10pc = 4.830000186844268;
 Star star(double visualmag, double surfacetemp, int starform) {
   Star s;
   s.vmag = visualmag;
-  s.surftemp = surfacetemp;
-  s.spectcode = 'G';
-  s.spectnumber = 2.0;
-  s.structure = starform;
+  s.teff_k = surfacetemp;
+  s.type.letter = 'G';
+  s.type.subtype = 2.0;
+  s.structure = polytropeofcode(starform).index;
   s.chemistry.x = 0.75;
   s.chemistry.y = 0.23;
   s.chemistry.z = 0.02;
@@ -37,25 +37,25 @@ Star star(double visualmag, double surfacetemp, int starform) {
 void luminositylimit(const Star& s, Console& console, Report& report, double r, double m,
                      double lratio) {
   if (!(lratio > kLuminosityLimit)) return;
-  StarStep st;
-  st.r = r;
-  st.m = m;
-  st.lratio = lratio;
-  writeluminositylimit(console, st, s.spectcode, s.spectnumber);
+  StarModel st;
+  st.distance_ly = r;
+  st.vmag = m;
+  st.luminosity_lsun = lratio;
+  writeluminositylimit(console, st, s.type.letter, s.type.subtype);
   report.flush();
   throw ProgramExit{1};
 }
 
 // The model at r with its report lines, then the luminosity check.
-StarStep modelstar(const Star& s, Console& console, Report& report, double r) {
-  const StarStep st = starmodel(polytropeof(s.structure), s, r);
+StarModel modelstar(const Star& s, Console& console, Report& report, double r) {
+  const StarModel st = starmodel(polytropeof(s.structure), s, r);
   writestarmodel(report, st, s.structure);
-  luminositylimit(s, console, report, r, st.m, st.lratio);
+  luminositylimit(s, console, report, r, st.vmag, st.luminosity_lsun);
   return st;
 }
 
 struct Step {
-  StarStep values;
+  StarModel values;
   std::string report;
   std::string console;
 };
@@ -81,8 +81,8 @@ void expectfigure(double actual, double figure, double lastdigit, const char* wh
 TEST(StarModel, SunLikeStarGivesTheWorkedFiguresForEveryStructure) {
   struct Case {
     int starform;
-    double densitycentral, densitydigit;
-    double pressurecentral, pressuredigit;
+    double central_density_kg_m3, densitydigit;
+    double central_pressure_pa, pressuredigit;
     double beta;
     double tc, tcdigit;
   };
@@ -95,26 +95,27 @@ TEST(StarModel, SunLikeStarGivesTheWorkedFiguresForEveryStructure) {
     SCOPED_TRACE(c.starform);
     Star s = star(kSunMagnitudeAt10pc, 5770.0, c.starform);
     const Step step = runstep(s, 32.6);
-    const StarStep& v = step.values;
-    EXPECT_NEAR(v.absmag, 4.761176, 1e-12);
-    EXPECT_NEAR(v.lratio, 1.0, 1e-12);
-    EXPECT_NEAR(v.mratio, 1.0, 1e-12);
-    EXPECT_NEAR(v.mratiolow, 1.0, 1e-12);
-    EXPECT_NEAR(v.mratiobest, 1.0, 1e-12);
-    EXPECT_NEAR(v.rratio, 1.0, 1e-12);
-    EXPECT_NEAR(v.ageschw, 1.288e10, 1.0);
-    expectfigure(v.avgdensity, 1408.518, 0.001, "avgdensity");
-    expectfigure(v.densitycentral, c.densitycentral, c.densitydigit, "densitycentral");
-    expectfigure(v.pressurecentral, c.pressurecentral, c.pressuredigit, "pressurecentral");
+    const StarModel& v = step.values;
+    EXPECT_NEAR(v.absolute_bolometric, 4.761176, 1e-12);
+    EXPECT_NEAR(v.luminosity_lsun, 1.0, 1e-12);
+    EXPECT_NEAR(v.mass_high_msun, 1.0, 1e-12);
+    EXPECT_NEAR(v.mass_low_msun, 1.0, 1e-12);
+    EXPECT_NEAR(v.mass_msun, 1.0, 1e-12);
+    EXPECT_NEAR(v.radius_rsun, 1.0, 1e-12);
+    EXPECT_NEAR(v.lifetime_yr, 1.288e10, 1.0);
+    expectfigure(v.mean_density_kg_m3, 1408.518, 0.001, "avgdensity");
+    expectfigure(v.central_density_kg_m3, c.central_density_kg_m3, c.densitydigit,
+                 "densitycentral");
+    expectfigure(v.central_pressure_pa, c.central_pressure_pa, c.pressuredigit, "pressurecentral");
     EXPECT_DOUBLE_EQ(v.beta, c.beta);
-    expectfigure(v.tc, c.tc, c.tcdigit, "tc");
+    expectfigure(v.central_temperature_k, c.tc, c.tcdigit, "tc");
     if (c.starform == 0) {
-      expectfigure(v.fbeta, 3.92421e-4, 1e-9, "fbeta");
-      expectfigure(v.omega, 5.68807e41, 1e36, "omega");
-      EXPECT_GT(v.pradiation, 0.0);
+      expectfigure(v.eddington_fbeta, 3.92421e-4, 1e-9, "fbeta");
+      expectfigure(v.binding_energy_j, 5.68807e41, 1e36, "omega");
+      EXPECT_GT(v.radiation_pressure_pa, 0.0);
     } else {
-      EXPECT_EQ(v.pradiation, 0.0);
-      EXPECT_EQ(v.pratio, 0.0);
+      EXPECT_EQ(v.radiation_pressure_pa, 0.0);
+      EXPECT_EQ(v.radiation_gas_ratio, 0.0);
     }
     EXPECT_EQ(step.console, "");
   }
@@ -123,13 +124,13 @@ TEST(StarModel, SunLikeStarGivesTheWorkedFiguresForEveryStructure) {
 TEST(StarModel, OtherStructuresUseTheirOwnBindingEnergyAndRadiationPressure) {
   // 3G/(5 - n) M^2/R and a T^4/3 for the Sun-like star, from a hand computation.
   Star s = star(kSunMagnitudeAt10pc, 5770.0, 1);
-  StarStep v = runstep(s, 32.6).values;
-  EXPECT_NEAR(v.omega, 3.2503243828571425e+41, 1e28);
-  EXPECT_NEAR(v.centradpress, 743552871927.0448, 1e-2);
+  StarModel v = runstep(s, 32.6).values;
+  EXPECT_NEAR(v.binding_energy_j, 3.2503243828571425e+41, 1e28);
+  EXPECT_NEAR(v.central_radiation_pressure_pa, 743552871927.0448, 1e-2);
   s = star(kSunMagnitudeAt10pc, 5770.0, 2);
   v = runstep(s, 32.6).values;
-  EXPECT_NEAR(v.omega, 7.584090226666666e+41, 1e28);
-  EXPECT_NEAR(v.centradpress, 14208956629040.512, 1e-1);
+  EXPECT_NEAR(v.binding_energy_j, 7.584090226666666e+41, 1e28);
+  EXPECT_NEAR(v.central_radiation_pressure_pa, 14208956629040.512, 1e-1);
 }
 
 // The expected texts below come from a separate re-computation of every formula in the same
@@ -202,7 +203,7 @@ TEST(StarModel, MassiveStarContinuesTheBetaLineWithTheCarbonCycle) {
 
 TEST(StarModel, MassLinesSwitchOnlyAboveTheirThresholds) {
   struct Case {
-    double mratiobest;
+    double mass_msun;
     const char* carbon;
     const char* supernova;
   };
@@ -217,13 +218,13 @@ TEST(StarModel, MassLinesSwitchOnlyAboveTheirThresholds) {
       {std::nextafter(6.23, 7.0), on, pre},
   };
   for (const Case& c : cases) {
-    EXPECT_STREQ(carboncycleline(c.mratiobest), c.carbon) << c.mratiobest;
-    EXPECT_STREQ(presupernovaline(c.mratiobest), c.supernova) << c.mratiobest;
+    EXPECT_STREQ(carboncycleline(c.mass_msun), c.carbon) << c.mass_msun;
+    EXPECT_STREQ(presupernovaline(c.mass_msun), c.supernova) << c.mass_msun;
   }
   // The model itself at exactly two solar masses (r = 1 pc, solved for the magnitude).
   Star s = star(-2.735528158428972, 5770.0, 0);
   const Step step = runstep(s, 3.26);
-  ASSERT_EQ(step.values.mratiobest, 2.0);
+  ASSERT_EQ(step.values.mass_msun, 2.0);
   EXPECT_NE(step.report.find("[1 - beta]/beta**4 = 1.569684e-03. \nBeta = 9.984333e-01."),
             std::string::npos);
 }
@@ -231,8 +232,8 @@ TEST(StarModel, MassLinesSwitchOnlyAboveTheirThresholds) {
 TEST(StarModel, BelowOneSolarLuminosityTheFourthPowerMassComesFirst) {
   Star s = star(12.0, 3500.0, 0);
   const Step step = runstep(s, 20.0);
-  EXPECT_LT(step.values.lratio, 1.0);
-  EXPECT_GT(step.values.mratiolow, step.values.mratio);
+  EXPECT_LT(step.values.luminosity_lsun, 1.0);
+  EXPECT_GT(step.values.mass_low_msun, step.values.mass_high_msun);
   EXPECT_NE(step.report.find("\n0.216089 < M/Msun < 0.129671,  3 < x < 4., with B.C.\n"
                              "0.147919 < M/Msun < 0.078229,  3 < x < 4., without B.C.\n"),
             std::string::npos);
@@ -258,7 +259,7 @@ const std::string kBrighter = "The object is brighter than a typical supernova.\
 
 TEST(LuminosityLimit, ChoosesTheRangeLineAndLeavesNoneAtTheExactBoundaries) {
   struct Case {
-    double lratio;
+    double luminosity_lsun;
     const char* printed;
     std::string rangeline;
   };
@@ -282,7 +283,7 @@ TEST(LuminosityLimit, ChoosesTheRangeLineAndLeavesNoneAtTheExactBoundaries) {
     report.openmemory();
     report.print("written so far\n");
     try {
-      luminositylimit(s, console, report, 100.0, -12.0, c.lratio);
+      luminositylimit(s, console, report, 100.0, -12.0, c.luminosity_lsun);
       ADD_FAILURE() << "no exit at " << c.printed;
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.status, 1);
@@ -306,8 +307,8 @@ TEST(LuminosityLimit, ExactlyTenMillionPasses) {
   // Just below the limit the model runs to its last line (lratio 9.67e6 at m = -10.2).
   s.vmag = -10.2;
   const Step step = runstep(s, 100.0);
-  EXPECT_GT(step.values.lratio, 9.6e6);
-  EXPECT_LE(step.values.lratio, 1e7);
+  EXPECT_GT(step.values.luminosity_lsun, 9.6e6);
+  EXPECT_LE(step.values.luminosity_lsun, 1e7);
   const std::string last = "Pre-Supernova M/Msun > 6.23.\n";
   EXPECT_EQ(step.report.substr(step.report.size() - last.size()), last);
 }

@@ -23,7 +23,8 @@ ScanRecord hundredlightyears() {
   for (int j = 0; j < kScanSteps; ++j) {
     const auto i = static_cast<std::size_t>(j);
     record.distance[i] = 105.0 - 0.5 * j;
-    record.errorsec[i] = 3.26 / 100.0 - 3.26 / record.distance[i];
+    record.percent[i] = (record.distance[i] - 100.0) / 100.0 * 100;
+    record.parallax_error_arcsec[i] = 3.26 / 100.0 - 3.26 / record.distance[i];
     record.nucstarratio[i] = j < 10 ? 2.0 : (j == 10 ? 1.0 : 0.5);
     record.staroldie[i] = j <= 10 ? 1.0e9 * (10 - j) : 0.0;
     record.lifetimes[i] = 2.0e10;

@@ -10,6 +10,11 @@ namespace marivolt {
 namespace {
 
 constexpr char kLetters[] = "OBAFGKM";
+// The class codes the lookups take.
+constexpr int kGiant = static_cast<int>(LuminosityClass::giant);
+constexpr int kDwarf = static_cast<int>(LuminosityClass::dwarf);
+constexpr int kSupergiant = static_cast<int>(LuminosityClass::supergiant);
+constexpr int kWhiteDwarf = static_cast<int>(LuminosityClass::white_dwarf);
 
 // The temperature table as published, row = letter O..M, column = whole subtype 0..10.
 const double kDwarfTable[7][11] = {

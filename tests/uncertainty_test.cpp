@@ -245,23 +245,23 @@ TEST(UncertaintyDraws, ZeroErrorsGiveTheNominalValuesExactly) {
   e.teff_error = 0;
   e.samples = 50;
   const MonteCarlo r = run(q, e);
-  const Step nominal = modelat(r.star, r.star.lightyears);
+  const Step nominal = modelat(r.star, r.star.distance_ly);
   const Zams zams = findzams(scan(r.star));
-  ASSERT_TRUE(zams.distance);
+  ASSERT_TRUE(zams.distance_ly);
   const struct {
     const char* name;
     double value;
   } expected[] = {
-      {"distance_ly", r.star.lightyears},
+      {"distance_ly", r.star.distance_ly},
       {"distance_parallax_mas", 379.21},
-      {"luminosity_lsun", nominal.model.lratio},
-      {"mass_msun", nominal.model.mratiobest},
-      {"radius_rsun", nominal.model.rratio},
-      {"central_temperature_k", nominal.model.tc},
-      {"central_density_kg_m3", nominal.model.densitycentral},
-      {"nuclear_ratio", nominal.ratio},
-      {"zams_distance_ly", *zams.distance},
-      {"zams_distance_parallax_mas", lightyearsto(DistanceUnit::parallax_mas, *zams.distance)},
+      {"luminosity_lsun", nominal.model.luminosity_lsun},
+      {"mass_msun", nominal.model.mass_msun},
+      {"radius_rsun", nominal.model.radius_rsun},
+      {"central_temperature_k", nominal.model.central_temperature_k},
+      {"central_density_kg_m3", nominal.model.central_density_kg_m3},
+      {"nuclear_ratio", nominal.nuclear_ratio},
+      {"zams_distance_ly", *zams.distance_ly},
+      {"zams_distance_parallax_mas", lightyearsto(DistanceUnit::parallax_mas, *zams.distance_ly)},
   };
   EXPECT_EQ(r.result.samples, 50);
   EXPECT_EQ(r.result.dropped + r.result.luminosity_limit + r.result.undefined, 0);
@@ -276,7 +276,7 @@ TEST(UncertaintyDraws, ZeroErrorsGiveTheNominalValuesExactly) {
   // The star is nearer than its ZAMS distance: no age, nothing past the ZAMS.
   EXPECT_EQ(r.result.find("age_yr")->count, 0);
   EXPECT_TRUE(std::isnan(r.result.find("age_yr")->mean));
-  EXPECT_EQ(r.result.p_past_zams, nominal.posage() ? 1.0 : 0.0);
+  EXPECT_EQ(r.result.p_past_zams, nominal.positive_age() ? 1.0 : 0.0);
   // A lone distance error models each draw once, with the nominal ZAMS distance.
   for (const Draw& d : r.draws) EXPECT_EQ(d.evaluations, 1);
 }
@@ -291,11 +291,12 @@ std::vector<double> quantitiesat(const StarRequest& base, Moved m) {
   *q.vmag += m.vmag;
   *q.teff += m.teff;
   const Star star = built(q);
-  const Step s = modelat(star, star.lightyears);
+  const Step s = modelat(star, star.distance_ly);
   const Zams z = findzams(scan(star));
-  return {
-      s.model.lratio, s.model.mratiobest,      s.model.rratio, s.model.tc, s.model.densitycentral,
-      s.ratio,        z.distance.value_or(NAN)};
+  return {s.model.luminosity_lsun,       s.model.mass_msun,
+          s.model.radius_rsun,           s.model.central_temperature_k,
+          s.model.central_density_kg_m3, s.nuclear_ratio,
+          z.distance_ly.value_or(NAN)};
 }
 
 TEST(UncertaintyDraws, SmallErrorsAgreeWithLinearPropagation) {
@@ -389,10 +390,10 @@ TEST(UncertaintyDraws, SeedsAndOrder) {
   for (const Draw& d : forward) {
     Star drawn = star;
     drawn.vmag = d.vmag;
-    drawn.surftemp = d.teff_k;
+    drawn.teff_k = d.teff_k;
     const Zams full = findzams(scan(drawn));
-    ASSERT_TRUE(full.distance && d.zams_distance_ly) << d.index;
-    EXPECT_NEAR(*d.zams_distance_ly / *full.distance, 1.0, 5e-8) << d.index;
+    ASSERT_TRUE(full.distance_ly && d.zams_distance_ly) << d.index;
+    EXPECT_NEAR(*d.zams_distance_ly / *full.distance_ly, 1.0, 5e-8) << d.index;
     models += d.evaluations;
   }
   EXPECT_LE(models, 6 * plan.settings.samples);

@@ -1,4 +1,4 @@
-// The ZAMS search against the search it replaced (engine/zams_reference): on a table of stars
+// The ZAMS search against the search it replaced (literal/zams): on a table of stars
 // that reach every outcome and on a few hundred generated ones, the same kind and side and
 // the same crossing to 1e-8 of its distance, with a final bracket across which Lnuc/Lobserved
 // - 1 changes sign and that is 1e-9 of its distance wide (or adjacent doubles).
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../bench/generated_catalogue.hpp"
-#include "engine/zams_reference.hpp"
+#include "literal/zams.hpp"
 #include "marivolt/marivolt.hpp"
 
 namespace marivolt {
@@ -23,29 +23,31 @@ struct Tally {
 // The search's answer for `result` holds to the reference's.
 void expectlikereference(const ScanResult& result, Tally& tally) {
   const Zams z = findzams(result);
-  const Zams r = findzamsreference(result);
+  const Zams r = literal::findzams(result);
   ++tally.rows;
   tally.evaluations += z.evaluations;
   tally.referenceevaluations += r.evaluations;
   EXPECT_EQ(zamskindname(z.kind), std::string(zamskindname(r.kind)));
   EXPECT_EQ(zamssidename(z.side), std::string(zamssidename(r.side)));
-  ASSERT_EQ(z.distance.has_value(), r.distance.has_value());
-  if (!z.distance) {
+  ASSERT_EQ(z.distance_ly.has_value(), r.distance_ly.has_value());
+  if (!z.distance_ly) {
     // Nothing found: both searched both sides to the end.
-    EXPECT_EQ(z.searchednear, r.searchednear);
-    EXPECT_EQ(z.searchedfar, r.searchedfar);
+    EXPECT_EQ(z.searched_near_ly, r.searched_near_ly);
+    EXPECT_EQ(z.searched_far_ly, r.searched_far_ly);
     return;
   }
-  const double d = *z.distance, dr = *r.distance;
+  const double d = *z.distance_ly, dr = *r.distance_ly;
   EXPECT_LE(std::fabs(d - dr), 1e-8 * dr) << d << " against " << dr;
-  EXPECT_EQ(d, z.a);
-  EXPECT_TRUE(z.b - z.a <= 1e-9 * z.a || std::nextafter(z.a, z.b) >= z.b) << z.a << " " << z.b;
+  EXPECT_EQ(d, z.bracket_near_ly);
+  EXPECT_TRUE(z.bracket_far_ly - z.bracket_near_ly <= 1e-9 * z.bracket_near_ly ||
+              std::nextafter(z.bracket_near_ly, z.bracket_far_ly) >= z.bracket_far_ly)
+      << z.bracket_near_ly << " " << z.bracket_far_ly;
   // The bracket straddles 1, on models computed afresh.
-  const double ra = modelat(result.star, z.a).ratio;
-  const double rb = modelat(result.star, z.b).ratio;
+  const double ra = modelat(result.star, z.bracket_near_ly).nuclear_ratio;
+  const double rb = modelat(result.star, z.bracket_far_ly).nuclear_ratio;
   EXPECT_NE(ra < 1, rb < 1) << ra << " " << rb;
-  EXPECT_EQ(ra, z.ratioa);
-  EXPECT_EQ(rb, z.ratiob);
+  EXPECT_EQ(ra, z.ratio_near);
+  EXPECT_EQ(rb, z.ratio_far);
 }
 
 StarRequest sirius() {

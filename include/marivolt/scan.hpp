@@ -15,29 +15,44 @@ inline constexpr int kScanSteps = 20;
 // Luminosity above which the model is not a stable star (solar units).
 inline constexpr double kLuminosityLimit = 10000000.0;
 
-// The polytropic model at one distance.
-struct StarStep {
-  double r = 0.0;  // distance, light-years
-  double m = 0.0, tsurface = 0.0, xt = 0.0, bc = 0.0;
-  double rpc = 0.0, absmagnbc = 0.0, absmag = 0.0;
-  double lratio = 0.0, lrationbc = 0.0;  // L/Lsun with and without bolometric correction
-  double mratio = 0.0, mrationbc = 0.0, mratiolow = 0.0, mratiolownbc = 0.0;
-  double mratiobest = 0.0, mratiobestnbc = 0.0;                             // M/Msun, x = 3.409
-  double rratio = 0.0, rrationbc = 0.0;                                     // R/Rsun
-  double ageschw = 0.0;                                                     // years
-  double rstar = 0.0, mstar = 0.0, avgdensity = 0.0, densitycentral = 0.0;  // m, kg, kg/m^3
-  double pressurecentral = 0.0, fbeta = 0.0, beta = 0.0;
-  double pgas = 0.0, pradiation = 0.0, pratio = 0.0;
-  double tc = 0.0, centradpress = 0.0, omega = 0.0;  // K, N/m^2, J
+// The polytropic model at one distance. Masses come from the mass-luminosity relation
+// L ~ M^x: x = 3.409 is the best fit (mass_msun), x = 3 and x = 4 bound it. "no_bc" values are
+// formed from the luminosity without bolometric correction.
+struct StarModel {
+  double distance_ly = 0.0;
+  double vmag = 0.0;  // apparent visual magnitude
+  double teff_k = 0.0;
+  double log_teff = 0.0;
+  double bolometric_correction = 0.0;
+  double distance_pc = 0.0;
+  double absolute_vmag = 0.0;        // M
+  double absolute_bolometric = 0.0;  // M + BC
+  double luminosity_lsun = 0.0, luminosity_no_bc_lsun = 0.0;
+  double mass_high_msun = 0.0, mass_high_no_bc_msun = 0.0;  // x = 3
+  double mass_low_msun = 0.0, mass_low_no_bc_msun = 0.0;    // x = 4
+  double mass_msun = 0.0, mass_no_bc_msun = 0.0;            // x = 3.409
+  double radius_rsun = 0.0, radius_no_bc_rsun = 0.0;
+  double lifetime_yr = 0.0;  // main-sequence lifetime from the mass
+  double radius_m = 0.0, mass_kg = 0.0;
+  double mean_density_kg_m3 = 0.0, central_density_kg_m3 = 0.0;
+  double central_pressure_pa = 0.0;
+  double eddington_fbeta = 0.0;     // (1 - beta) / beta^4
+  double beta = 0.0;                // gas pressure over total pressure
+  double radiation_fraction = 0.0;  // 1 - beta
+  double gas_pressure_pa = 0.0, radiation_pressure_pa = 0.0;
+  double radiation_gas_ratio = 0.0;
+  double central_temperature_k = 0.0;
+  double central_radiation_pressure_pa = 0.0;
+  double binding_energy_j = 0.0;
 };
 
 // Nuclear luminosities of a step's model, solar units.
-struct NuclearLuminosity {
-  double pp = 0.0;  // pp chain, screened
-  double cno = 0.0;
-  double helium = 0.0;    // triple-alpha
-  double hydrogen = 0.0;  // pp + CNO
-  double total = 0.0;
+struct Nuclear {
+  double pp_lsun = 0.0;  // pp chain, screened
+  double cno_lsun = 0.0;
+  double triple_alpha_lsun = 0.0;
+  double hydrogen_lsun = 0.0;  // pp + CNO
+  double total_lsun = 0.0;
 };
 
 // The classification's regions in the plane log10 Teff (K), log10 L/Lsun. A box holds the
@@ -56,46 +71,49 @@ struct GiantRegion {
 inline constexpr GiantRegion kRedGiantRegion = {3.4, 3.7, 0.5, 3.0};
 
 struct Classification {
-  int wdwarfflag = 0;
-  int reddwarf = 0;
-  int redgiant = 0;
-  bool whitedwarf() const { return wdwarfflag == 1 && reddwarf == 0; }
-  bool isreddwarf() const { return wdwarfflag == 1 && reddwarf == 1; }
-  bool isredgiant() const { return redgiant == 1; }
+  bool white_dwarf = false;
+  bool red_dwarf = false;  // a red white dwarf: in a white-dwarf box and in the red-dwarf box
+  bool red_giant = false;
 };
 
 // The hydrogen-burning core (hotter than 10^7 K) and the age it gives.
 struct CoreAge {
-  double rhcore = 0.0;     // core radius, solar radii
-  double delh = 0.0;       // hydrogen mass fraction burnt
-  double claynormx = 0.0;  // X that brings Lnuc down to Lobserved
-  double masscorekg = 0.0;
-  double starage = 0.0;       // years
-  double corelifetime = 0.0;  // years
-  double chemmucore = 0.0;
+  double core_radius_rsun = 0.0;
+  double core_radius_fraction = 0.0;  // of the star's radius
+  double hydrogen_burnt = 0.0;        // mass fraction of X burnt in the core
+  double normalised_x = 0.0;          // X that brings Lnuc down to Lobserved
+  double core_mass_kg = 0.0;
+  double core_mass_msun = 0.0;
+  double core_mass_fraction = 0.0;  // of the star's mass
+  double core_x = 0.0, core_y = 0.0, core_mu = 0.0;
+  double age_yr = 0.0;
+  double core_lifetime_yr = 0.0;
 };
 
 enum class StepStatus {
   ok,
-  luminositylimit,  // L/Lsun above kLuminosityLimit: only r, m, tsurface, xt, bc, rpc,
-                    // absmag, absmagnbc, lratio and lrationbc of the model are set
-  undefined,        // computed, but a model value is not finite
+  luminosity_limit,  // L/Lsun above kLuminosityLimit: only distance_ly, vmag, teff_k, log_teff,
+                     // bolometric_correction, distance_pc, the absolute magnitudes and the two
+                     // luminosities of the model are set
+  model_undefined,   // computed, but a model value is not finite
 };
 
 struct Step {
-  int index = 0;          // 0 (farthest) to 19; -1 for a model at an arbitrary distance
-  double distance = 0.0;  // light-years
-  double errorsec = 0.0;  // parallax difference from the nominal distance, arc-seconds
+  int index = 0;  // 0 (farthest) to 19; -1 for a model at an arbitrary distance
+  double distance_ly = 0.0;
+  double percent_from_nominal = 0.0;
+  double parallax_error_arcsec = 0.0;  // parallax difference from the nominal distance
   StepStatus status = StepStatus::ok;
-  StarStep model;
-  NuclearLuminosity nuclear;
-  double ratio = 0.0;  // Lnuc / Lobserved
-  bool posage() const { return !(ratio < 1); }
+  StarModel model;
+  Nuclear nuclear;
+  double pp_ratio = 0.0;       // Lpp / Lobserved
+  double nuclear_ratio = 0.0;  // Lnuc / Lobserved
+  bool positive_age() const { return !(nuclear_ratio < 1); }
   Classification flags;
   CoreAge core;
 };
 
-enum class ScanEnd { complete, luminositylimit };
+enum class ScanEnd { complete, luminosity_limit };
 
 struct ScanResult {
   Star star;
@@ -118,21 +136,22 @@ double stepdistance(const Star& star, int j);
 enum class ZamsKind { crossing, jump, none, limit };
 enum class ZamsSide { in, nearer, farther, none };
 
-// Where Lnuc/Lobserved - 1 changes sign: the bracket [a, b] with b - a <= 1e-9 a (or a and b
-// adjacent doubles; finer, the ratio's last digits are rounding noise); `distance` is a. In
+// Where Lnuc/Lobserved - 1 changes sign: the bracket [near, far] with far - near <= 1e-9 near
+// (or adjacent doubles; finer, the ratio's last digits are rounding noise); `distance_ly` is
+// its near end. In
 // the scanned range the farthest bracket; outside it the crossing nearest the nominal distance,
 // searched up to 1000 times nearer and farther.
 struct Zams {
   ZamsKind kind = ZamsKind::none;
   ZamsSide side = ZamsSide::none;
-  std::optional<double> distance;  // light-years, set for crossing and jump
-  double a = 0.0, b = 0.0;
-  double ratioa = 0.0, ratiob = 0.0;
+  std::optional<double> distance_ly;                   // set for crossing and jump
+  double bracket_near_ly = 0.0, bracket_far_ly = 0.0;  // the bracket [near, far]
+  double ratio_near = 0.0, ratio_far = 0.0;            // Lnuc / Lobserved at its ends
   // How far the search went on each side, light-years: to the end when nothing was found; a
   // side stops once a crossing nearer the nominal distance is known.
-  double searchednear = 0.0, searchedfar = 0.0;
-  int evaluations = 0;                           // models computed by the search
-  bool inrange() const { return side == ZamsSide::in; }
+  double searched_near_ly = 0.0, searched_far_ly = 0.0;
+  int evaluations = 0;  // models computed by the search
+  bool in_range() const { return side == ZamsSide::in; }
 };
 
 Zams findzams(const ScanResult& result);

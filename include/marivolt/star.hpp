@@ -23,48 +23,54 @@ inline constexpr std::array<double, 30> kDefaultDistribution = {
     0.0,        0.0,        0.00011952, 0.0,       3.5856e-05, 5.9761e-06,
 };
 
-// Luminosity-class codes.
-enum LuminosityClass : int {
-  kGiant = 1,        // III
-  kDwarf = 2,        // V, dwarf or regular
-  kSupergiant = 3,   // I
-  kSubgiant = 4,     // IV
-  kZams = 5,         // ZAMS V
-  kSubdwarf = 6,     // VI
-  kWhiteDwarf = 7,   // VII
-  kBrightGiant = 8,  // II
+// Luminosity classes, numbered as the dialogue's menu numbers them.
+enum class LuminosityClass : int {
+  giant = 1,         // III
+  dwarf = 2,         // V, dwarf or regular
+  supergiant = 3,    // I
+  subgiant = 4,      // IV
+  zams = 5,          // ZAMS V
+  subdwarf = 6,      // VI
+  white_dwarf = 7,   // VII
+  bright_giant = 8,  // II
 };
 
-// The chemistry menu's answers; kCustomChemistry marks a composition given as X, Y, CNO.
-enum ChemistryPreset : int {
-  kSchwarzschild = 1,
-  kBraskHeliumRich = 2,
-  kCustomChemistry = 3,
-  kExperimental = 4,
-  kClaytonSun = 5,
+// The chemistry presets, numbered as the dialogue's menu numbers them; custom is a composition
+// given as X, Y, CNO.
+enum class ChemistryPreset : int {
+  schwarzschild = 1,
+  brask = 2,
+  custom = 3,
+  experimental = 4,
+  clayton = 5,
 };
 
 struct Chemistry {
-  int preset = kClaytonSun;  // a ChemistryPreset
+  ChemistryPreset preset = ChemistryPreset::clayton;
   double x = 0.0, y = 0.0, z = 0.0;
   double mu = 0.0;   // mean molecular weight of the fully ionised gas
   double cno = 0.0;  // mass fraction of C + N + O
   std::array<double, 30> distribution = kDefaultDistribution;
 };
 
-// Everything a depth scan needs, as the dialogue would have set it.
+// A spectral type: letter O B A F G K M (or V for the calibration sun) and subtype 0 to 10.
+struct SpectralType {
+  char letter = 'V';
+  double subtype = 0.0;
+};
+
+// Everything a depth scan needs.
 struct Star {
-  std::string name = "star";    // at most 49 characters
-  double lightyears = 0.0;      // nominal distance
-  double scanscale = 1.0;       // range factor: 1 for +-5 %, 2 for +-10 %, ...
-  double percent = 5.0;         // the range in percent of the nominal distance
-  int structure = 0;            // 0: polytrope n = 3, 1: n = 1.5, 2: n = 3.5
-  double vmag = 0.0;            // apparent visual magnitude
-  char spectcode = 'V';         // O B A F G K M, or V for the calibration sun
-  double spectnumber = 0.0;     // subtype 0 to 10
-  int classification = kDwarf;  // a LuminosityClass code
-  double surftemp = 5770.0;     // K
-  bool equiv = false;           // entered as a temperature; the type is its dwarf equivalent
+  std::string name = "star";   // at most 49 characters
+  double distance_ly = 0.0;    // nominal distance
+  double range_percent = 5.0;  // the range scanned, in percent of the nominal distance
+  double range_scale = 1.0;    // the step's scale: 1 for +-5 %, 2 for +-10 %, ...
+  double structure = 3.0;      // polytrope index: 3, 1.5 or 3.5
+  double vmag = 0.0;           // apparent visual magnitude
+  SpectralType type;
+  LuminosityClass luminosity_class = LuminosityClass::dwarf;
+  double teff_k = 5770.0;
+  bool type_from_teff = false;  // entered as a temperature; the type is the dwarf type of it
   Chemistry chemistry;
 };
 
@@ -112,8 +118,8 @@ Result<double> lightyearsfromparallaxmas(double milliarcseconds);
 Result<double> lightyearsfromau(double au);
 
 struct ScanRange {
-  double scanscale;
-  double percent;
+  double range_scale;
+  double range_percent;
 };
 // The scan ranges, in the order of the dialogue's menu: +-5 % (options 1 to 4), then 10, 20, 40,
 // 1 and 0.1 % (options 5 to 9).
@@ -121,48 +127,49 @@ inline constexpr ScanRange kScanRanges[] = {{1, 5},      {2.0, 10.0}, {4.0, 20.0
                                             {8.0, 40.0}, {0.2, 1},    {0.02, 0.1}};
 // The dialogue's scan ranges by percent: 5, 10, 20, 40, 1 or 0.1.
 Result<ScanRange> scanrangefrompercent(double percent);
-// Polytrope index 3, 1.5 or 3.5 to the structure code 0, 1, 2.
-Result<int> structurefromindex(double n);
+// A polytrope index 3, 1.5 or 3.5.
+Result<double> checkstructure(double n);
 // Any finite magnitude.
 Result<double> checkvmag(double vmag);
 
-struct SpectralType {
-  char spectcode = 'V';
-  double spectnumber = 0.0;
-  int classification = kDwarf;
-  double surftemp = 0.0;
-  bool equiv = false;
+// A type and class with its temperature, or a temperature with its dwarf type.
+struct StarType {
+  SpectralType type;
+  LuminosityClass luminosity_class = LuminosityClass::dwarf;
+  double teff_k = 0.0;
+  bool type_from_teff = false;
   // No giant temperature for this type: the dwarf value stands in, the class stays.
-  bool giantfallback = false;
+  bool giant_fallback = false;
 };
 // The temperature of a type and class as the dialogue looks it up, giant fallback included.
-// letter: O B A F G K M or V (lower case raised); subtype 0 to 10; classification 1 to 8.
-Result<SpectralType> spectraltypefrom(char letter, double subtype, int classification);
-// A surface temperature (positive, finite) with its equivalent dwarf type, class code 2.
-Result<SpectralType> spectraltypefromtemperature(double kelvin);
+// letter: O B A F G K M or V (lower case raised); subtype 0 to 10; class 1 to 8.
+Result<StarType> spectraltypefrom(char letter, double subtype, LuminosityClass luminosity_class);
+// A surface temperature (positive, finite) with the dwarf type of that temperature.
+Result<StarType> spectraltypefromtemperature(double kelvin);
 // "A1", "A1.5", "G2", "V": letter and optional subtype 0 to 10 (field "type").
-Result<std::pair<char, double>> parsespectraltype(std::string_view text);
-// "I", "II", "III", "IV", "V", "ZAMS", "VI", "VII" to a class code (field "class").
-Result<int> parseluminosityclass(std::string_view text);
+Result<SpectralType> parsespectraltype(std::string_view text);
+// "I", "II", "III", "IV", "V", "ZAMS", "VI", "VII" (field "class").
+Result<LuminosityClass> parseluminosityclass(std::string_view text);
 // The class as the options name it ("V" for dwarf or regular, "ZAMS", ...).
-std::string luminosityclassname(int classification);
+std::string luminosityclassname(LuminosityClass luminosity_class);
 // The type as the program prints it: a subtype equal to a whole number 0 to 10 with %d
 // ("A1", "M10", "V0"), any other with %2.1f ("A1.5").
-std::string spectraltypename(char letter, double spectnumber);
+std::string spectraltypename(char letter, double subtype);
+std::string spectraltypename(const SpectralType& type);
 // That whole number, or -1 for the %2.1f form.
-int wholesubtype(double spectnumber);
+int wholesubtype(double subtype);
 
 // Mean molecular weight of a fully ionised gas.
 double meanmolecularweight(double x, double y, double z);
-// The presets 1, 2, 4, 5 of the chemistry menu.
-Result<Chemistry> chemistrypreset(int preset);
+// The presets 1, 2, 4, 5 of the chemistry menu (custom is refused: it needs X, Y, CNO).
+Result<Chemistry> chemistrypreset(ChemistryPreset preset);
 // A preset by name (schwarzschild, brask, experimental, clayton, any case) or number.
 Result<Chemistry> chemistrynamed(std::string_view name);
 // The custom composition: Z = 1 - X - Y, refused as the dialogue refuses (X outside 0..1, Z
 // outside 0..1, Y < 0, CNO < 0 or CNO > Z).
 Result<Chemistry> customchemistry(double x, double y, double cno);
-// The preset's name as chemistrynamed takes it; "custom" for kCustomChemistry.
-std::string chemistryname(int preset);
+// The preset's name as chemistrynamed takes it; "custom" for a custom composition.
+std::string chemistryname(ChemistryPreset preset);
 
 // A star as the command line, a catalogue row or a Python call gives it: every field
 // optional, with the defaults of `marivolt scan`. Exactly one distance; teff or type; the

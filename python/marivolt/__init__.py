@@ -14,6 +14,10 @@ error: its scan has ``status == "luminosity_limit"``. For catalogues on a Dask c
 `marivolt.dask`.
 """
 
+import difflib as _difflib
+import functools as _functools
+import html as _html
+import inspect as _inspect
 import json as _json
 import os as _os
 
@@ -22,7 +26,9 @@ import numpy as _np
 from . import _core
 from ._core import Star
 
-__all__ = ["Scan", "Star", "batch", "fields", "model_at", "scan", "star"]
+__all__ = ["Scan", "Star", "batch", "fields", "model_at", "read_catalogue", "scan", "star"]
+
+__version__ = _core.__version__
 
 # The output columns of one step, as in `marivolt scan --format csv`.
 STEP_COLUMNS = tuple(_core.step_columns())
@@ -40,17 +46,64 @@ def fields():
     return _json.loads(_core.fields_json())
 
 
+# The unit of each keyword that takes an astropy Quantity, in astropy's names.
+_QUANTITY_UNITS = {"ly": "lyr", "pc": "pc", "parallax": "arcsec", "parallax_mas": "mas",
+                   "au": "AU", "teff": "K"}
+
+
+def _plain_value(keyword, value):
+    """An astropy Quantity as a number in the keyword's unit; any other value as it is.
+    Astropy is imported only when a Quantity is given."""
+    if not (hasattr(value, "unit") and hasattr(value, "to_value")):
+        return value
+    unit = _QUANTITY_UNITS.get(keyword)
+    if unit is None:
+        raise TypeError(f"{keyword}: {value} is a quantity; {keyword} takes a plain number")
+    import astropy.units as u
+
+    try:
+        number = value.to_value(u.Unit(unit))
+    except u.UnitConversionError:
+        raise TypeError(f"{keyword}: {value} cannot be converted to {unit}") from None
+    if _np.ndim(number) != 0:
+        raise TypeError(f"{keyword}: {value} is an array; one value is expected")
+    return float(number)
+
+
+def _unknown_keyword(function, keyword, known):
+    """The TypeError for a keyword the function has not, with the nearest known name."""
+    message = f"{function}() got an unexpected keyword argument {keyword!r}"
+    if keyword == "class":
+        return TypeError(message + "; the class is cls= (class is a word of Python's)")
+    close = ([keyword.lower()] if keyword.lower() in known
+             else _difflib.get_close_matches(keyword.lower(), known, n=1, cutoff=0.6))
+    if close:
+        message += f"; did you mean {close[0]}?"
+    return TypeError(message)
+
+
 def _keyword_function(name, summary, body):
     """A function of the star's keywords, one per field of `fields` with the defaults of the
-    field table, as if written out by hand: Python itself refuses a positional argument or an
-    unknown keyword, and `help` and `inspect.signature` show every keyword."""
+    field table, as if written out by hand: `help` and `inspect.signature` show every keyword,
+    Python refuses a positional argument, and an unknown keyword gets the nearest known name.
+    Astropy quantities are converted to the keyword's unit."""
     keywords = _core.keyword_signature()
     parameters = ", ".join(f"{k}={default!r}" for k, default in keywords)
     arguments = ", ".join(f"{k!r}: {k}" for k, _ in keywords)
     source = f"def {name}(*, {parameters}):\n    return _body({{{arguments}}})\n"
-    namespace = {"_body": body}
+    namespace = {"_body": lambda given: body({k: _plain_value(k, v) for k, v in given.items()})}
     exec(compile(source, f"<marivolt.{name}>", "exec"), namespace)
-    function = namespace[name]
+    inner = namespace[name]
+    known = [k for k, _ in keywords]
+
+    @_functools.wraps(inner)
+    def function(*args, **kwargs):
+        for keyword in kwargs:
+            if keyword not in known:
+                raise _unknown_keyword(name, keyword, known)
+        return inner(*args, **kwargs)  # Python refuses positional arguments in its words
+
+    function.__signature__ = _inspect.signature(inner)
     function.__module__ = __name__
     function.__doc__ = summary + "\n\n" + _core.keyword_parameters()
     return function
@@ -150,6 +203,45 @@ class Scan:
         """The text of the report file marivolt.txt for this scan."""
         return self._result.report()
 
+    def svg(self):
+        """The scan as an SVG picture, as `marivolt scan --plot FILE.svg` draws it."""
+        return self._result.svg()
+
+    def _repr_html_(self):
+        """The scan in a notebook: the star, the ZAMS distance, the steps and the picture."""
+        star = self.star
+        summary = (f"<p><b>{_html.escape(star.name)}</b>: {_html.escape(star.type)} "
+                   f"{_html.escape(star.cls)}, {star.distance_ly:g} ly, Teff {star.teff_k:g} K"
+                   f" &middot; status {_html.escape(self.status)} &middot; "
+                   f"{_html.escape(self.zams_note)}</p>")
+        table = self.to_pandas().to_html(index=False, na_rep="", border=0)
+        return (f'<div class="marivolt-scan">{summary}<div>{self.svg()}</div>'
+                f"<details><summary>the {len(self.steps['step'])} steps</summary>{table}"
+                "</details></div>")
+
+    def plot(self, ax=None):
+        """Lnuc/Lobserved against the distance as a matplotlib figure (matplotlib is imported
+        only here): the steps, the line ratio = 1 and the ZAMS distance. ``ax``: draw into
+        these axes instead of a new figure. Returns the figure."""
+        if ax is None:
+            from matplotlib.figure import Figure
+
+            figure = Figure(figsize=(8, 5.2))
+            ax = figure.add_subplot()
+        else:
+            figure = ax.figure
+        steps = self.steps
+        ax.plot(steps["distance_ly"], steps["nuclear_ratio"], "o-", label="steps")
+        ax.axhline(1.0, color="black", linewidth=1, label="Lnuc = Lobserved")
+        if self.zams_distance_ly is not None:
+            ax.axvline(self.zams_distance_ly, color="green", linestyle="--",
+                       label=f"ZAMS {self.zams_distance_ly:.3g} ly")
+        ax.set_xlabel("distance (light-years)")
+        ax.set_ylabel("Lnuc / Lobserved")
+        ax.set_title(f"{self.star.name} \u2014 {self.star.type} {self.star.cls}")
+        ax.legend()
+        return figure
+
     def __repr__(self):
         return f"Scan({self.star!r}, status={self.status!r}, zams={self.zams_note!r})"
 
@@ -247,10 +339,34 @@ def _cells(series):
     return values
 
 
-def batch(df, jobs=None, first_line=2):
-    """Scan every row of a catalogue DataFrame, as `marivolt batch` scans a catalogue file.
+def read_catalogue(path):
+    """A catalogue file as a DataFrame, read as `marivolt batch` reads it (the same CSV reader:
+    quoted cells, CRLF or LF, a UTF-8 byte-order mark) and refused with its words: ValueError
+    for a file that is not a catalogue or a row that is not well-formed CSV, OSError when it
+    cannot be read. Every cell is text, None where it is empty, so `batch` reads the values as
+    the command does.
 
-    ``df`` has the catalogue's columns (names in any case and order): ``name``, one of ``ly``,
+    >>> stars = marivolt.read_catalogue("data/stars.csv")
+    >>> rows = marivolt.batch(stars)
+    """
+    import pandas as pd
+
+    if not isinstance(path, (str, bytes, _os.PathLike)):
+        raise TypeError(f"read_catalogue: expected a path, not {type(path).__name__}")
+    found = _core.read_catalogue(_os.fsdecode(_os.fspath(path)))
+    columns = found["columns"]
+    data = {i: [row[i] for row in found["rows"]] for i in range(len(columns))}
+    frame = pd.DataFrame(data, dtype=object)
+    frame.columns = columns
+    return frame
+
+
+def batch(df, jobs=None, first_line=2):
+    """Scan every row of a catalogue, as `marivolt batch` scans a catalogue file.
+
+    ``df``: a DataFrame, a path to a catalogue file (read by `read_catalogue`) or a list of
+    dicts, one per star (``[{"name": "Sirius", "ly": 8.7, "vmag": -1.42, "type": "A1"}]``).
+    It has the catalogue's columns (names in any case and order): ``name``, one of ``ly``,
     ``pc``, ``parallax``, ``parallax_mas``, ``au``; ``vmag``; ``teff`` or ``type`` with ``class``;
     optional ``structure``, ``range``, ``chemistry`` or ``x``, ``y``, ``cno``. Cells are read as
     a catalogue file's are (numbers, or text holding a number); an empty cell (NaN, None) takes
@@ -266,8 +382,15 @@ def batch(df, jobs=None, first_line=2):
     """
     import pandas as pd
 
+    if isinstance(df, (str, bytes, _os.PathLike)):
+        df = read_catalogue(df)
+    elif isinstance(df, list):
+        if not all(isinstance(row, dict) for row in df):
+            raise TypeError("batch: a list of stars must hold dicts of column to value")
+        df = pd.DataFrame.from_records(df)
     if not isinstance(df, pd.DataFrame):
-        raise TypeError(f"batch: expected a pandas DataFrame, not {type(df).__name__}")
+        raise TypeError(f"batch: expected a pandas DataFrame, a catalogue path or a list of "
+                        f"dicts, not {type(df).__name__}")
     if jobs is None:
         jobs = _default_jobs()
     if isinstance(jobs, bool) or not isinstance(jobs, (int, _np.integer)) or jobs < 1:

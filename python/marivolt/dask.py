@@ -8,7 +8,7 @@ dask DataFrame, so the same code runs on a laptop's LocalCluster or on a cluster
     >>> client = Client("scheduler-address:8786")          # or Client(LocalCluster(...))
     >>> ddf = dd.read_csv("catalogue-*.csv", blocksize="16MB")
     >>> rows = marivolt.dask.scan_catalogue(ddf)
-    >>> rows.to_parquet("scanned/")                        # or .compute() for a DataFrame
+    >>> rows.to_csv("scanned-*.csv", index=False)          # or .compute() for a DataFrame
 """
 
 import numpy as _np

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "batch_table.hpp"
+#include "catalogue_file.hpp"
 #include "cli/batch_row.hpp"
+#include "cli/version.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
 #include "render/columns.hpp"
 #include "render/field_table.hpp"
+#include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
 #include "star_arguments.hpp"
 #include "step_arrays.hpp"
@@ -57,10 +60,10 @@ py::dict stardict(const Star& star) {
 
 std::string starrepr(const Star& star) {
   std::string s = "Star(name=" + py::repr(py::str(star.name)).cast<std::string>();
-  s += ", distance_ly=" + shortest(star.lightyears);
-  s += ", type='" + spectraltypename(star.spectcode, star.spectnumber) + "'";
-  s += ", cls='" + luminosityclassname(star.classification) + "'";
-  s += ", teff_k=" + shortest(star.surftemp);
+  s += ", distance_ly=" + shortest(star.distance_ly);
+  s += ", type='" + spectraltypename(star.type.letter, star.type.subtype) + "'";
+  s += ", cls='" + luminosityclassname(star.luminosity_class) + "'";
+  s += ", teff_k=" + shortest(star.teff_k);
   s += ", vmag=" + shortest(star.vmag);
   s += ", chemistry='" + chemistryname(star.chemistry.preset) + "'";
   s += ", x=" + shortest(star.chemistry.x) + ", y=" + shortest(star.chemistry.y) +
@@ -74,7 +77,7 @@ py::tuple starkey(const PyStar& s) {
   for (const auto& [name, cell] : starfields(s.star))
     items.append(py::make_tuple(std::string(name), fieldobject(cell)));
   items.append(py::make_tuple("chemistry", chemistryname(s.star.chemistry.preset)));
-  items.append(py::make_tuple("teff_given", s.star.equiv));
+  items.append(py::make_tuple("teff_given", s.star.type_from_teff));
   items.append(py::make_tuple("notes", py::tuple(py::cast(s.notes))));
   return py::tuple(items);
 }
@@ -123,17 +126,17 @@ py::dict modelatdistance(const PyStar& star, py::handle distance) {
 
 py::dict zamsdict(const Zams& zams) {
   py::dict d;
-  const bool known = zams.distance && std::isfinite(*zams.distance);
-  d["distance_ly"] = known ? py::object(py::float_(*zams.distance)) : py::object(py::none());
-  d["in_range"] = zams.inrange();
+  const bool known = zams.distance_ly && std::isfinite(*zams.distance_ly);
+  d["distance_ly"] = known ? py::object(py::float_(*zams.distance_ly)) : py::object(py::none());
+  d["in_range"] = zams.in_range();
   d["kind"] = zamskindname(zams.kind);
   d["side"] = zams.side == ZamsSide::none ? py::object(py::none())
                                           : py::object(py::str(zamssidename(zams.side)));
   d["note"] = zamsnote(zams);
-  d["a"] = zams.a;
-  d["b"] = zams.b;
-  d["searched_near_ly"] = zams.searchednear;
-  d["searched_far_ly"] = zams.searchedfar;
+  d["a"] = zams.bracket_near_ly;
+  d["b"] = zams.bracket_far_ly;
+  d["searched_near_ly"] = zams.searched_near_ly;
+  d["searched_far_ly"] = zams.searched_far_ly;
   return d;
 }
 
@@ -152,19 +155,18 @@ PYBIND11_MODULE(_core, m) {
   py::class_<PyStar, std::shared_ptr<PyStar>>(m, "Star",
                                               "A star as the engine understood it (read-only).")
       .def_property_readonly("name", [](const PyStar& s) { return s.star.name; })
-      .def_property_readonly("distance_ly", [](const PyStar& s) { return s.star.lightyears; })
-      .def_property_readonly("range_percent", [](const PyStar& s) { return s.star.percent; })
-      .def_property_readonly("structure",
-                             [](const PyStar& s) { return polytropeindex(s.star.structure); })
+      .def_property_readonly("distance_ly", [](const PyStar& s) { return s.star.distance_ly; })
+      .def_property_readonly("range_percent", [](const PyStar& s) { return s.star.range_percent; })
+      .def_property_readonly("structure", [](const PyStar& s) { return s.star.structure; })
       .def_property_readonly("vmag", [](const PyStar& s) { return s.star.vmag; })
       .def_property_readonly(
           "type",
-          [](const PyStar& s) { return spectraltypename(s.star.spectcode, s.star.spectnumber); })
+          [](const PyStar& s) { return spectraltypename(s.star.type.letter, s.star.type.subtype); })
       .def_property_readonly(
-          "cls", [](const PyStar& s) { return luminosityclassname(s.star.classification); })
-      .def_property_readonly("teff_k", [](const PyStar& s) { return s.star.surftemp; })
+          "cls", [](const PyStar& s) { return luminosityclassname(s.star.luminosity_class); })
+      .def_property_readonly("teff_k", [](const PyStar& s) { return s.star.teff_k; })
       .def_property_readonly(
-          "teff_given", [](const PyStar& s) { return s.star.equiv; },
+          "teff_given", [](const PyStar& s) { return s.star.type_from_teff; },
           "True when the star was given by temperature; its type is then the "
           "dwarf type of that temperature.")
       .def_property_readonly("chemistry",
@@ -189,7 +191,8 @@ PYBIND11_MODULE(_core, m) {
       .def(
           "__eq__",
           [](const PyStar& a, py::handle other) -> py::object {
-            if (!py::isinstance<PyStar>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            if (!py::isinstance<PyStar>(other))
+              return py::reinterpret_borrow<py::object>(Py_NotImplemented);
             return py::bool_(starkey(a).equal(starkey(other.cast<const PyStar&>())));
           },
           py::is_operator())
@@ -211,11 +214,12 @@ PYBIND11_MODULE(_core, m) {
       .def("zams", [](const PyScan& s) { return zamsdict(s.zams); })
       .def("stop_luminosity_lsun",
            [](const PyScan& s) -> py::object {
-             if (s.result.end != ScanEnd::luminositylimit || s.result.steps.empty())
+             if (s.result.end != ScanEnd::luminosity_limit || s.result.steps.empty())
                return py::none();
-             return py::float_(s.result.steps.back().model.lratio);
+             return py::float_(s.result.steps.back().model.luminosity_lsun);
            })
       .def("report", [](const PyScan& s) { return scanreporttext(s.result); })
+      .def("svg", [](const PyScan& s) { return scanplotsvg(s.result, s.zams); })
       // Pickled as its star, scanned again where it arrives.
       .def("__reduce__", [](const PyScan& s) {
         return py::make_tuple(py::module_::import("marivolt").attr("_scan_result"),
@@ -231,6 +235,8 @@ PYBIND11_MODULE(_core, m) {
   m.def("batch", &runbatch, py::arg("names"), py::arg("columns"), py::arg("firstline"),
         py::arg("jobs"));
   m.def("fields_json", [] { return fieldsjsontext(); });
+  m.attr("__version__") = programversion();
+  m.def("read_catalogue", &readcatalogue, py::arg("path"));
   m.def("keyword_signature", &keywordsignature);
   m.def("keyword_parameters", &keywordparameters);
   m.def("step_columns",

@@ -27,7 +27,7 @@ py::object cellobject(const Cell& cell) {
 std::vector<const Step*> shownsteps(const ScanResult& result) {
   std::vector<const Step*> shown;
   for (const Step& step : result.steps)
-    if (step.status != StepStatus::luminositylimit) shown.push_back(&step);
+    if (step.status != StepStatus::luminosity_limit) shown.push_back(&step);
   return shown;
 }
 
@@ -106,16 +106,16 @@ const char* stepstatusname(StepStatus status) {
   switch (status) {
     case StepStatus::ok:
       return "ok";
-    case StepStatus::luminositylimit:
+    case StepStatus::luminosity_limit:
       return "luminosity_limit";
-    case StepStatus::undefined:
+    case StepStatus::model_undefined:
       return "model_undefined";
   }
   return "ok";
 }
 
 const char* scanstatusname(const ScanResult& result) {
-  if (result.end == ScanEnd::luminositylimit) return "luminosity_limit";
+  if (result.end == ScanEnd::luminosity_limit) return "luminosity_limit";
   if (result.undefined()) return "model_undefined";
   return "ok";
 }

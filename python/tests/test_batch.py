@@ -163,8 +163,9 @@ def test_a_frame_that_is_not_a_catalogue_is_refused_before_any_scan(columns, fra
 
 
 def test_bad_arguments():
-    with pytest.raises(TypeError, match="DataFrame"):
-        marivolt.batch([{"ly": 8.7, "vmag": 1, "type": "A1"}])
+    for wrong in (42, {"ly": [8.7]}, None):
+        with pytest.raises(TypeError, match="DataFrame"):
+            marivolt.batch(wrong)
     for jobs in (0, -2, 1.5, "8", True):
         with pytest.raises(ValueError, match="jobs"):
             marivolt.batch(CATALOGUE, jobs=jobs)

@@ -49,7 +49,9 @@ def test_every_field_is_a_documented_keyword_of_star_and_scan():
 
 
 def test_unknown_keywords_and_positional_arguments_are_refused_as_python_refuses_them():
-    with pytest.raises(TypeError, match=r"^star\(\) got an unexpected keyword argument 'vmg'$"):
+    # Python's words, with the nearest keyword.
+    with pytest.raises(TypeError,
+                       match=r"^star\(\) got an unexpected keyword argument 'vmg'; did you mean vmag\?$"):
         marivolt.star(ly=1, vmg=2)
     with pytest.raises(TypeError, match=r"^scan\(\) takes 0 positional arguments but 1 was given$"):
         marivolt.scan(8.7)

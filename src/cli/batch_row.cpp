@@ -91,8 +91,7 @@ BatchLayout batchlayout(const std::vector<std::string>& header) {
     const auto [seen, fresh] = at.emplace(name, i);
     if (!fresh)
       throw NotACatalogue("the column " + shown(header[i]) + " is named twice (columns " +
-                          std::to_string(seen->second + 1) + " and " + std::to_string(i + 1) +
-                          ")");
+                          std::to_string(seen->second + 1) + " and " + std::to_string(i + 1) + ")");
     if (const std::optional<std::size_t> f = fieldofcolumn(name)) {
       const int before = layout.index[*f];
       if (before >= 0)
@@ -221,9 +220,9 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
     row.values[n + kStarAt + i] = pick(starf, kStarColumns[i]);
 
   const ScanResult result = scan(star);
-  row.status = result.end == ScanEnd::luminositylimit ? RowStatus::luminositylimit
-               : result.undefined()                   ? RowStatus::modelundefined
-                                                      : RowStatus::ok;
+  row.status = result.end == ScanEnd::luminosity_limit ? RowStatus::luminositylimit
+               : result.undefined()                    ? RowStatus::modelundefined
+                                                       : RowStatus::ok;
   constexpr std::size_t kNominal = 10;
   if (result.steps.size() > kNominal) {
     const Fields stepf = stepfields(result.steps[kNominal]);
@@ -233,12 +232,13 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   }
   if (row.status == RowStatus::ok) {
     std::int64_t posage = 0;
-    for (const Step& step : result.steps) posage += step.posage() ? 1 : 0;
+    for (const Step& step : result.steps) posage += step.positive_age() ? 1 : 0;
     row.values[n + kZamsAt] = posage;
   }
   const Zams zams = findzams(result);
-  if (zams.distance && std::isfinite(*zams.distance)) row.values[n + kZamsAt + 1] = *zams.distance;
-  row.values[n + kZamsAt + 2] = zams.inrange();
+  if (zams.distance_ly && std::isfinite(*zams.distance_ly))
+    row.values[n + kZamsAt + 1] = *zams.distance_ly;
+  row.values[n + kZamsAt + 2] = zams.in_range();
   row.values[n + kZamsAt + 3] = std::string(zamskindname(zams.kind));
   if (zams.side != ZamsSide::none)
     row.values[n + kZamsAt + 4] = std::string(zamssidename(zams.side));

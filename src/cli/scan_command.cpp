@@ -255,7 +255,7 @@ std::string samefileerror(const ScanOptions& o) {
 
 // The explanation of a scan that could not model the star, for standard error.
 std::string diagnosis(const ScanResult& result) {
-  if (result.end == ScanEnd::luminositylimit) {
+  if (result.end == ScanEnd::luminosity_limit) {
     std::istringstream none;
     std::ostringstream text;
     Console console(none, text);
@@ -266,14 +266,14 @@ std::string diagnosis(const ScanResult& result) {
   int count = 0;
   const Step* first = nullptr;
   for (const Step& step : result.steps) {
-    if (step.status != StepStatus::undefined) continue;
+    if (step.status != StepStatus::model_undefined) continue;
     if (first == nullptr) first = &step;
     ++count;
   }
   if (first == nullptr) return "marivolt scan: model undefined\n";
   return "marivolt scan: model undefined: the model is not finite at " + std::to_string(count) +
          " of the " + std::to_string(result.steps.size()) + " steps, first at step " +
-         std::to_string(first->index) + " (" + shortest(first->distance) +
+         std::to_string(first->index) + " (" + shortest(first->distance_ly) +
          " ly); their values are left empty\n";
 }
 

@@ -128,7 +128,7 @@ int chemistryentry(Console& console, EntryState& s) {
   if (choice == kCustomChemistry) {
     customchemistry(console, s);
   } else {
-    const Chemistry c = chemistrypreset(choice).value();
+    const Chemistry c = chemistrypreset(static_cast<ChemistryPreset>(choice)).value();
     s.chemx = c.x;
     s.chemy = c.y;
     s.chemz = c.z;

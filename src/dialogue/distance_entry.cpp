@@ -85,8 +85,8 @@ void enterlightyears(Console& console, EntryState& s, int choice) {
   console.printf("          %e meters,\n", lightyears * constants::scale);
   console.printf("          %e arc-seconds of parallax for model=%d.\n", parallaxof(lightyears),
                  kModel);
-  s.scanscale = scanrangeof(choice).scanscale;
-  s.percent = scanrangeof(choice).percent;
+  s.scanscale = scanrangeof(choice).range_scale;
+  s.percent = scanrangeof(choice).range_percent;
 }
 
 void enterparsecs(Console& console, EntryState& s) {

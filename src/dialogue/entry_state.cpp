@@ -1,21 +1,23 @@
 #include "dialogue/entry_state.hpp"
 
+#include "reference/polytrope.hpp"
+
 namespace marivolt {
 
 Star starof(const EntryState& s) {
   Star star;
   star.name = s.sp.starname;
-  star.lightyears = s.lightyears;
-  star.scanscale = s.scanscale;
-  star.percent = s.percent;
-  star.structure = s.starform;
+  star.distance_ly = s.lightyears;
+  star.range_scale = s.scanscale;
+  star.range_percent = s.percent;
+  star.structure = polytropeofcode(s.starform).index;
   star.vmag = s.visualmag;
-  star.spectcode = s.sp.spectcode;
-  star.spectnumber = s.sp.spectnumber;
-  star.classification = s.sp.classification;
-  star.surftemp = s.sp.surftemp;
-  star.equiv = s.sp.equiv == 1;
-  star.chemistry.preset = s.chemistry;
+  star.type.letter = s.sp.spectcode;
+  star.type.subtype = s.sp.spectnumber;
+  star.luminosity_class = static_cast<LuminosityClass>(s.sp.classification);
+  star.teff_k = s.sp.surftemp;
+  star.type_from_teff = s.sp.equiv == 1;
+  star.chemistry.preset = static_cast<ChemistryPreset>(s.chemistry);
   star.chemistry.x = s.chemx;
   star.chemistry.y = s.chemy;
   star.chemistry.z = s.chemz;

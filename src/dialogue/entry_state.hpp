@@ -19,6 +19,12 @@ struct Spectral {
   std::string starname;      // one token, at most 49 characters
 };
 
+// The dialogue's answers as its menus number them: the luminosity classes and the chemistries.
+inline constexpr int kGiant = 1, kDwarf = 2, kSupergiant = 3, kSubgiant = 4, kZams = 5,
+                     kSubdwarf = 6, kWhiteDwarf = 7, kBrightGiant = 8;
+inline constexpr int kSchwarzschild = 1, kBraskHeliumRich = 2, kCustomChemistry = 3,
+                     kExperimental = 4, kClaytonSun = 5;
+
 struct EntryState {
   double percent = 0.0;
   double scanscale = 1.0;
@@ -33,7 +39,7 @@ struct EntryState {
   double chemz = 0.0;
   double chemmu = 0.0;
   double real_xcno = 0.0;
-  int chemistry = kClaytonSun;  // the chemistry menu's answer (a ChemistryPreset)
+  int chemistry = kClaytonSun;  // the chemistry menu's answer
 };
 
 // The star entered, its chemistry named by the menu's answer.

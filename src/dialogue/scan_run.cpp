@@ -17,7 +17,7 @@ void processmsmodels(EntryState& s, Console& console, Report& report, ScanRecord
   record = recordof(result);
   writescanconsole(console, result);
   writescanreport(report, result);
-  if (result.end == ScanEnd::luminositylimit) throw ProgramExit{1};
+  if (result.end == ScanEnd::luminosity_limit) throw ProgramExit{1};
 }
 
 }  // namespace marivolt

@@ -168,13 +168,13 @@ void temperatureentry(Console& console, EntryState& s) {
     console.printf("T = %s is an illegal value. Try again.\n", console.value().c_str());
   }
   console.printf("Entered %e degrees Kelvin for model=%d.\n", t, kModel);
-  const SpectralType type = spectraltypefromtemperature(t).value();
-  s.surfacetemp = type.surftemp;
-  s.sp.surftemp = type.surftemp;
+  const StarType type = spectraltypefromtemperature(t).value();
+  s.surfacetemp = type.teff_k;
+  s.sp.surftemp = type.teff_k;
   s.sp.equiv = 1;
-  s.sp.spectcode = type.spectcode;
-  s.sp.spectnumber = type.spectnumber;
-  s.sp.classification = type.classification;
+  s.sp.spectcode = type.type.letter;
+  s.sp.spectnumber = type.type.subtype;
+  s.sp.classification = static_cast<int>(type.luminosity_class);
   console.printf("Equivilant to temp of spectral type %s V.\n\n",
                  spectraltypename(s.sp.spectcode, s.sp.spectnumber).c_str());
 }
@@ -193,12 +193,13 @@ void spectraltypeentry(Console& console, EntryState& s) {
   const int code = readclass(console, letter, number);
   s.sp.classification = code;
   s.sp.equiv = 0;
-  const SpectralType type = spectraltypefrom(letter, number, code).value();
+  const StarType type =
+      spectraltypefrom(letter, number, static_cast<LuminosityClass>(code)).value();
   // No giant value for this type: the dwarf value stands in, the giant tag stays.
-  if (type.giantfallback)
+  if (type.giant_fallback)
     console.print("This temp undefined for giants [III]. Use default [2 for V].\n");
-  s.sp.surftemp = type.surftemp;
-  s.surfacetemp = type.surftemp;
+  s.sp.surftemp = type.teff_k;
+  s.surfacetemp = type.teff_k;
   console.printf("Surface_temp[spectype] of star = %e Kelvin.\n", s.sp.surftemp);
 }
 

@@ -101,14 +101,12 @@ Result<double> lightyearsfromau(double au) {
 
 Result<ScanRange> scanrangefrompercent(double percent) {
   for (const ScanRange& range : kScanRanges)
-    if (percent == range.percent) return range;
+    if (percent == range.range_percent) return range;
   return refuse("range", percent, "is not one of 5, 10, 20, 40, 1, 0.1");
 }
 
-Result<int> structurefromindex(double n) {
-  if (n == 3) return 0;
-  if (n == 1.5) return 1;
-  if (n == 3.5) return 2;
+Result<double> checkstructure(double n) {
+  if (n == 3 || n == 1.5 || n == 3.5) return n;
   return refuse("structure", n, "is not one of 3, 1.5, 3.5");
 }
 
@@ -117,7 +115,8 @@ Result<double> checkvmag(double vmag) {
   return vmag;
 }
 
-Result<SpectralType> spectraltypefrom(char letter, double subtype, int classification) {
+Result<StarType> spectraltypefrom(char letter, double subtype, LuminosityClass luminosity_class) {
+  const int classification = static_cast<int>(luminosity_class);
   const char code = raiseletter(letter);
   if (!isspectralletter(code))
     return refuse("type", std::string(1, letter),
@@ -127,33 +126,31 @@ Result<SpectralType> spectraltypefrom(char letter, double subtype, int classific
                   "has a subtype outside 0 to 10");
   if (classification < 1 || classification > 8)
     return refuse("class", std::to_string(classification), "is not a class code 1 to 8");
-  SpectralType t;
-  t.spectcode = code;
-  t.spectnumber = subtype;
-  t.classification = classification;
-  t.surftemp = templookup2(code, subtype, classification);
-  if (t.surftemp == 0.0) {
+  StarType t;
+  t.type = {code, subtype};
+  t.luminosity_class = luminosity_class;
+  t.teff_k = templookup2(code, subtype, classification);
+  if (t.teff_k == 0.0) {
     // No giant value for this type: the dwarf value stands in, the giant tag stays.
-    t.giantfallback = true;
-    t.surftemp = templookup2(code, subtype, kDwarf);
+    t.giant_fallback = true;
+    t.teff_k = templookup2(code, subtype, static_cast<int>(LuminosityClass::dwarf));
   }
   return t;
 }
 
-Result<SpectralType> spectraltypefromtemperature(double kelvin) {
+Result<StarType> spectraltypefromtemperature(double kelvin) {
   if (!(kelvin > 0 && std::isfinite(kelvin)))
     return refuse("teff", kelvin, "is not a positive temperature in K");
   const DwarfType dwarf = setspectype(kelvin);
-  SpectralType t;
-  t.spectcode = dwarf.letter;
-  t.spectnumber = dwarf.subtype;
-  t.classification = kDwarf;
-  t.surftemp = kelvin;
-  t.equiv = true;
+  StarType t;
+  t.type = {dwarf.letter, dwarf.subtype};
+  t.luminosity_class = LuminosityClass::dwarf;
+  t.teff_k = kelvin;
+  t.type_from_teff = true;
   return t;
 }
 
-Result<std::pair<char, double>> parsespectraltype(std::string_view text) {
+Result<SpectralType> parsespectraltype(std::string_view text) {
   const char* kProblem =
       "is not a spectral type: a letter O, B, A, F, G, K, M (or V for the calibration sun) and "
       "an optional subtype 0 to 10, as in A1 or G2.5";
@@ -161,45 +158,50 @@ Result<std::pair<char, double>> parsespectraltype(std::string_view text) {
   const char letter = raiseletter(text.front());
   if (!isspectralletter(letter)) return refuse("type", text, kProblem);
   const std::string_view rest = text.substr(1);
-  if (rest.empty()) return std::pair<char, double>{letter, 0.0};
+  if (rest.empty()) return SpectralType{letter, 0.0};
   if (!((rest.front() >= '0' && rest.front() <= '9') || rest.front() == '.'))
     return refuse("type", text, kProblem);
   const std::optional<double> subtype = parsestrictnumber(rest);
   if (!subtype) return refuse("type", text, kProblem);
   if (!(*subtype >= 0.0 && *subtype <= 10.0))
     return refuse("type", text, "has a subtype outside 0 to 10");
-  return std::pair<char, double>{letter, *subtype};
+  return SpectralType{letter, *subtype};
 }
 
-Result<int> parseluminosityclass(std::string_view text) {
+Result<LuminosityClass> parseluminosityclass(std::string_view text) {
   const std::string upper = asciiupper(text);
   for (int code = 1; code <= 8; ++code)
-    if (upper == kClassNames[code]) return code;
+    if (upper == kClassNames[code]) return static_cast<LuminosityClass>(code);
   return refuse("class", text, "is not one of I, II, III, IV, V, ZAMS, VI, VII");
 }
 
-std::string luminosityclassname(int classification) {
+std::string luminosityclassname(LuminosityClass luminosity_class) {
+  const int classification = static_cast<int>(luminosity_class);
   if (classification < 1 || classification > 8) return "";
   return kClassNames[classification];
 }
 
-int wholesubtype(double spectnumber) {
+int wholesubtype(double subtype) {
   for (int n = 0; n <= 10; ++n)
-    if (spectnumber == n) return n;
+    if (subtype == n) return n;
   return -1;
 }
 
-std::string spectraltypename(char letter, double spectnumber) {
-  const int whole = wholesubtype(spectnumber);
-  return whole >= 0 ? format("%c%d", letter, whole) : format("%c%2.1f", letter, spectnumber);
+std::string spectraltypename(char letter, double subtype) {
+  const int whole = wholesubtype(subtype);
+  return whole >= 0 ? format("%c%d", letter, whole) : format("%c%2.1f", letter, subtype);
 }
 
-Result<Chemistry> chemistrypreset(int preset) {
-  if (preset != kSchwarzschild && preset != kBraskHeliumRich && preset != kExperimental &&
-      preset != kClaytonSun)
-    return refuse("chemistry", std::to_string(preset),
+std::string spectraltypename(const SpectralType& type) {
+  return spectraltypename(type.letter, type.subtype);
+}
+
+Result<Chemistry> chemistrypreset(ChemistryPreset preset) {
+  if (preset != ChemistryPreset::schwarzschild && preset != ChemistryPreset::brask &&
+      preset != ChemistryPreset::experimental && preset != ChemistryPreset::clayton)
+    return refuse("chemistry", std::to_string(static_cast<int>(preset)),
                   "is not one of schwarzschild, brask, experimental, clayton, 1, 2, 4, 5");
-  const Preset& p = kPresets[preset];
+  const Preset& p = kPresets[static_cast<int>(preset)];
   Chemistry c;
   c.preset = preset;
   c.x = p.x;
@@ -212,23 +214,23 @@ Result<Chemistry> chemistrypreset(int preset) {
 
 Result<Chemistry> chemistrynamed(std::string_view name) {
   const std::string key = asciilower(name);
-  if (key == "schwarzschild" || key == "1") return chemistrypreset(kSchwarzschild);
-  if (key == "brask" || key == "2") return chemistrypreset(kBraskHeliumRich);
-  if (key == "experimental" || key == "4") return chemistrypreset(kExperimental);
-  if (key == "clayton" || key == "5") return chemistrypreset(kClaytonSun);
+  if (key == "schwarzschild" || key == "1") return chemistrypreset(ChemistryPreset::schwarzschild);
+  if (key == "brask" || key == "2") return chemistrypreset(ChemistryPreset::brask);
+  if (key == "experimental" || key == "4") return chemistrypreset(ChemistryPreset::experimental);
+  if (key == "clayton" || key == "5") return chemistrypreset(ChemistryPreset::clayton);
   return refuse("chemistry", name,
                 "is not one of schwarzschild, brask, experimental, clayton, 1, 2, 4, 5");
 }
 
-std::string chemistryname(int preset) {
+std::string chemistryname(ChemistryPreset preset) {
   switch (preset) {
-    case kSchwarzschild:
+    case ChemistryPreset::schwarzschild:
       return "schwarzschild";
-    case kBraskHeliumRich:
+    case ChemistryPreset::brask:
       return "brask";
-    case kExperimental:
+    case ChemistryPreset::experimental:
       return "experimental";
-    case kClaytonSun:
+    case ChemistryPreset::clayton:
       return "clayton";
     default:
       return "custom";
@@ -244,7 +246,7 @@ Result<Chemistry> customchemistry(double x, double y, double cno) {
   if (cno > z) return refuse("cno", cno, format("is more than Z = 1 - X - Y = %g", z));
   if (!(cno >= 0.0)) return refuse("cno", cno, "is negative");
   Chemistry c;
-  c.preset = kCustomChemistry;
+  c.preset = ChemistryPreset::custom;
   c.x = x;
   c.y = y;
   c.z = z;
@@ -301,15 +303,14 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
 
   const Result<double> ly = lightyearsfrom(q);
   if (!ly) return ly.error();
-  star.lightyears = *ly;
+  star.distance_ly = *ly;
 
   const Result<ScanRange> range = scanrangefrompercent(q.range.value_or(numberdefault("range")));
   if (!range) return range.error();
-  star.scanscale = range->scanscale;
-  star.percent = range->percent;
+  star.range_scale = range->range_scale;
+  star.range_percent = range->range_percent;
 
-  const Result<int> structure =
-      structurefromindex(q.structure.value_or(numberdefault("structure")));
+  const Result<double> structure = checkstructure(q.structure.value_or(numberdefault("structure")));
   if (!structure) return structure.error();
   star.structure = *structure;
 
@@ -321,31 +322,30 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
   if (q.teff && q.type)
     return refuse("teff", *q.teff, "and type both given: give only one of them");
   if (!q.teff && !q.type) return refuse("teff", std::string_view(), "missing: give teff or type");
-  Result<SpectralType> spectral = SpectralType{};
+  Result<StarType> spectral = StarType{};
   if (q.teff) {
     if (q.cls) return refuse("class", *q.cls, "goes with type, not with teff");
     spectral = spectraltypefromtemperature(*q.teff);
   } else {
-    const Result<std::pair<char, double>> type = parsespectraltype(*q.type);
+    const Result<SpectralType> type = parsespectraltype(*q.type);
     if (!type) return type.error();
-    int classification = kDwarf;
+    LuminosityClass luminosity_class = LuminosityClass::dwarf;
     if (q.cls) {
-      const Result<int> code = parseluminosityclass(*q.cls);
-      if (!code) return code.error();
-      classification = *code;
+      const Result<LuminosityClass> cls = parseluminosityclass(*q.cls);
+      if (!cls) return cls.error();
+      luminosity_class = *cls;
     }
-    spectral = spectraltypefrom(type->first, type->second, classification);
+    spectral = spectraltypefrom(type->letter, type->subtype, luminosity_class);
   }
   if (!spectral) return spectral.error();
-  star.spectcode = spectral->spectcode;
-  star.spectnumber = spectral->spectnumber;
-  star.classification = spectral->classification;
-  star.surftemp = spectral->surftemp;
-  star.equiv = spectral->equiv;
-  if (spectral->giantfallback)
+  star.type = spectral->type;
+  star.luminosity_class = spectral->luminosity_class;
+  star.teff_k = spectral->teff_k;
+  star.type_from_teff = spectral->type_from_teff;
+  if (spectral->giant_fallback)
     built.notes.push_back(format("no giant temperature for type %s: the dwarf value %s K is used",
-                                 spectraltypename(star.spectcode, star.spectnumber).c_str(),
-                                 shortest(star.surftemp).c_str()));
+                                 spectraltypename(star.type).c_str(),
+                                 shortest(star.teff_k).c_str()));
 
   const bool custom = q.x || q.y || q.cno;
   if (custom && q.chemistry)
@@ -357,7 +357,8 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
     if (!q.cno) return refuse("cno", std::string_view(), "missing: x, y and cno go together");
     chemistry = customchemistry(*q.x, *q.y, *q.cno);
   } else {
-    chemistry = q.chemistry ? chemistrynamed(*q.chemistry) : chemistrypreset(kClaytonSun);
+    chemistry =
+        q.chemistry ? chemistrynamed(*q.chemistry) : chemistrypreset(ChemistryPreset::clayton);
   }
   if (!chemistry) return chemistry.error();
   star.chemistry = *chemistry;

@@ -208,7 +208,7 @@ constexpr double kLn10Over5 = 0.46051701859880914;  // ln 10 / 5: magnitudes to 
 
 std::optional<double> ratioof(const Step& step) {
   if (step.status != StepStatus::ok) return std::nullopt;
-  return step.ratio;
+  return step.nuclear_ratio;
 }
 
 }  // namespace
@@ -216,14 +216,14 @@ std::optional<double> ratioof(const Step& step) {
 DrawPlan::DrawPlan(const Star& star, const Zams& nominalzams, const ErrorPlan& plan)
     : star_(star), nominalzams_(nominalzams), plan_(plan) {
   const MeasurementErrors& e = plan_.errors;
-  if (!nominalzams_.distance || (e.vmag_error == 0 && e.teff_error == 0)) return;
+  if (!nominalzams_.distance_ly || (e.vmag_error == 0 && e.teff_error == 0)) return;
   // The warm start's slope and how the crossing moves with the temperature, from the nominal
   // star: one model beside its crossing and a solve on each side of its temperature.
-  const double a = *nominalzams_.distance;
+  const double a = *nominalzams_.distance_ly;
   const Step beside = modelat(star_, a * 1.001);
   ++setupevaluations_;
-  if (beside.status == StepStatus::ok && beside.ratio > 0 && nominalzams_.ratioa > 0)
-    slope_ = (std::log(beside.ratio) - std::log(nominalzams_.ratioa)) / std::log(1.001);
+  if (beside.status == StepStatus::ok && beside.nuclear_ratio > 0 && nominalzams_.ratio_near > 0)
+    slope_ = (std::log(beside.nuclear_ratio) - std::log(nominalzams_.ratio_near)) / std::log(1.001);
   if (!(slope_ < 0 || slope_ > 0) || !std::isfinite(slope_)) slope_ = -7.0;
   if (e.teff_error > 0) {
     double ends[2] = {0.0, 0.0};
@@ -231,8 +231,8 @@ DrawPlan::DrawPlan(const Star& star, const Zams& nominalzams, const ErrorPlan& p
     bool both = true;
     for (int i = 0; i < 2 && both; ++i) {
       Star t = star_;
-      t.surftemp = star_.surftemp + dt[i];
-      if (!(t.surftemp > 0)) {
+      t.teff_k = star_.teff_k + dt[i];
+      if (!(t.teff_k > 0)) {
         both = false;
         break;
       }
@@ -249,10 +249,10 @@ DrawPlan::DrawPlan(const Star& star, const Zams& nominalzams, const ErrorPlan& p
 std::optional<double> DrawPlan::zamsfor(const Star& drawn, double vmagshift, double teffshift,
                                         int& evaluations) const {
   const MeasurementErrors& e = plan_.errors;
-  if (e.vmag_error == 0 && e.teff_error == 0) return nominalzams_.distance;
-  if (nominalzams_.distance) {
+  if (e.vmag_error == 0 && e.teff_error == 0) return nominalzams_.distance_ly;
+  if (nominalzams_.distance_ly) {
     const double guess =
-        *nominalzams_.distance * std::exp(kLn10Over5 * vmagshift + teffshift_ * teffshift);
+        *nominalzams_.distance_ly * std::exp(kLn10Over5 * vmagshift + teffshift_ * teffshift);
     int n = 0;
     const auto z =
         warmzams([&drawn](double d) { return ratioof(modelat(drawn, d)); }, guess, slope_, 40, &n);
@@ -263,7 +263,7 @@ std::optional<double> DrawPlan::zamsfor(const Star& drawn, double vmagshift, dou
   const ScanResult result = scan(drawn);
   const Zams z = findzams(result);
   evaluations += static_cast<int>(result.steps.size()) + z.evaluations;
-  return z.distance;
+  return z.distance_ly;
 }
 
 Draw DrawPlan::draw(int index) const {
@@ -274,7 +274,7 @@ Draw DrawPlan::draw(int index) const {
   out.index = index;
   out.distance = e.distance + e.distance_error * z.distance;
   out.vmag = star_.vmag + e.vmag_error * z.vmag;
-  out.teff_k = star_.surftemp + e.teff_error * z.teff;
+  out.teff_k = star_.teff_k + e.teff_error * z.teff;
   const Result<double> ly = lightyearsfrom(e.unit, out.distance);
   if (!ly || !(out.teff_k > 0)) {
     out.status = DrawStatus::dropped;
@@ -284,28 +284,28 @@ Draw DrawPlan::draw(int index) const {
   out.distance_ly = *ly;
   Star drawn = star_;
   drawn.vmag = out.vmag;
-  drawn.surftemp = out.teff_k;
+  drawn.teff_k = out.teff_k;
 
   const Step step = modelat(drawn, out.distance_ly);
   out.evaluations = 1;
-  out.status = step.status == StepStatus::ok                ? DrawStatus::ok
-               : step.status == StepStatus::luminositylimit ? DrawStatus::luminosity_limit
-                                                            : DrawStatus::undefined;
+  out.status = step.status == StepStatus::ok                 ? DrawStatus::ok
+               : step.status == StepStatus::luminosity_limit ? DrawStatus::luminosity_limit
+                                                             : DrawStatus::undefined;
   if (out.status == DrawStatus::ok) {
-    out.luminosity_lsun = step.model.lratio;
-    out.mass_msun = step.model.mratiobest;
-    out.radius_rsun = step.model.rratio;
-    out.central_temperature_k = step.model.tc;
-    out.central_density_kg_m3 = step.model.densitycentral;
-    out.nuclear_ratio = step.ratio;
-    out.core_lifetime_yr = step.core.corelifetime;
-    if (step.posage()) out.age_yr = step.core.starage;
-    out.white_dwarf = step.flags.whitedwarf();
-    out.red_dwarf = step.flags.isreddwarf();
-    out.red_giant = step.flags.isredgiant();
+    out.luminosity_lsun = step.model.luminosity_lsun;
+    out.mass_msun = step.model.mass_msun;
+    out.radius_rsun = step.model.radius_rsun;
+    out.central_temperature_k = step.model.central_temperature_k;
+    out.central_density_kg_m3 = step.model.central_density_kg_m3;
+    out.nuclear_ratio = step.nuclear_ratio;
+    out.core_lifetime_yr = step.core.core_lifetime_yr;
+    if (step.positive_age()) out.age_yr = step.core.age_yr;
+    out.white_dwarf = step.flags.white_dwarf;
+    out.red_dwarf = step.flags.red_dwarf;
+    out.red_giant = step.flags.red_giant;
   }
   out.zams_distance_ly =
-      zamsfor(drawn, out.vmag - star_.vmag, out.teff_k - star_.surftemp, out.evaluations);
+      zamsfor(drawn, out.vmag - star_.vmag, out.teff_k - star_.teff_k, out.evaluations);
   return out;
 }
 

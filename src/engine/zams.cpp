@@ -43,8 +43,8 @@ struct Probe {
 Probe probeof(const Step& step) {
   Probe p;
   p.defined = step.status == StepStatus::ok;
-  p.limit = step.status == StepStatus::luminositylimit;
-  p.ratio = step.ratio;
+  p.limit = step.status == StepStatus::luminosity_limit;
+  p.ratio = step.nuclear_ratio;
   return p;
 }
 
@@ -198,11 +198,11 @@ void narrow(Search& search, double a, double b, Zams& z) {
     }
   }
   const Probe pb = search.at(b);
-  z.a = a;
-  z.b = b;
-  z.ratioa = pa.ratio;
-  z.ratiob = pb.ratio;
-  z.distance = a;
+  z.bracket_near_ly = a;
+  z.bracket_far_ly = b;
+  z.ratio_near = pa.ratio;
+  z.ratio_far = pb.ratio;
+  z.distance_ly = a;
   z.kind = std::fabs(pa.ratio - pb.ratio) > kJump ? ZamsKind::jump : ZamsKind::crossing;
 }
 
@@ -221,7 +221,7 @@ std::optional<Prediction> extrapolate(const std::vector<Step>& steps) {
   const Probe near = probeof(steps.back()), far = probeof(steps.front());
   if (steps.size() < 2 || !near.interpolable() || !far.interpolable()) return std::nullopt;
   const double y[2] = {std::log(near.ratio), std::log(far.ratio)};
-  const double x[2] = {std::log(steps.back().distance), std::log(steps.front().distance)};
+  const double x[2] = {std::log(steps.back().distance_ly), std::log(steps.front().distance_ly)};
   const double u = interpolateatzero(y, x, 2);
   if (!std::isfinite(u)) return std::nullopt;
   return Prediction{u, 0.0};
@@ -275,21 +275,21 @@ Zams findzams(const ScanResult& result) {
   const Star& star = result.star;
   const std::vector<Step>& steps = result.steps;
   if (steps.empty()) return z;
-  z.searchedfar = steps.front().distance;
-  z.searchednear = steps.back().distance;
-  if (result.end == ScanEnd::luminositylimit) {
+  z.searched_far_ly = steps.front().distance_ly;
+  z.searched_near_ly = steps.back().distance_ly;
+  if (result.end == ScanEnd::luminosity_limit) {
     z.kind = ZamsKind::limit;
     return z;
   }
   Search search(star);
-  for (const Step& step : steps) search.remember(step.distance, probeof(step));
+  for (const Step& step : steps) search.remember(step.distance_ly, probeof(step));
 
   // The farthest sign change among the steps (step 0 is the farthest).
   for (std::size_t j = 0; j + 1 < steps.size(); ++j) {
     const Probe far = probeof(steps[j]);
     const Probe near = probeof(steps[j + 1]);
     if (far.defined && near.defined && far.positive() != near.positive()) {
-      narrow(search, steps[j + 1].distance, steps[j].distance, z);
+      narrow(search, steps[j + 1].distance_ly, steps[j].distance_ly, z);
       z.side = ZamsSide::in;
       z.evaluations = search.evaluations;
       return z;
@@ -303,20 +303,20 @@ Zams findzams(const ScanResult& result) {
   Side sides[2];
   sides[0].side = ZamsSide::nearer;
   sides[0].factor = 0.5;
-  sides[0].stop = star.lightyears / kSearchFactor;
-  sides[0].at = steps.back().distance;
+  sides[0].stop = star.distance_ly / kSearchFactor;
+  sides[0].at = steps.back().distance_ly;
   sides[0].probe = probeof(steps.back());
   sides[1].side = ZamsSide::farther;
   sides[1].factor = 2.0;
-  sides[1].stop = star.lightyears * kSearchFactor;
-  sides[1].at = steps.front().distance;
+  sides[1].stop = star.distance_ly * kSearchFactor;
+  sides[1].at = steps.front().distance_ly;
   sides[1].probe = probeof(steps.front());
   for (Side& s : sides) {
     s.active = s.probe.defined;
     // A side whose end step is undefined searched nothing: 0, as the notes have always said.
     s.reached = s.probe.defined ? s.at : 0.0;
   }
-  auto closeness = [&](double d) { return std::fabs(std::log(d / star.lightyears)); };
+  auto closeness = [&](double d) { return std::fabs(std::log(d / star.distance_ly)); };
   Zams best;
   double bestcloseness = std::numeric_limits<double>::infinity();
   auto found = [&](Side& s, double lo, double hi, double reached) {
@@ -325,7 +325,7 @@ Zams findzams(const ScanResult& result) {
     Zams candidate = z;
     narrow(search, lo, hi, candidate);
     candidate.side = s.side;
-    const double c = closeness(*candidate.distance);
+    const double c = closeness(*candidate.distance_ly);
     // On equal closeness the nearer side's crossing stands.
     if (c < bestcloseness || (c == bestcloseness && s.side == ZamsSide::nearer)) {
       bestcloseness = c;
@@ -335,7 +335,7 @@ Zams findzams(const ScanResult& result) {
   // The side the end steps point to first, by secant steps from the extrapolated crossing; the
   // doubling search checks the other side up to that crossing's distance from the nominal.
   if (const std::optional<Prediction> predicted = extrapolate(steps)) {
-    Side& s = sides[predicted->u < std::log(steps.back().distance) ? 0 : 1];
+    Side& s = sides[predicted->u < std::log(steps.back().distance_ly) ? 0 : 1];
     const auto bracket = secantoutward(search, s, *predicted);
     if (bracket)
       found(s, bracket->first, bracket->second, s.factor < 1 ? bracket->first : bracket->second);
@@ -367,17 +367,17 @@ Zams findzams(const ScanResult& result) {
     s->probe = q;
     s->reached = next;
   }
-  z.searchednear = sides[0].reached;
-  z.searchedfar = sides[1].reached;
-  if (best.distance) {
-    best.searchednear = z.searchednear;
-    best.searchedfar = z.searchedfar;
+  z.searched_near_ly = sides[0].reached;
+  z.searched_far_ly = sides[1].reached;
+  if (best.distance_ly) {
+    best.searched_near_ly = z.searched_near_ly;
+    best.searched_far_ly = z.searched_far_ly;
     best.evaluations = search.evaluations;
     return best;
   }
   z.kind = sides[0].limit || sides[1].limit ? ZamsKind::limit : ZamsKind::none;
-  z.ratioa = steps.back().ratio;
-  z.ratiob = steps.front().ratio;
+  z.ratio_near = steps.back().nuclear_ratio;
+  z.ratio_far = steps.front().nuclear_ratio;
   z.evaluations = search.evaluations;
   return z;
 }
@@ -409,24 +409,24 @@ const char* zamssidename(ZamsSide side) {
 }
 
 std::string zamsnote(const Zams& z) {
-  if (z.distance) {
+  if (z.distance_ly) {
     std::string where = z.side == ZamsSide::in
                             ? "in the scanned range"
                             : format("outside the scanned range, %s", zamssidename(z.side));
     if (z.kind == ZamsKind::jump) where += "; the ratio jumps across 1 there";
-    return format("ZAMS distance %s ly (%s)", distancetext(*z.distance).c_str(), where.c_str());
+    return format("ZAMS distance %s ly (%s)", distancetext(*z.distance_ly).c_str(), where.c_str());
   }
   if (z.kind == ZamsKind::limit) {
-    if (z.searchedfar == 0.0 || z.searchedfar == z.searchednear)
+    if (z.searched_far_ly == 0.0 || z.searched_far_ly == z.searched_near_ly)
       return "no ZAMS distance: the luminosity limit stops the models";
     return format(
         "no ZAMS distance found from %s to %s ly: farther, the luminosity limit "
         "stops the models",
-        distancetext(z.searchednear).c_str(), distancetext(z.searchedfar).c_str());
+        distancetext(z.searched_near_ly).c_str(), distancetext(z.searched_far_ly).c_str());
   }
   return format("no ZAMS distance from %s to %s ly: Lnuc/Lobserved stays %s 1",
-                distancetext(z.searchednear).c_str(), distancetext(z.searchedfar).c_str(),
-                z.ratiob < 1 ? "below" : "above");
+                distancetext(z.searched_near_ly).c_str(), distancetext(z.searched_far_ly).c_str(),
+                z.ratio_far < 1 ? "below" : "above");
 }
 
 }  // namespace marivolt

@@ -20,11 +20,11 @@ Chemistry chemistryof(const ModelState& s) {
   return c;
 }
 
-StarStep modelof(const ModelState& s) {
-  StarStep model;
-  model.densitycentral = s.xdensitycentral;
-  model.tc = s.xtc;
-  model.rstar = s.xrstar;
+StarModel modelof(const ModelState& s) {
+  StarModel model;
+  model.central_density_kg_m3 = s.xdensitycentral;
+  model.central_temperature_k = s.xtc;
+  model.radius_m = s.xrstar;
   return model;
 }
 
@@ -121,12 +121,12 @@ void nuclearluminosityreference(ModelState& s, int j) {
   s.totalluminosity = s.totalhluminosity + s.heliumluminosity;
 }
 
-ModelState modelstate(int starform, const StarStep& model, const Chemistry& chemistry) {
+ModelState modelstate(int starform, const StarModel& model, const Chemistry& chemistry) {
   ModelState s;
   s.starform = starform;
-  s.xdensitycentral = model.densitycentral;
-  s.xtc = model.tc;
-  s.xrstar = model.rstar;
+  s.xdensitycentral = model.central_density_kg_m3;
+  s.xtc = model.central_temperature_k;
+  s.xrstar = model.radius_m;
   s.chemx = chemistry.x;
   s.chemy = chemistry.y;
   s.chemz = chemistry.z;
@@ -140,11 +140,11 @@ int looplimset(const ModelState& s) {
 }
 
 int looplimset2(const ModelState& s, int /*i*/) {
-  return polytropeof(s.starform).length();
+  return polytropeofcode(s.starform).length();
 }
 
 void limset0(ModelState& s) {
-  const Polytrope& p = polytropeof(s.starform);
+  const Polytrope& p = polytropeofcode(s.starform);
   s.ro = s.xdensitycentral;
   s.tc = s.xtc;
   s.tc1 = s.xtc * p.theta[1];
@@ -152,7 +152,7 @@ void limset0(ModelState& s) {
 }
 
 void limset1(ModelState& s, int /*j*/, int i) {
-  const Polytrope& p = polytropeof(s.starform);
+  const Polytrope& p = polytropeofcode(s.starform);
   const auto k = static_cast<std::size_t>(i);
   s.ro = pointdensity(p, s.xdensitycentral, p.theta[k]);
   s.t = s.xtc * p.theta[k];
@@ -161,29 +161,29 @@ void limset1(ModelState& s, int /*j*/, int i) {
 }
 
 void limset2(ModelState& s, int /*j*/) {
-  const Polytrope& p = polytropeof(s.starform);
+  const Polytrope& p = polytropeofcode(s.starform);
   s.r = s.xrstar * p.xi[1] / p.radiusxi;
 }
 
 void limsetr(ModelState& s, int /*j*/, int i) {
-  const Polytrope& p = polytropeof(s.starform);
+  const Polytrope& p = polytropeofcode(s.starform);
   const auto k = static_cast<std::size_t>(i);
   const double xis = p.radiusxi;
   s.r0 = s.xrstar * p.xi[k] / xis;
   s.r1 = s.xrstar * p.xi[k + 1] / xis;
 }
 
-NuclearLuminosity nuclearluminosity(const Polytrope& polytrope, const StarStep& model,
-                                    const Chemistry& chemistry) {
+Nuclear nuclearluminosity(const Polytrope& polytrope, const StarModel& model,
+                          const Chemistry& chemistry) {
   const int starform = polytrope.index == 1.5 ? 1 : polytrope.index == 3.5 ? 2 : 0;
   ModelState s = modelstate(starform, model, chemistry);
   nuclearluminosityreference(s, 0);
-  NuclearLuminosity out;
-  out.pp = s.scclaytonluminosity;
-  out.cno = s.cnoluminosity;
-  out.helium = s.heliumluminosity;
-  out.hydrogen = s.totalhluminosity;
-  out.total = s.totalluminosity;
+  Nuclear out;
+  out.pp_lsun = s.scclaytonluminosity;
+  out.cno_lsun = s.cnoluminosity;
+  out.triple_alpha_lsun = s.heliumluminosity;
+  out.hydrogen_lsun = s.totalhluminosity;
+  out.total_lsun = s.totalluminosity;
   return out;
 }
 

@@ -39,11 +39,11 @@ struct ModelState {
 };
 
 // The model and the composition a state holds, as the engine's kernels take them.
-StarStep modelof(const ModelState& s);
+StarModel modelof(const ModelState& s);
 Chemistry chemistryof(const ModelState& s);
 
 // The state of the step with `model` of structure code `starform` and `chemistry`.
-ModelState modelstate(int starform, const StarStep& model, const Chemistry& chemistry);
+ModelState modelstate(int starform, const StarModel& model, const Chemistry& chemistry);
 
 // Integration point count of the model's structure: 26 (n = 3), 21 (n = 1.5), 33 (n = 3.5).
 int looplimset(const ModelState& s);
@@ -67,8 +67,8 @@ double triplealpharatereference(const ModelState& s, double ro, double t8);
 void nuclearluminosityreference(ModelState& s, int j);
 
 // The same integration with the engine kernel's inputs and result.
-NuclearLuminosity nuclearluminosity(const Polytrope& polytrope, const StarStep& model,
-                                    const Chemistry& chemistry);
+Nuclear nuclearluminosity(const Polytrope& polytrope, const StarModel& model,
+                          const Chemistry& chemistry);
 
 // A scan step made of the literal forms: findbeta and the nuclear luminosity as first written.
 inline constexpr Kernels kKernels{findbetareference, nuclearluminosity};

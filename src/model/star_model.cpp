@@ -25,84 +25,85 @@ const char* presupernovaline(double mratiobest) {
                            : "Not Pre-Supernova: M/Msun < 6.23.\n";
 }
 
-bool overlimit(const StarStep& step) {
-  return step.lratio > kLuminosityLimit;
+bool overlimit(const StarModel& step) {
+  return step.luminosity_lsun > kLuminosityLimit;
 }
 
-StarStep starmodel(const Polytrope& structure, const Star& star, double r,
-                   const BolometricProbe& probe, BetaSolver findbeta) {
+StarModel starmodel(const Polytrope& structure, const Star& star, double r,
+                    const BolometricProbe& probe, BetaSolver findbeta) {
   using constants::a;
   using constants::k;
   using constants::mh;
   const bool eddington = structure.eddington;
 
-  StarStep st;
-  st.r = r;
-  st.m = star.vmag;
-  st.tsurface = star.surftemp;
-  st.xt = std::log10(st.tsurface);
-  st.bc = bolometric(st.xt, probe);
+  StarModel st;
+  st.distance_ly = r;
+  st.vmag = star.vmag;
+  st.teff_k = star.teff_k;
+  st.log_teff = std::log10(st.teff_k);
+  st.bolometric_correction = bolometric(st.log_teff, probe);
 
-  st.rpc = r / constants::lightyearsperparsec;
-  st.absmagnbc = st.m + 5 - 5 * std::log10(st.rpc);
-  st.absmag = st.absmagnbc + st.bc;
+  st.distance_pc = r / constants::lightyearsperparsec;
+  st.absolute_vmag = st.vmag + 5 - 5 * std::log10(st.distance_pc);
+  st.absolute_bolometric = st.absolute_vmag + st.bolometric_correction;
 
-  st.lratio = std::exp(2.302585 * (4.761176 - st.absmag) / 2.5);
-  st.lrationbc = std::exp(2.302585 * (4.761176 - st.absmagnbc) / 2.5);
+  st.luminosity_lsun = std::exp(2.302585 * (4.761176 - st.absolute_bolometric) / 2.5);
+  st.luminosity_no_bc_lsun = std::exp(2.302585 * (4.761176 - st.absolute_vmag) / 2.5);
 
   if (overlimit(st)) return st;
 
-  st.mratio = massfromluminosity(st.lratio, 3.0);
-  st.mrationbc = massfromluminosity(st.lrationbc, 3.0);
-  st.mratiolow = massfromluminosity(st.lratio, 4.0);
-  st.mratiolownbc = massfromluminosity(st.lrationbc, 4.0);
-  st.mratiobest = massfromluminosity(st.lratio, 3.409);
-  st.mratiobestnbc = massfromluminosity(st.lrationbc, 3.409);
+  st.mass_high_msun = massfromluminosity(st.luminosity_lsun, 3.0);
+  st.mass_high_no_bc_msun = massfromluminosity(st.luminosity_no_bc_lsun, 3.0);
+  st.mass_low_msun = massfromluminosity(st.luminosity_lsun, 4.0);
+  st.mass_low_no_bc_msun = massfromluminosity(st.luminosity_no_bc_lsun, 4.0);
+  st.mass_msun = massfromluminosity(st.luminosity_lsun, 3.409);
+  st.mass_no_bc_msun = massfromluminosity(st.luminosity_no_bc_lsun, 3.409);
 
-  const double tratio = 5770 / st.tsurface;
-  st.rratio = std::sqrt(st.lratio) * (tratio * tratio);
-  st.rrationbc = std::sqrt(st.lrationbc) * (tratio * tratio);
+  const double tratio = 5770 / st.teff_k;
+  st.radius_rsun = std::sqrt(st.luminosity_lsun) * (tratio * tratio);
+  st.radius_no_bc_rsun = std::sqrt(st.luminosity_no_bc_lsun) * (tratio * tratio);
 
-  st.ageschw = std::exp(std::log(1 / st.mratiobest) * 2.409) * 12880000000;
+  st.lifetime_yr = std::exp(std::log(1 / st.mass_msun) * 2.409) * 12880000000;
 
-  st.rstar = st.rratio * constants::rsun;
-  st.mstar = st.mratiobest * constants::msun;
+  st.radius_m = st.radius_rsun * constants::rsun;
+  st.mass_kg = st.mass_msun * constants::msun;
 
-  const double rstar = st.rstar;
-  const double mstar = st.mstar;
-  st.avgdensity = mstar / (rstar * rstar * rstar * 4.188786666666666);
-  st.densitycentral = st.avgdensity * structure.densityratio;
+  const double rstar = st.radius_m;
+  const double mstar = st.mass_kg;
+  st.mean_density_kg_m3 = mstar / (rstar * rstar * rstar * 4.188786666666666);
+  st.central_density_kg_m3 = st.mean_density_kg_m3 * structure.densityratio;
 
-  st.pressurecentral =
+  st.central_pressure_pa =
       (mstar * mstar * 6.67e-11 / (rstar * rstar * rstar * rstar)) * (1 / structure.pressurefactor);
 
   const double mu = star.chemistry.mu;
   const double q = mu * mh / k;
-  const double p = st.pressurecentral;
-  const double rho = st.densitycentral;
-  st.fbeta = (a / 3) * (q * q * q * q) * (p * p * p) / (rho * rho * rho * rho);
+  const double p = st.central_pressure_pa;
+  const double rho = st.central_density_kg_m3;
+  st.eddington_fbeta = (a / 3) * (q * q * q * q) * (p * p * p) / (rho * rho * rho * rho);
 
   if (eddington) {
-    st.beta = findbeta(st.fbeta);
+    st.beta = findbeta(st.eddington_fbeta);
   } else {
     st.beta = 1;
   }
 
-  st.pgas = st.beta * p;
-  st.pradiation = (1 - st.beta) * p;
-  st.pratio = st.pradiation / st.pgas;
+  st.radiation_fraction = 1 - st.beta;
+  st.gas_pressure_pa = st.beta * p;
+  st.radiation_pressure_pa = (1 - st.beta) * p;
+  st.radiation_gas_ratio = st.radiation_pressure_pa / st.gas_pressure_pa;
   if (eddington) {
-    st.tc = (mu * mh / (k * rho)) * st.beta * p;
+    st.central_temperature_k = (mu * mh / (k * rho)) * st.beta * p;
   } else {
-    st.tc = p * mu * mh / (k * rho);
+    st.central_temperature_k = p * mu * mh / (k * rho);
   }
 
   if (!eddington) {
-    const double tc = st.tc;
-    st.centradpress = 0.3333333333333333 * a * (tc * tc * tc * tc);
+    const double tc = st.central_temperature_k;
+    st.central_radiation_pressure_pa = 0.3333333333333333 * a * (tc * tc * tc * tc);
   }
 
-  st.omega = structure.bindingcoef * (mstar * mstar) / rstar;
+  st.binding_energy_j = structure.bindingcoef * (mstar * mstar) / rstar;
 
   return st;
 }

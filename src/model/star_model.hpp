@@ -14,9 +14,9 @@ using BetaSolver = double (*)(double fbeta);
 
 // The model of `star` with structure `polytrope` placed at r light-years. Above the luminosity
 // limit the model stops after the two luminosities (overlimit() is then true).
-StarStep starmodel(const Polytrope& polytrope, const Star& star, double r,
-                   const BolometricProbe& probe = {}, BetaSolver beta = findbeta);
-bool overlimit(const StarStep& step);
+StarModel starmodel(const Polytrope& polytrope, const Star& star, double r,
+                    const BolometricProbe& probe = {}, BetaSolver beta = findbeta);
+bool overlimit(const StarModel& step);
 
 // The mass-dependent report lines: the carbon-cycle line (or the bare newline) and the
 // pre-supernova verdict, for M/Msun = mratiobest. On their own because exp() never returns the

@@ -29,12 +29,12 @@ struct Sums {
 // temperature in both, so the rates of every point are formed once (see pointrates) and handed
 // to both shells; each luminosity is still summed shell by shell in the order of its own
 // integration, so every result is the same double as the literal integration's.
-NuclearLuminosity nuclearluminosity(const Polytrope& polytrope, const StarStep& model,
-                                    const Chemistry& chemistry) {
+Nuclear nuclearluminosity(const Polytrope& polytrope, const StarModel& model,
+                          const Chemistry& chemistry) {
   const int n = polytrope.shells;
-  const double rhoc = model.densitycentral;
-  const double tc = model.tc;
-  const double rstar = model.rstar;
+  const double rhoc = model.central_density_kg_m3;
+  const double tc = model.central_temperature_k;
+  const double rstar = model.radius_m;
   const double xis = polytrope.radiusxi;
   const std::span<const double> theta = polytrope.theta;
   const std::span<const double> xi = polytrope.xi;
@@ -76,12 +76,12 @@ NuclearLuminosity nuclearluminosity(const Polytrope& polytrope, const StarStep& 
     sum.helium = lumshell(r0[k], r1[k], inner.helium, outer.helium, ro[k], ro[k + 1], sum.helium);
     sum.pp = lumshell(r0[k], r1[k], inner.pp, outer.pp, ro[k], ro[k + 1], sum.pp);
   }
-  NuclearLuminosity out;
-  out.cno = sum.cno / constants::lsun;
-  out.helium = sum.helium / constants::lsun;
-  out.pp = sum.pp / constants::lsun;
-  out.hydrogen = out.pp + out.cno;
-  out.total = out.hydrogen + out.helium;
+  Nuclear out;
+  out.cno_lsun = sum.cno / constants::lsun;
+  out.triple_alpha_lsun = sum.helium / constants::lsun;
+  out.pp_lsun = sum.pp / constants::lsun;
+  out.hydrogen_lsun = out.pp_lsun + out.cno_lsun;
+  out.total_lsun = out.hydrogen_lsun + out.triple_alpha_lsun;
   return out;
 }
 

@@ -8,7 +8,7 @@
 namespace marivolt {
 
 // From the model's central density, central temperature and radius and the composition.
-NuclearLuminosity nuclearluminosity(const Polytrope& polytrope, const StarStep& model,
-                                    const Chemistry& chemistry);
+Nuclear nuclearluminosity(const Polytrope& polytrope, const StarModel& model,
+                          const Chemistry& chemistry);
 
 }  // namespace marivolt

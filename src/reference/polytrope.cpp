@@ -51,12 +51,16 @@ static_assert(kPolytropes[0].shells == kXr.size() - 2 && kPolytropes[1].shells =
 
 }  // namespace
 
-const Polytrope& polytropeof(int structure) {
-  return kPolytropes[structure == 1 || structure == 2 ? structure : 0];
+const Polytrope& polytropeofcode(int code) {
+  return kPolytropes[code == 1 || code == 2 ? code : 0];
 }
 
-const Polytrope& polytropeofindex(double index) {
-  return polytropeof(index == 1.5 ? 1 : index == 3.5 ? 2 : 0);
+int structurecode(double index) {
+  return index == 1.5 ? 1 : index == 3.5 ? 2 : 0;
+}
+
+const Polytrope& polytropeof(double index) {
+  return polytropeofcode(structurecode(index));
 }
 
 double pointdensity(const Polytrope& p, double rhoc, double theta) {

@@ -23,9 +23,9 @@ struct Polytrope {
 };
 
 // The structure of a code 0 (n = 3), 1 (n = 1.5), 2 (n = 3.5); any other code is n = 3.
-const Polytrope& polytropeof(int structure);
+const Polytrope& polytropeofcode(int structure);
 // The structure of an index 3, 1.5 or 3.5; any other index is n = 3.
-const Polytrope& polytropeofindex(double index);
+const Polytrope& polytropeof(double index);
 
 // Density (kg/m^3) at a table point with value theta: rho_c theta^n.
 double pointdensity(const Polytrope& p, double rhoc, double theta);

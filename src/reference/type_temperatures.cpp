@@ -60,7 +60,8 @@ double templookup(char spect, int spectnum, int spectclass) {
   if (letter < 0 || spectnum < 0 || spectnum > 10) return 0.0;
   const auto l = static_cast<std::size_t>(letter);
   const auto n = static_cast<std::size_t>(spectnum);
-  return spectclass == kGiant ? kGiantTemps[l][n] : kDwarfTemps[l][n];
+  return spectclass == static_cast<int>(LuminosityClass::giant) ? kGiantTemps[l][n]
+                                                                : kDwarfTemps[l][n];
 }
 
 double templookup2(char spect, double dspectnum, int spectclass) {

@@ -39,21 +39,22 @@ Fields stepfields(const Step& step) {
   Fields f;
   f.reserve(14);
   f.emplace_back("step", static_cast<double>(step.index));
-  f.emplace_back("distance_ly", number(step.distance));
+  f.emplace_back("distance_ly", number(step.distance_ly));
   const bool ok = step.status == StepStatus::ok;
   auto value = [ok](double v) { return ok ? number(v) : Cell{}; };
-  f.emplace_back("luminosity_lsun", value(step.model.lratio));
-  f.emplace_back("mass_msun", value(step.model.mratiobest));
-  f.emplace_back("radius_rsun", value(step.model.rratio));
-  f.emplace_back("central_temperature_k", value(step.model.tc));
-  f.emplace_back("central_density_kg_m3", value(step.model.densitycentral));
-  f.emplace_back("nuclear_ratio", value(step.ratio));
-  f.emplace_back("verdict", ok ? Cell{std::string(step.posage() ? "PosAge" : "NegAge")} : Cell{});
-  f.emplace_back("age_yr", value(step.core.starage));
-  f.emplace_back("core_lifetime_yr", value(step.core.corelifetime));
-  f.emplace_back("white_dwarf", ok ? Cell{step.flags.whitedwarf()} : Cell{});
-  f.emplace_back("red_dwarf", ok ? Cell{step.flags.isreddwarf()} : Cell{});
-  f.emplace_back("red_giant", ok ? Cell{step.flags.isredgiant()} : Cell{});
+  f.emplace_back("luminosity_lsun", value(step.model.luminosity_lsun));
+  f.emplace_back("mass_msun", value(step.model.mass_msun));
+  f.emplace_back("radius_rsun", value(step.model.radius_rsun));
+  f.emplace_back("central_temperature_k", value(step.model.central_temperature_k));
+  f.emplace_back("central_density_kg_m3", value(step.model.central_density_kg_m3));
+  f.emplace_back("nuclear_ratio", value(step.nuclear_ratio));
+  f.emplace_back("verdict",
+                 ok ? Cell{std::string(step.positive_age() ? "PosAge" : "NegAge")} : Cell{});
+  f.emplace_back("age_yr", value(step.core.age_yr));
+  f.emplace_back("core_lifetime_yr", value(step.core.core_lifetime_yr));
+  f.emplace_back("white_dwarf", ok ? Cell{step.flags.white_dwarf} : Cell{});
+  f.emplace_back("red_dwarf", ok ? Cell{step.flags.red_dwarf} : Cell{});
+  f.emplace_back("red_giant", ok ? Cell{step.flags.red_giant} : Cell{});
   return f;
 }
 
@@ -66,21 +67,17 @@ const std::vector<std::string_view>& starcolumns() {
   return columns;
 }
 
-double polytropeindex(int structure) {
-  return polytropeof(structure).index;
-}
-
 Fields starfields(const Star& star) {
   Fields f;
   f.reserve(13);
   f.emplace_back("name", star.name);
-  f.emplace_back("distance_ly", number(star.lightyears));
-  f.emplace_back("range_percent", number(star.percent));
-  f.emplace_back("structure", polytropeindex(star.structure));
+  f.emplace_back("distance_ly", number(star.distance_ly));
+  f.emplace_back("range_percent", number(star.range_percent));
+  f.emplace_back("structure", star.structure);
   f.emplace_back("vmag", number(star.vmag));
-  f.emplace_back("type", spectraltypename(star.spectcode, star.spectnumber));
-  f.emplace_back("class", luminosityclassname(star.classification));
-  f.emplace_back("teff_k", number(star.surftemp));
+  f.emplace_back("type", spectraltypename(star.type.letter, star.type.subtype));
+  f.emplace_back("class", luminosityclassname(star.luminosity_class));
+  f.emplace_back("teff_k", number(star.teff_k));
   f.emplace_back("x", number(star.chemistry.x));
   f.emplace_back("y", number(star.chemistry.y));
   f.emplace_back("z", number(star.chemistry.z));

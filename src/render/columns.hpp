@@ -31,9 +31,6 @@ Fields stepfields(const Step& step);
 const std::vector<std::string_view>& starcolumns();
 Fields starfields(const Star& star);
 
-// The polytrope index of a structure code: 3, 1.5, 3.5.
-double polytropeindex(int structure);
-
 // Text of a cell for CSV: "" for empty, shortest() for numbers, "true"/"false" for flags,
 // decimal digits for counts.
 std::string celltext(const Cell& cell);

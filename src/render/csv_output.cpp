@@ -30,7 +30,7 @@ std::string scancsv(const ScanResult& result) {
   }
   out += "\n";
   for (const Step& step : result.steps)
-    if (step.status != StepStatus::luminositylimit) out += csvrow(stepfields(step));
+    if (step.status != StepStatus::luminosity_limit) out += csvrow(stepfields(step));
   return out;
 }
 

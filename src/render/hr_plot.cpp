@@ -189,7 +189,7 @@ void HrDiagram::add(const HrRow& row) {
           row.ratio ? !(*row.ratio < 1) : row.verdict == "PosAge",
           svg::clipchars(row.name, kNameChars)};
   ++plottable_;
-  posage_ += p.posage;
+  posage_ += p.positive_age;
   // Reservoir sampling: every plottable row has the same chance to be among the points.
   if (points_.size() < maxpoints_) {
     points_.push_back(std::move(p));
@@ -241,7 +241,7 @@ std::string HrDiagram::svg() const {
   doc.beginclip(kLeft, kTop, kRight - kLeft, kBottom - kTop);
   for (bool posage : {false, true})
     for (const Point& p : points_)
-      if (p.posage == posage)
+      if (p.positive_age == posage)
         doc.marker(posage ? kPosMarker : kNegMarker, f.x.map(p.logt), f.y.map(p.logl), r,
                    posage ? pos : neg);
   doc.endclip();

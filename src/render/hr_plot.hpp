@@ -39,7 +39,7 @@ class HrDiagram {
 
   struct Point {
     double logt, logl;  // log10 K, log10 L/Lsun
-    bool posage;
+    bool positive_age;
     std::string name;  // cut to a label's length
   };
   // The points drawn: every plottable row, or a sample of maxpoints of them.

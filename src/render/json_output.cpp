@@ -6,7 +6,7 @@
 namespace marivolt {
 
 const char* scanstatus(const ScanResult& result) {
-  if (result.end == ScanEnd::luminositylimit) return "luminosity_limit";
+  if (result.end == ScanEnd::luminosity_limit) return "luminosity_limit";
   if (result.undefined()) return "model_undefined";
   return "ok";
 }
@@ -34,8 +34,9 @@ nlohmann::ordered_json jsonobject(const Fields& fields) {
 nlohmann::ordered_json zamsjson(const Zams& zams) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   object["distance_ly"] = nullptr;
-  if (zams.distance && std::isfinite(*zams.distance)) object["distance_ly"] = *zams.distance;
-  object["in_range"] = zams.inrange();
+  if (zams.distance_ly && std::isfinite(*zams.distance_ly))
+    object["distance_ly"] = *zams.distance_ly;
+  object["in_range"] = zams.in_range();
   object["kind"] = zamskindname(zams.kind);
   object["side"] = nullptr;
   if (zams.side != ZamsSide::none) object["side"] = zamssidename(zams.side);
@@ -46,7 +47,7 @@ nlohmann::ordered_json zamsjson(const Zams& zams) {
 nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams) {
   nlohmann::ordered_json steps = nlohmann::ordered_json::array();
   for (const Step& step : result.steps)
-    if (step.status != StepStatus::luminositylimit) steps.push_back(jsonobject(stepfields(step)));
+    if (step.status != StepStatus::luminosity_limit) steps.push_back(jsonobject(stepfields(step)));
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   object["star"] = jsonobject(starfields(result.star));
   object["steps"] = std::move(steps);

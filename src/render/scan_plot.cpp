@@ -30,8 +30,8 @@ constexpr Marker kPosMarker = Marker::circle;
 constexpr Marker kNegMarker = Marker::square;
 
 bool plottable(const Step& s) {
-  return s.status == StepStatus::ok && std::isfinite(s.ratio) && s.ratio >= 0 &&
-         std::isfinite(s.distance);
+  return s.status == StepStatus::ok && std::isfinite(s.nuclear_ratio) && s.nuclear_ratio >= 0 &&
+         std::isfinite(s.distance_ly);
 }
 
 // A font size at which the text fits the width.
@@ -80,18 +80,18 @@ int distancedigits(double v, double step) {
 }
 
 std::string describestar(const Star& star) {
-  return star.name + " \u2014 " + spectraltypename(star.spectcode, star.spectnumber) + " " +
-         luminosityclassname(star.classification);
+  return star.name + " \u2014 " + spectraltypename(star.type.letter, star.type.subtype) + " " +
+         luminosityclassname(star.luminosity_class);
 }
 
 std::string describescan(const ScanResult& r) {
   const Star& s = r.star;
   return "Lnuc/Lobserved at " + std::to_string(kScanSteps) + " distances within \u00B1" +
-         svg::formatvalue(s.percent, 3) + " % of " + svg::formatvalue(s.lightyears, 6) +
-         " ly \u00B7 Teff " + svg::formatvalue(s.surftemp, 5) + " K \u00B7 X " +
+         svg::formatvalue(s.range_percent, 3) + " % of " + svg::formatvalue(s.distance_ly, 6) +
+         " ly \u00B7 Teff " + svg::formatvalue(s.teff_k, 5) + " K \u00B7 X " +
          svg::formatvalue(s.chemistry.x, 4) + ", Y " + svg::formatvalue(s.chemistry.y, 4) + ", Z " +
          svg::formatvalue(s.chemistry.z, 4) +
-         " \u00B7 polytrope n = " + svg::formatvalue(polytropeindex(s.structure), 2);
+         " \u00B7 polytrope n = " + svg::formatvalue(s.structure, 2);
 }
 
 void drawtitle(svg::Document& doc, const ScanResult& r) {
@@ -197,10 +197,10 @@ void drawmessage(svg::Document& doc, const std::vector<std::string>& lines) {
 // A scan with no step to draw: the frame over the scanned range and the reason.
 std::string unplottable(svg::Document& doc, const ScanResult& r, int undefinedsteps) {
   const Star& s = r.star;
-  const double half = s.lightyears * s.percent / 100.0;
+  const double half = s.distance_ly * s.range_percent / 100.0;
   svg::Frame f;
   f.left = kLeft, f.top = kTop, f.right = kRight, f.bottom = kBottom;
-  double lo = s.lightyears - half, hi = s.lightyears + half;
+  double lo = s.distance_ly - half, hi = s.distance_ly + half;
   if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) lo = 0.0, hi = 1.0;
   f.x = distanceaxis(lo, hi);
   f.y.lo = 0.0, f.y.hi = 2.0, f.y.plo = kBottom, f.y.phi = kTop;
@@ -210,12 +210,12 @@ std::string unplottable(svg::Document& doc, const ScanResult& r, int undefinedst
 
   std::vector<std::string> lines;
   const Step* stop = r.steps.empty() ? nullptr : &r.steps.back();
-  if (r.end == ScanEnd::luminositylimit && stop) {
+  if (r.end == ScanEnd::luminosity_limit && stop) {
     lines.push_back("No model: the luminosity limit stopped the scan");
-    lines.push_back(
-        "At " + svg::formatvalue(stop->distance, 4) + " ly (step " + std::to_string(stop->index) +
-        ") L/Lsun = " + svg::formatvalue(stop->model.lratio, 3) + ", above the limit of " +
-        svg::formatvalue(kLuminosityLimit, 3) + " for a stable star.");
+    lines.push_back("At " + svg::formatvalue(stop->distance_ly, 4) + " ly (step " +
+                    std::to_string(stop->index) + ") L/Lsun = " +
+                    svg::formatvalue(stop->model.luminosity_lsun, 3) + ", above the limit of " +
+                    svg::formatvalue(kLuminosityLimit, 3) + " for a stable star.");
   } else if (undefinedsteps > 0) {
     lines.push_back("No model: the star's model is undefined");
     lines.push_back("A model value is not finite at " + std::to_string(undefinedsteps) +
@@ -238,21 +238,21 @@ PlottedSteps plottedsteps(const ScanResult& r) {
   for (const Step& s : r.steps) {
     if (plottable(s))
       p.steps.push_back(&s);
-    else if (s.status != StepStatus::luminositylimit)
+    else if (s.status != StepStatus::luminosity_limit)
       ++p.undefined;
   }
   std::sort(p.steps.begin(), p.steps.end(),
-            [](const Step* a, const Step* b) { return a->distance < b->distance; });
+            [](const Step* a, const Step* b) { return a->distance_ly < b->distance_ly; });
   return p;
 }
 
 // The frame over the steps' distances and ratios.
 svg::Frame scanframe(const std::vector<const Step*>& steps) {
   std::vector<double> ratios;
-  for (const Step* s : steps) ratios.push_back(s->ratio);
+  for (const Step* s : steps) ratios.push_back(s->nuclear_ratio);
   svg::Frame f;
   f.left = kLeft, f.top = kTop, f.right = kRight, f.bottom = kBottom;
-  f.x = distanceaxis(steps.front()->distance, steps.back()->distance);
+  f.x = distanceaxis(steps.front()->distance_ly, steps.back()->distance_ly);
   f.y = ratioaxis(ratios);
   f.xtitle = distancetitle(f.x);
   f.ytitle = f.y.log ? "Lnuc / Lobserved (log scale)" : "Lnuc / Lobserved";
@@ -332,18 +332,18 @@ DrawnSteps drawsteps(svg::Document& doc, const svg::Frame& f, const std::vector<
   doc.beginclip(kLeft, kTop, kRight - kLeft, kBottom - kTop);
   doc.polyline(marks, {"#8a8a8a", 1.2, "none", "", 1.0});
   for (const Step* s : steps) {
-    const double px = f.x.map(s->distance), py = ratioheight(f.y, s->ratio);
-    if (f.y.log && !(s->ratio > 0)) ++drawn.zeros;
-    if (s->flags.whitedwarf())
+    const double px = f.x.map(s->distance_ly), py = ratioheight(f.y, s->nuclear_ratio);
+    if (f.y.log && !(s->nuclear_ratio > 0)) ++drawn.zeros;
+    if (s->flags.white_dwarf)
       doc.marker(Marker::ring, px, py, 9.5, {kWhiteDwarfColour, 1.4, "none", "", 1.0}),
           drawn.whitedwarf = true;
-    if (s->flags.isreddwarf())
+    if (s->flags.red_dwarf)
       doc.rect(px - 9, py - 9, 18, 18, {kRedDwarfColour, 1.6, "none", "", 1.0}),
           drawn.reddwarf = true;
-    if (s->flags.isredgiant())
+    if (s->flags.red_giant)
       doc.marker(Marker::diamond, px, py, 10, {kRedGiantColour, 1.6, "none", "", 1.0}),
           drawn.redgiant = true;
-    if (s->posage())
+    if (s->positive_age())
       doc.marker(kPosMarker, px, py, 4.5, {"#ffffff", 0.8, kPosColour, "", 1.0}), drawn.pos = true;
     else
       doc.marker(kNegMarker, px, py, 4.5, {"#ffffff", 0.8, kNegColour, "", 1.0}), drawn.neg = true;
@@ -354,18 +354,18 @@ DrawnSteps drawsteps(svg::Document& doc, const svg::Frame& f, const std::vector<
 
 // -1 or 1 when the ZAMS distance lies beyond the left or right edge, where its arrow goes.
 int zamsedgeof(const svg::Axis& x, const Zams& zams) {
-  if (zams.distance && std::isfinite(*zams.distance) && !x.contains(*zams.distance))
-    return *zams.distance < x.lo ? -1 : 1;
+  if (zams.distance_ly && std::isfinite(*zams.distance_ly) && !x.contains(*zams.distance_ly))
+    return *zams.distance_ly < x.lo ? -1 : 1;
   return 0;
 }
 
 // The ZAMS distance: a line with its value inside the range, an arrow at the edge outside it.
 // True when its marker sits on the line ratio = 1 (and so goes in the legend).
 bool drawzams(svg::Document& doc, const svg::Frame& f, const Zams& zams, double stepsize) {
-  if (!zams.distance || !std::isfinite(*zams.distance)) return false;
+  if (!zams.distance_ly || !std::isfinite(*zams.distance_ly)) return false;
   const svg::Axis& x = f.x;
   const svg::Axis& y = f.y;
-  const double d = *zams.distance;
+  const double d = *zams.distance_ly;
   // Inside the range told apart from its neighbouring steps; outside it three digits say
   // how far off it is.
   const std::string value =
@@ -445,14 +445,15 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
   const PlottedSteps plotted = plottedsteps(r);
   if (plotted.steps.empty()) return unplottable(doc, r, plotted.undefined);
   const std::vector<const Step*>& steps = plotted.steps;
-  const double dlo = steps.front()->distance, dhi = steps.back()->distance;
+  const double dlo = steps.front()->distance_ly, dhi = steps.back()->distance_ly;
   const double stepsize = steps.size() > 1 ? (dhi - dlo) / (steps.size() - 1) : 0.0;
 
   const svg::Frame f = scanframe(steps);
   svg::drawframe(doc, f);
-  drawnominal(doc, f.x, star.lightyears, stepsize);
+  drawnominal(doc, f.x, star.distance_ly, stepsize);
   std::vector<svg::Point> marks;
-  for (const Step* s : steps) marks.push_back({f.x.map(s->distance), ratioheight(f.y, s->ratio)});
+  for (const Step* s : steps)
+    marks.push_back({f.x.map(s->distance_ly), ratioheight(f.y, s->nuclear_ratio)});
   drawunityline(doc, f.y, marks, zamsedgeof(f.x, zams));
   const DrawnSteps drawn = drawsteps(doc, f, steps, marks);
   const bool zamsmark = drawzams(doc, f, zams, stepsize);

@@ -13,14 +13,14 @@ constexpr double kLyPerParsec = constants::lightyearsperparsec;
 constexpr double kLyPerAu = constants::lightyearsperau;
 
 void writeconsoleheaders(Console& console, const Star& star) {
-  const double deltad = star.lightyears / 200;
+  const double deltad = star.distance_ly / 200;
   console.printf("\nSTELLAR DEPTH SCAN: StarName = %s, Range  = +- %2.2f percent\n",
-                 star.name.c_str(), star.percent);
-  console.printf("Nominal distance = %e LY = %f pc = %f AU.\n", star.lightyears,
-                 star.lightyears / kLyPerParsec, star.lightyears / kLyPerAu);
-  console.printf("Spectral type = %c%2.1f, visual_magnitude = %f .\n", star.spectcode,
-                 star.spectnumber, star.vmag);
-  const double step = deltad * star.scanscale;
+                 star.name.c_str(), star.range_percent);
+  console.printf("Nominal distance = %e LY = %f pc = %f AU.\n", star.distance_ly,
+                 star.distance_ly / kLyPerParsec, star.distance_ly / kLyPerAu);
+  console.printf("Spectral type = %c%2.1f, visual_magnitude = %f .\n", star.type.letter,
+                 star.type.subtype, star.vmag);
+  const double step = deltad * star.range_scale;
   console.printf("Each Step = %f LY = %f parsec.  Sec of Error from Nominal d.\n", step,
                  step / kLyPerParsec);
 }
@@ -28,7 +28,7 @@ void writeconsoleheaders(Console& console, const Star& star) {
 void writereportheaders(Report& report, const Star& star) {
   report.print("MARIVOLT Stellar Distance Scanner\n");
   report.printf("Starname=%s, models=%d, Range: +-%2.2f percent.\n\n", star.name.c_str(),
-                kScanSteps, star.percent);
+                kScanSteps, star.range_percent);
   report.print("Lnuclear/Lobserved = 1 gives the ZAMS distance,\n");
   report.print("Lnuclear/Lobserved > 1 gives the distance corresponding to\n");
   report.print("greater stellar ages when the star age < Main Sequence lifetime.\n");
@@ -37,23 +37,22 @@ void writereportheaders(Report& report, const Star& star) {
 void writestepheader(Report& report, const Star& star, int j) {
   report.printf("\nMARIVOLT Model=%d: Starname=%s. ", j, star.name.c_str());
   report.printf("Polytrope: n=%g.\n", polytropeof(star.structure).index);
-  report.printf("Spectral type = %c%2.1f. ", star.spectcode, star.spectnumber);
-  if (star.spectcode == 'V') report.print("Sun. ");
-  report.printf("Surface temp = %e deg Kelvin.\n", star.surftemp);
+  report.printf("Spectral type = %c%2.1f. ", star.type.letter, star.type.subtype);
+  if (star.type.letter == 'V') report.print("Sun. ");
+  report.printf("Surface temp = %e deg Kelvin.\n", star.teff_k);
 }
 
 void writestepreport(Report& report, const Star& star, const Step& step) {
   writestepheader(report, star, step.index);
   writestarmodel(report, step.model, star.structure);
-  if (step.status == StepStatus::luminositylimit) return;
-  report.printf("P-P chain Lnuclear/Lstar=%e. ", step.nuclear.pp / step.model.lratio);
+  if (step.status == StepStatus::luminosity_limit) return;
+  report.printf("P-P chain Lnuclear/Lstar=%e. ", step.pp_ratio);
   report.print("Clayton screened & unnormalized.\n");
-  report.printf("P-P + CNO + He-burning Lnuclear/Lstar = %e. \n", step.ratio);
-  writestepverdict(report, step.index, step.distance, step.ratio, step.errorsec, star.lightyears,
-                   step.flags);
-  writecoreage(report, step.core,
-               {step.ratio, step.nuclear.hydrogen, step.model.lratio, step.model.rstar,
-                step.model.mstar, star.chemistry});
+  report.printf("P-P + CNO + He-burning Lnuclear/Lstar = %e. \n", step.nuclear_ratio);
+  writestepverdict(report, step, star.distance_ly);
+  writecoreage(
+      report, step.core,
+      {step.nuclear_ratio, step.nuclear.hydrogen_lsun, step.model.luminosity_lsun, star.chemistry});
 }
 
 }  // namespace
@@ -61,26 +60,26 @@ void writestepreport(Report& report, const Star& star, const Step& step) {
 void writescanconsole(Console& console, const ScanResult& result) {
   writeconsoleheaders(console, result.star);
   for (const Step& step : result.steps) {
-    if (step.status == StepStatus::luminositylimit) break;
-    writestepconsole(console, step.index, step.distance, step.ratio, step.errorsec, step.flags);
+    if (step.status == StepStatus::luminosity_limit) break;
+    writestepconsole(console, step);
   }
   writeluminosityerror(console, result);
 }
 
 void writeluminosityerror(Console& console, const ScanResult& result) {
-  if (result.end != ScanEnd::luminositylimit || result.steps.empty()) return;
-  writeluminositylimit(console, result.steps.back().model, result.star.spectcode,
-                       result.star.spectnumber);
+  if (result.end != ScanEnd::luminosity_limit || result.steps.empty()) return;
+  writeluminositylimit(console, result.steps.back().model, result.star.type.letter,
+                       result.star.type.subtype);
 }
 
 void writescanreport(Report& report, const ScanResult& result) {
   writereportheaders(report, result.star);
   for (const Step& step : result.steps) writestepreport(report, result.star, step);
-  if (result.end == ScanEnd::luminositylimit) {
+  if (result.end == ScanEnd::luminosity_limit) {
     report.flush();
     return;
   }
-  writesummary(report, recordof(result), result.star.lightyears);
+  writesummary(report, recordof(result), result.star.distance_ly);
 }
 
 std::string scanreporttext(const ScanResult& result) {

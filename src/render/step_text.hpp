@@ -9,26 +9,25 @@
 namespace marivolt {
 
 // The model's report lines; for a model above the luminosity limit only the first two.
-void writestarmodel(Report& report, const StarStep& st, int structure);
+void writestarmodel(Report& report, const StarModel& st, double structure);
 // The explanation of a luminosity above kLuminosityLimit for the star at r light-years with
 // visual magnitude m.
-void writeluminositylimit(Console& console, const StarStep& st, char spectcode, double spectnumber);
+void writeluminositylimit(Console& console, const StarModel& st, char spectcode,
+                          double spectnumber);
 
 // The step's report lines after the nuclear luminosity: distance, ratio Lnuc/Lobserved with
-// its age verdict (a ratio of exactly 1 is a positive age) and the classification lines.
-void writestepverdict(Report& report, int j, double distance, double nucstarratio, double errorsec,
-                      double lightyears, const Classification& flags);
+// its age verdict (a ratio of exactly 1 is a positive age) and the classification lines, for a
+// scan around nominal_ly.
+void writestepverdict(Report& report, const Step& step, double nominal_ly);
 // The step's line on the console.
-void writestepconsole(Console& console, int j, double r, double ratio, double errorsec,
-                      const Classification& flags);
+void writestepconsole(Console& console, const Step& step);
 
 // The core and age lines of a step with ratio Lnuc/Lobserved `ratio`.
 struct CoreLines {
   double ratio;
-  double hydrogenluminosity;  // Lnuc of pp + CNO, solar units
-  double lratio;              // L/Lsun observed
-  double xrstar, xmstar;      // m, kg
-  Chemistry chemistry;
+  double hydrogen_lsun;    // Lnuc of pp + CNO
+  double luminosity_lsun;  // L/Lsun observed
+  Chemistry chemistry;     // the mantle's
 };
 void writecoreage(Report& report, const CoreAge& core, const CoreLines& in);
 

@@ -11,7 +11,8 @@ namespace marivolt {
 // What the scan keeps of each step for the summary.
 struct ScanRecord {
   std::array<double, kScanSteps> distance{};
-  std::array<double, kScanSteps> errorsec{};
+  std::array<double, kScanSteps> percent{};  // from the nominal distance
+  std::array<double, kScanSteps> parallax_error_arcsec{};
   std::array<double, kScanSteps> nucstarratio{};
   std::array<double, kScanSteps> staroldie{};
   std::array<double, kScanSteps> lifetimes{};

@@ -22,28 +22,28 @@ std::string flagsof(const Step& step) {
     if (!text.empty()) text += ", ";
     text += flag;
   };
-  if (step.flags.whitedwarf()) add("white dwarf");
-  if (step.flags.isreddwarf()) add("red dwarf");
-  if (step.flags.isredgiant()) add("red giant");
+  if (step.flags.white_dwarf) add("white dwarf");
+  if (step.flags.red_dwarf) add("red dwarf");
+  if (step.flags.red_giant) add("red giant");
   return text.empty() ? "-" : text;
 }
 
 void heading(std::string& out, const Star& star) {
   const Chemistry& c = star.chemistry;
-  const std::string type = spectraltypename(star.spectcode, star.spectnumber) + " " +
-                           luminosityclassname(star.classification);
+  const std::string type = spectraltypename(star.type.letter, star.type.subtype) + " " +
+                           luminosityclassname(star.luminosity_class);
   out += star.name + "\n";
   out += format("  distance   %s ly = %s pc, scanned +-%s %% in %d steps\n",
-                number(star.lightyears).c_str(),
-                number(star.lightyears / constants::lightyearsperparsec).c_str(),
-                number(star.percent).c_str(), kScanSteps);
-  if (star.equiv)
+                number(star.distance_ly).c_str(),
+                number(star.distance_ly / constants::lightyearsperparsec).c_str(),
+                number(star.range_percent).c_str(), kScanSteps);
+  if (star.type_from_teff)
     out += format("  star       Teff %s K (type %s, its dwarf equivalent)\n",
-                  number(star.surftemp).c_str(), type.c_str());
+                  number(star.teff_k).c_str(), type.c_str());
   else
-    out += format("  star       type %s, Teff %s K\n", type.c_str(), number(star.surftemp).c_str());
+    out += format("  star       type %s, Teff %s K\n", type.c_str(), number(star.teff_k).c_str());
   out += format("  observed   vmag %s, polytrope n = %s\n", number(star.vmag).c_str(),
-                number(polytropeindex(star.structure)).c_str());
+                number(star.structure).c_str());
   out += format("  chemistry  %s: X %s, Y %s, Z %s, mu %s, CNO %s\n",
                 chemistryname(c.preset).c_str(), number(c.x).c_str(), number(c.y).c_str(),
                 number(c.z).c_str(), number(c.mu).c_str(), number(c.cno).c_str());
@@ -83,28 +83,29 @@ std::string scantable(const ScanResult& result, const Zams& zams) {
                              "Lnuc/Lobs", "verdict", "age yr", "flags"}};
   const Step* stop = nullptr;
   for (const Step& step : result.steps) {
-    if (step.status == StepStatus::luminositylimit) {
+    if (step.status == StepStatus::luminosity_limit) {
       stop = &step;
       continue;
     }
-    if (step.status == StepStatus::undefined) {
-      table.push_back({std::to_string(step.index), number(step.distance), "-", "-", "-", "-", "-",
-                       "undefined", "-", "-"});
+    if (step.status == StepStatus::model_undefined) {
+      table.push_back({std::to_string(step.index), number(step.distance_ly), "-", "-", "-", "-",
+                       "-", "undefined", "-", "-"});
       continue;
     }
-    const StarStep& m = step.model;
+    const StarModel& m = step.model;
     // The age is only meaningful where the nuclear luminosity covers the observed one.
-    table.push_back({std::to_string(step.index), number(step.distance), number(m.lratio),
-                     number(m.mratiobest), number(m.rratio), number(m.tc), number(step.ratio),
-                     step.posage() ? "PosAge" : "NegAge",
-                     step.posage() ? number(step.core.starage) : "-", flagsof(step)});
+    table.push_back({std::to_string(step.index), number(step.distance_ly),
+                     number(m.luminosity_lsun), number(m.mass_msun), number(m.radius_rsun),
+                     number(m.central_temperature_k), number(step.nuclear_ratio),
+                     step.positive_age() ? "PosAge" : "NegAge",
+                     step.positive_age() ? number(step.core.age_yr) : "-", flagsof(step)});
   }
   if (table.size() > 1) rows(out, table);
   if (stop != nullptr)
     out += format(
         "No model: at step %d (%s ly) L/Lsun = %s is above the limit of %s for a "
         "stable star.\n",
-        stop->index, number(stop->distance).c_str(), number(stop->model.lratio).c_str(),
+        stop->index, number(stop->distance_ly).c_str(), number(stop->model.luminosity_lsun).c_str(),
         number(kLuminosityLimit).c_str());
   if (result.undefined())
     out += "Undefined: the model at the steps marked undefined is not a finite number.\n";

@@ -11,7 +11,7 @@ namespace marivolt {
 // The core of `model` and the age it gives for the step's ratio Lnuc/Lobserved. Where the
 // ratio is not positive there is no X to bring Lnuc down to Lobserved, and claynormx keeps the
 // value `claynormx` of the step before (0 for the first).
-CoreAge coreage(const Polytrope& polytrope, const StarStep& model, const Chemistry& chemistry,
+CoreAge coreage(const Polytrope& polytrope, const StarModel& model, const Chemistry& chemistry,
                 double nucstarratio, double claynormx = 0.0);
 
 }  // namespace marivolt

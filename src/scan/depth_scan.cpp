@@ -25,15 +25,18 @@ bool finite(std::initializer_list<double> values) {
 }  // namespace
 
 Classification classify(double lratio, double mratiobest, double rratio, double tsurface) {
-  Classification c;
   const double tptr = std::log10(tsurface);
   const double logl = std::log10(lratio);
-  if (rratio < 0.03 && mratiobest >= 0.22) c.wdwarfflag = 1;
+  bool whitedwarfbox = rratio < 0.03 && mratiobest >= 0.22;
   for (const ClassBox& box : kWhiteDwarfBoxes)
-    if (inbox(box, tptr, logl)) c.wdwarfflag = 1;
-  if (inbox(kRedDwarfBox, tptr, logl)) c.reddwarf = 1;
+    if (inbox(box, tptr, logl)) whitedwarfbox = true;
+  const bool reddwarfbox = inbox(kRedDwarfBox, tptr, logl);
   const GiantRegion& g = kRedGiantRegion;
-  if (g.llo < logl && logl < g.lhi && g.tlo < tptr && tptr < g.thi) c.redgiant = 1;
+  Classification c;
+  // A white dwarf in the red-dwarf box is a red white dwarf; the red-dwarf box alone is nothing.
+  c.white_dwarf = whitedwarfbox && !reddwarfbox;
+  c.red_dwarf = whitedwarfbox && reddwarfbox;
+  c.red_giant = g.llo < logl && logl < g.lhi && g.tlo < tptr && tptr < g.thi;
   return c;
 }
 
@@ -41,23 +44,25 @@ Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r,
               const BolometricProbe& probe, const Kernels& kernels) {
   Step step;
   step.index = index;
-  step.distance = r;
-  step.errorsec = kLyPerParsec / star.lightyears - kLyPerParsec / r;
+  step.distance_ly = r;
+  step.percent_from_nominal = (r - star.distance_ly) / star.distance_ly * 100;
+  step.parallax_error_arcsec = kLyPerParsec / star.distance_ly - kLyPerParsec / r;
   step.model = starmodel(polytrope, star, r, probe, kernels.findbeta);
   if (overlimit(step.model)) {
-    step.status = StepStatus::luminositylimit;
+    step.status = StepStatus::luminosity_limit;
     return step;
   }
-  const StarStep& m = step.model;
-  step.flags = classify(m.lratio, m.mratiobest, m.rratio, m.tsurface);
+  const StarModel& m = step.model;
+  step.flags = classify(m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.teff_k);
   step.nuclear = kernels.nuclear(polytrope, m, star.chemistry);
-  step.ratio = step.nuclear.total / m.lratio;
-  step.core = coreage(polytrope, m, star.chemistry, step.ratio, claynormx);
+  step.pp_ratio = step.nuclear.pp_lsun / m.luminosity_lsun;
+  step.nuclear_ratio = step.nuclear.total_lsun / m.luminosity_lsun;
+  step.core = coreage(polytrope, m, star.chemistry, step.nuclear_ratio, claynormx);
   const CoreAge& c = step.core;
-  if (!finite({m.lratio, m.mratiobest, m.rratio, m.rstar, m.mstar, m.densitycentral,
-               m.pressurecentral, m.beta, m.tc, step.ratio, c.masscorekg, c.starage,
-               c.corelifetime}))
-    step.status = StepStatus::undefined;
+  if (!finite({m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.radius_m, m.mass_kg,
+               m.central_density_kg_m3, m.central_pressure_pa, m.beta, m.central_temperature_k,
+               step.nuclear_ratio, c.core_mass_kg, c.age_yr, c.core_lifetime_yr}))
+    step.status = StepStatus::model_undefined;
   return step;
 }
 
@@ -71,11 +76,11 @@ ScanResult scanwith(const Star& star, const BolometricProbe& probe, const Kernel
     result.steps.push_back(
         scanstep(polytrope, star, j, stepdistance(star, j), claynormx, probe, kernels));
     const Step& step = result.steps.back();
-    if (step.status == StepStatus::luminositylimit) {
-      result.end = ScanEnd::luminositylimit;
+    if (step.status == StepStatus::luminosity_limit) {
+      result.end = ScanEnd::luminosity_limit;
       break;
     }
-    claynormx = step.core.claynormx;
+    claynormx = step.core.normalised_x;
   }
   return result;
 }
@@ -83,8 +88,9 @@ ScanResult scanwith(const Star& star, const BolometricProbe& probe, const Kernel
 double stepdistance(const Star& star, int j) {
   // From the far end inwards: step 10 is the nominal distance, step 19 one step short of the
   // near end of the range.
-  const double deltad = star.lightyears / 200;
-  return star.lightyears + (kScanSteps * deltad * star.scanscale) / 2 - j * deltad * star.scanscale;
+  const double deltad = star.distance_ly / 200;
+  return star.distance_ly + (kScanSteps * deltad * star.range_scale) / 2 -
+         j * deltad * star.range_scale;
 }
 
 ScanResult scan(const Star& star, const BolometricProbe& probe) {
@@ -97,7 +103,7 @@ Step modelat(const Star& star, double distance, const BolometricProbe& probe) {
 
 bool ScanResult::undefined() const {
   for (const Step& step : steps)
-    if (step.status == StepStatus::undefined) return true;
+    if (step.status == StepStatus::model_undefined) return true;
   return false;
 }
 

@@ -18,7 +18,7 @@ Classification classify(double lratio, double mratiobest, double rratio, double 
 // tests and benchmarks hold them to.
 struct Kernels {
   BetaSolver findbeta;
-  NuclearLuminosity (*nuclear)(const Polytrope&, const StarStep&, const Chemistry&);
+  Nuclear (*nuclear)(const Polytrope&, const StarModel&, const Chemistry&);
 };
 inline constexpr Kernels kEngineKernels{findbeta, nuclearluminosity};
 

@@ -3,9 +3,8 @@
 // same star and exits non-zero, saying which, when one differs.
 #include <cmath>
 #include <cstdio>
-#include <string>
-
 #include <marivolt/marivolt.hpp>
+#include <string>
 
 namespace {
 
@@ -41,20 +40,20 @@ int main() {
     return 1;
   }
   // The dialogue prints these ratios with %f: step 0 at 9.135 ly, step 19 at 8.3085 ly.
-  expectnear("distance of step 0", result.steps.front().distance, 9.135, 1e-12);
-  expectnear("distance of step 19", result.steps.back().distance, 8.3085, 1e-12);
-  expectnear("Lnuc/Lstar of step 0", result.steps.front().ratio, 0.312766, 5e-7);
-  expectnear("Lnuc/Lstar of step 19", result.steps.back().ratio, 0.616576, 5e-7);
+  expectnear("distance of step 0", result.steps.front().distance_ly, 9.135, 1e-12);
+  expectnear("distance of step 19", result.steps.back().distance_ly, 8.3085, 1e-12);
+  expectnear("Lnuc/Lstar of step 0", result.steps.front().nuclear_ratio, 0.312766, 5e-7);
+  expectnear("Lnuc/Lstar of step 19", result.steps.back().nuclear_ratio, 0.616576, 5e-7);
 
   const marivolt::Zams zams = marivolt::findzams(result);
   const std::string note = marivolt::zamsnote(zams);
   const std::string expected = "ZAMS distance 7.79 ly (outside the scanned range, nearer)";
   if (zams.kind != marivolt::ZamsKind::crossing || zams.side != marivolt::ZamsSide::nearer ||
-      !zams.distance || note != expected) {
+      !zams.distance_ly || note != expected) {
     std::fprintf(stderr, "ZAMS: \"%s\", expected \"%s\"\n", note.c_str(), expected.c_str());
     ++failures;
   } else {
-    expectnear("ZAMS distance", *zams.distance, 7.79, 0.005);
+    expectnear("ZAMS distance", *zams.distance_ly, 7.79, 0.005);
   }
 
   if (failures != 0) return 1;

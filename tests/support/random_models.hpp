@@ -118,13 +118,14 @@ inline std::string describe(const ModelState& s) {
 }
 
 // The engine's integration of the model in `s`.
-inline NuclearLuminosity fastnuclear(const ModelState& s) {
-  return nuclearluminosity(polytropeof(s.starform), literal::modelof(s), literal::chemistryof(s));
+inline Nuclear fastnuclear(const ModelState& s) {
+  return nuclearluminosity(polytropeofcode(s.starform), literal::modelof(s),
+                           literal::chemistryof(s));
 }
 
 // Every luminosity of the engine's integration of `model` against the literal one, bit for bit.
 inline ::testing::AssertionResult samenuclear(const ModelState& model) {
-  const NuclearLuminosity fast = fastnuclear(model);
+  const Nuclear fast = fastnuclear(model);
   ModelState reference = model;
   literal::nuclearluminosityreference(reference, 0);
   struct Field {
@@ -132,11 +133,11 @@ inline ::testing::AssertionResult samenuclear(const ModelState& model) {
     double fast, reference;
   };
   const Field fields[] = {
-      {"cno", fast.cno, reference.cnoluminosity},
-      {"helium", fast.helium, reference.heliumluminosity},
-      {"pp", fast.pp, reference.scclaytonluminosity},
-      {"hydrogen", fast.hydrogen, reference.totalhluminosity},
-      {"total", fast.total, reference.totalluminosity},
+      {"cno", fast.cno_lsun, reference.cnoluminosity},
+      {"helium", fast.triple_alpha_lsun, reference.heliumluminosity},
+      {"pp", fast.pp_lsun, reference.scclaytonluminosity},
+      {"hydrogen", fast.hydrogen_lsun, reference.totalhluminosity},
+      {"total", fast.total_lsun, reference.totalluminosity},
   };
   for (const Field& f : fields)
     if (!samedouble(f.fast, f.reference))

@@ -3,7 +3,7 @@
 // up to 1000 times nearer and farther, each bracket narrowed by TOMS 748 until it is 1e-12 of
 // its distance wide (or its ends are adjacent doubles). Outside the range both sides are
 // searched to the end and the crossing nearest the nominal distance is taken.
-#include "engine/zams_reference.hpp"
+#include "literal/zams.hpp"
 
 #include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace marivolt {
+namespace marivolt::literal {
 
 namespace {
 
@@ -31,8 +31,8 @@ struct Probe {
 Probe probeof(const Step& step) {
   Probe p;
   p.defined = step.status == StepStatus::ok;
-  p.limit = step.status == StepStatus::luminositylimit;
-  p.ratio = step.ratio;
+  p.limit = step.status == StepStatus::luminosity_limit;
+  p.ratio = step.nuclear_ratio;
   return p;
 }
 
@@ -93,11 +93,11 @@ class Search {
       }
     }
     const Probe pb = at(b);
-    z.a = a;
-    z.b = b;
-    z.ratioa = pa.ratio;
-    z.ratiob = pb.ratio;
-    z.distance = a;
+    z.bracket_near_ly = a;
+    z.bracket_far_ly = b;
+    z.ratio_near = pa.ratio;
+    z.ratio_far = pb.ratio;
+    z.distance_ly = a;
     z.kind = std::fabs(pa.ratio - pb.ratio) > kJump ? ZamsKind::jump : ZamsKind::crossing;
   }
 
@@ -145,26 +145,26 @@ Outward searchoutward(Search& search, double from, Probe start, double factor, d
 
 }  // namespace
 
-Zams findzamsreference(const ScanResult& result) {
+Zams findzams(const ScanResult& result) {
   Zams z;
   const Star& star = result.star;
   const std::vector<Step>& steps = result.steps;
   if (steps.empty()) return z;
-  z.searchedfar = steps.front().distance;
-  z.searchednear = steps.back().distance;
-  if (result.end == ScanEnd::luminositylimit) {
+  z.searched_far_ly = steps.front().distance_ly;
+  z.searched_near_ly = steps.back().distance_ly;
+  if (result.end == ScanEnd::luminosity_limit) {
     z.kind = ZamsKind::limit;
     return z;
   }
   Search search(star);
-  for (const Step& step : steps) search.remember(step.distance, probeof(step));
+  for (const Step& step : steps) search.remember(step.distance_ly, probeof(step));
 
   // The farthest sign change among the steps (step 0 is the farthest).
   for (std::size_t j = 0; j + 1 < steps.size(); ++j) {
     const Probe far = probeof(steps[j]);
     const Probe near = probeof(steps[j + 1]);
     if (far.defined && near.defined && far.positive() != near.positive()) {
-      search.narrow(steps[j + 1].distance, steps[j].distance, z);
+      search.narrow(steps[j + 1].distance_ly, steps[j].distance_ly, z);
       z.side = ZamsSide::in;
       z.evaluations = search.evaluations;
       return z;
@@ -176,13 +176,13 @@ Zams findzamsreference(const ScanResult& result) {
   const Probe farthest = probeof(steps.front());
   Outward nearer, farther;
   if (nearest.defined)
-    nearer =
-        searchoutward(search, steps.back().distance, nearest, 0.5, star.lightyears / kSearchFactor);
+    nearer = searchoutward(search, steps.back().distance_ly, nearest, 0.5,
+                           star.distance_ly / kSearchFactor);
   if (farthest.defined)
-    farther = searchoutward(search, steps.front().distance, farthest, 2.0,
-                            star.lightyears * kSearchFactor);
-  z.searchednear = nearer.reached;
-  z.searchedfar = farther.reached;
+    farther = searchoutward(search, steps.front().distance_ly, farthest, 2.0,
+                            star.distance_ly * kSearchFactor);
+  z.searched_near_ly = nearer.reached;
+  z.searched_far_ly = farther.reached;
 
   Zams best;
   double bestcloseness = std::numeric_limits<double>::infinity();
@@ -192,21 +192,21 @@ Zams findzamsreference(const ScanResult& result) {
     Zams candidate = z;
     search.narrow(out.a, out.b, candidate);
     candidate.side = side;
-    const double closeness = std::fabs(std::log(*candidate.distance / star.lightyears));
+    const double closeness = std::fabs(std::log(*candidate.distance_ly / star.distance_ly));
     if (closeness < bestcloseness) {
       bestcloseness = closeness;
       best = candidate;
     }
   }
-  if (best.distance) {
+  if (best.distance_ly) {
     best.evaluations = search.evaluations;
     return best;
   }
   z.kind = farther.limit || nearer.limit ? ZamsKind::limit : ZamsKind::none;
-  z.ratioa = steps.back().ratio;
-  z.ratiob = steps.front().ratio;
+  z.ratio_near = steps.back().nuclear_ratio;
+  z.ratio_far = steps.front().nuclear_ratio;
   z.evaluations = search.evaluations;
   return z;
 }
 
-}  // namespace marivolt
+}  // namespace marivolt::literal

@@ -1,0 +1,64 @@
+#include "catalogue_file.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "cli/batch_row.hpp"
+#include "cli/catalogue.hpp"
+
+namespace py = pybind11;
+
+namespace marivolt::python {
+
+py::dict readcatalogue(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+    throw py::error_already_set();
+  }
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  const std::string text = bytes.str();
+  StringSource source(text);
+  CatalogueReader reader(source);
+  CatalogueRecord record;
+  py::list rows, lines;
+  py::list columns;
+  try {
+    if (!reader.next(record))
+      throw py::value_error(path + " is not a catalogue: it is empty (a header row is needed)");
+    if (!record.error.empty())
+      throw py::value_error(path + " is not a catalogue: header row: " + record.error);
+    const BatchLayout layout = batchlayout(record.cells);  // refuses what batch refuses
+    for (const std::string& name : layout.header) columns.append(name);
+    while (reader.next(record)) {
+      if (!record.error.empty())
+        throw py::value_error(path + ": line " + std::to_string(record.line) + ": " + record.error);
+      // A frame's rows are as wide as its header; the file's reader says which is not.
+      if (record.cells.size() != layout.header.size())
+        throw py::value_error(path + ": line " + std::to_string(record.line) + ": the row has " +
+                              std::to_string(record.cells.size()) + " cells, the header " +
+                              std::to_string(layout.header.size()));
+      py::list row;
+      for (const std::string& cell : record.cells) {
+        if (cell.empty())
+          row.append(py::none());
+        else
+          row.append(py::str(cell));
+      }
+      rows.append(row);
+      lines.append(record.line);
+    }
+  } catch (const NotACatalogue& e) {
+    throw py::value_error(path + " is not a catalogue: " + e.what());
+  } catch (const RecordTooLong& e) {
+    throw py::value_error(path + " is not a catalogue: " + e.what());
+  }
+  py::dict result;
+  result["columns"] = columns;
+  result["rows"] = rows;
+  result["lines"] = lines;
+  return result;
+}
+
+}  // namespace marivolt::python
