@@ -123,6 +123,28 @@ TEST(CliUncertainty, TableBlock) {
   EXPECT_NE(run.out.find("past the ZAMS (Lnuc/Lobs >= 1): "), std::string::npos);
 }
 
+TEST(CliUncertainty, PlotShadesTheBands) {
+  ScratchFolder folder;
+  const CommandRun run =
+      runmarivolt(with(kSirius, {"--range", "20", "--plot", "p.svg", "--output", "/dev/null"}), "",
+                  folder.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string svg = readfile(folder.path() / "p.svg");
+  auto count = [&svg](const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = svg.find(part); at != std::string::npos; at = svg.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("opacity=\"0.18\""), 2u)
+      << "a band for the distance and one for the ZAMS distance";
+  EXPECT_EQ(count("With errors (200 draws): distance 16-84 %: "), 1u);
+  EXPECT_EQ(count("ZAMS distance 16-84 %: "), 1u);
+  const CommandRun plain =
+      runmarivolt({"scan", "--ly", "8.6", "--vmag", "-1.46", "--teff", "9940", "--plot", "q.svg"},
+                  "", folder.path());
+  EXPECT_EQ(readfile(folder.path() / "q.svg").find("opacity=\"0.18\""), std::string::npos);
+}
+
 TEST(CliUncertainty, RefusalsNameTheOption) {
   const Args star = {"scan", "--ly", "8.6", "--vmag", "-1.46", "--teff", "9940"};
   struct Case {

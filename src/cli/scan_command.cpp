@@ -348,7 +348,7 @@ int run(const ScanOptions& o) {
   if (o.plot) {
     Pending plot{"--plot", *o.plot, {}};
     std::string error;
-    if (!renderpicture(scanplotsvg(result, zams), *pictureformatof(*o.plot), plot.text, error)) {
+    if (!renderpicture(scanplotsvg(result, zams, errorbars ? &*errorbars : nullptr), *pictureformatof(*o.plot), plot.text, error)) {
       saytostderr("marivolt scan: --plot " + *o.plot + ": " + error + "\n");
       return 3;
     }

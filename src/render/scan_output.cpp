@@ -32,7 +32,7 @@ std::string scanoutput(const ScanResult& result, const Zams& zams, ScanFormat fo
       return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     }
     case ScanFormat::svg:
-      return scanplotsvg(result, zams);
+      return scanplotsvg(result, zams, errors);
     case ScanFormat::report:
       return scanreporttext(result);
     case ScanFormat::table:
