@@ -50,7 +50,8 @@ TEST(FieldTable, EachFieldIsDeclaredOnceAndNamedByOneRulePerFrontEnd) {
     EXPECT_TRUE(options.insert(optionname(f)).second);
     EXPECT_TRUE(keywords.insert(keywordname(f)).second);
     EXPECT_EQ(fieldindex(f.name), i);
-    EXPECT_EQ(fieldofcolumn(f.name), i);
+    // The settings of a whole run (samples, seed) are options and keywords, not columns.
+    EXPECT_EQ(fieldofcolumn(f.name), f.catalogue ? std::optional<std::size_t>(i) : std::nullopt);
     for (std::string_view alias : f.aliases) {
       EXPECT_EQ(fieldofcolumn(alias), i) << alias;
       EXPECT_TRUE(columns.insert(std::string(alias)).second) << alias;
@@ -161,7 +162,8 @@ TEST(FieldsCommand, JsonListsEveryFieldWithTheDocumentedKeys) {
   EXPECT_EQ(entry("class")["help"], "class, with type: I II III IV V ZAMS VI VII (default V)");
   std::set<std::string> groups;
   for (const auto& o : list) groups.insert(o["group"].get<std::string>());
-  EXPECT_EQ(groups, (std::set<std::string>{"distance", "star", "temperature", "chemistry"}));
+  EXPECT_EQ(groups,
+            (std::set<std::string>{"distance", "star", "temperature", "chemistry", "errors"}));
 }
 
 TEST(FieldsCommand, TableForPeopleAndUsageErrors) {
@@ -213,7 +215,10 @@ TEST(FieldsCommand, EveryFieldIsAScanOptionInHelpAndManualAndACatalogueColumn) {
     SCOPED_TRACE(std::string(f.name));
     const std::string option = optionname(f);
     const std::string metavar(f.metavar);
-    EXPECT_TRUE(has(help.out, "\n  " + option + " " + metavar + " ")) << option;
+    // A long option has its help on the next line.
+    EXPECT_TRUE(has(help.out, "\n  " + option + " " + metavar + " ") ||
+                has(help.out, "\n  " + option + " " + metavar + "\n"))
+        << option;
     // The manual writes a hyphen as \- and the value in italics: .BI \-\-parallax\-mas " MAS"
     std::string roff;
     for (char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
@@ -221,6 +226,7 @@ TEST(FieldsCommand, EveryFieldIsAScanOptionInHelpAndManualAndACatalogueColumn) {
                 has(manual, roff + " \" " + metavar + " \""))
         << roff;
     EXPECT_TRUE(has(batchhelp.out, std::string(f.name))) << f.name;
+    if (!f.catalogue) continue;
     // The catalogue reads it under its name and each alias, in any case.
     std::vector<std::string_view> names = {f.name};
     names.insert(names.end(), f.aliases.begin(), f.aliases.end());

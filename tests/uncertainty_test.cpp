@@ -36,8 +36,22 @@ StarRequest sirius() {
   return q;
 }
 
-ErrorPlan planof(const StarRequest& star, const ErrorRequest& errors) {
-  const auto plan = builderrors(star, errors);
+// The star's request with the error fields of `errors` added.
+StarRequest witherrors(StarRequest star, const StarRequest& errors) {
+  star.ly_error = errors.ly_error;
+  star.pc_error = errors.pc_error;
+  star.parallax_error = errors.parallax_error;
+  star.parallax_mas_error = errors.parallax_mas_error;
+  star.au_error = errors.au_error;
+  star.vmag_error = errors.vmag_error;
+  star.teff_error = errors.teff_error;
+  star.samples = errors.samples;
+  star.seed = errors.seed;
+  return star;
+}
+
+ErrorPlan planof(const StarRequest& star, const StarRequest& errors) {
+  const auto plan = builderrors(witherrors(star, errors));
   EXPECT_TRUE(plan.ok()) << (plan.ok() ? "" : plan.error().message());
   EXPECT_TRUE(plan.ok() && plan->has_value());
   return plan.ok() && *plan ? **plan : ErrorPlan{};
@@ -50,7 +64,7 @@ struct MonteCarlo {
   Uncertainty result;
 };
 
-MonteCarlo run(const StarRequest& q, const ErrorRequest& e) {
+MonteCarlo run(const StarRequest& q, const StarRequest& e) {
   MonteCarlo r;
   r.star = built(q);
   r.plan = planof(q, e);
@@ -153,7 +167,7 @@ TEST(UncertaintyFields, RefusalsNameTheField) {
   struct Case {
     const char* what;
     StarRequest star;
-    ErrorRequest errors;
+    StarRequest errors;
     const char* message;  // empty: accepted
   };
   StarRequest pc = sirius();
@@ -165,63 +179,63 @@ TEST(UncertaintyFields, RefusalsNameTheField) {
   StarRequest bare = sirius();
   bare.teff.reset();
   auto e = [](auto set) {
-    ErrorRequest r;
+    StarRequest r;
     set(r);
     return r;
   };
   const Case cases[] = {
-      {"negative", sirius(), e([](ErrorRequest& r) { r.ly_error = -0.1; }),
+      {"negative", sirius(), e([](StarRequest& r) { r.ly_error = -0.1; }),
        "ly_error: -0.1 is not a finite error >= 0"},
-      {"nan", sirius(), e([](ErrorRequest& r) { r.vmag_error = NAN; }),
+      {"nan", sirius(), e([](StarRequest& r) { r.vmag_error = NAN; }),
        "vmag_error: nan is not a finite error >= 0"},
-      {"inf", sirius(), e([](ErrorRequest& r) { r.teff_error = INFINITY; }),
+      {"inf", sirius(), e([](StarRequest& r) { r.teff_error = INFINITY; }),
        "teff_error: inf is not a finite error >= 0"},
-      {"other unit", sirius(), e([](ErrorRequest& r) { r.parallax_mas_error = 1.58; }),
+      {"other unit", sirius(), e([](StarRequest& r) { r.parallax_mas_error = 1.58; }),
        "parallax_mas_error: 1.58 needs the distance parallax_mas, but the distance is given as "
        "ly"},
-      {"other unit, pc", pc, e([](ErrorRequest& r) { r.ly_error = 0.1; }),
+      {"other unit, pc", pc, e([](StarRequest& r) { r.ly_error = 0.1; }),
        "ly_error: 0.1 needs the distance ly, but the distance is given as pc"},
-      {"no temperature", bare, e([](ErrorRequest& r) { r.teff_error = 100; }),
+      {"no temperature", bare, e([](StarRequest& r) { r.teff_error = 100; }),
        "teff_error: 100 needs teff or type"},
-      {"type", typed, e([](ErrorRequest& r) { r.teff_error = 100; }), ""},
-      {"zero errors", sirius(), e([](ErrorRequest& r) { r.ly_error = 0; }), ""},
-      {"samples low", sirius(), e([](ErrorRequest& r) {
+      {"type", typed, e([](StarRequest& r) { r.teff_error = 100; }), ""},
+      {"zero errors", sirius(), e([](StarRequest& r) { r.ly_error = 0; }), ""},
+      {"samples low", sirius(), e([](StarRequest& r) {
          r.ly_error = 0.1;
          r.samples = 9;
        }),
        "samples: 9 is not a whole number from 10 to 1000000"},
-      {"samples high", sirius(), e([](ErrorRequest& r) {
+      {"samples high", sirius(), e([](StarRequest& r) {
          r.ly_error = 0.1;
          r.samples = 1e6 + 1;
        }),
        "samples: 1000001 is not a whole number from 10 to 1000000"},
-      {"samples fraction", sirius(), e([](ErrorRequest& r) {
+      {"samples fraction", sirius(), e([](StarRequest& r) {
          r.ly_error = 0.1;
          r.samples = 10.5;
        }),
        "samples: 10.5 is not a whole number from 10 to 1000000"},
-      {"samples alone", sirius(), e([](ErrorRequest& r) { r.samples = 100; }),
+      {"samples alone", sirius(), e([](StarRequest& r) { r.samples = 100; }),
        "samples: 100 needs an error field (ly_error ... teff_error)"},
-      {"seed alone", sirius(), e([](ErrorRequest& r) { r.seed = 3; }),
+      {"seed alone", sirius(), e([](StarRequest& r) { r.seed = 3; }),
        "seed: 3 needs an error field (ly_error ... teff_error)"},
-      {"seed negative", sirius(), e([](ErrorRequest& r) {
+      {"seed negative", sirius(), e([](StarRequest& r) {
          r.vmag_error = 0.1;
          r.seed = -1;
        }),
        "seed: -1 is not a whole number from 0 to 9007199254740992"},
-      {"seed high", sirius(), e([](ErrorRequest& r) {
+      {"seed high", sirius(), e([](StarRequest& r) {
          r.vmag_error = 0.1;
          r.seed = 0x1p53 * 2;
        }),
        "seed: 18014398509481984 is not a whole number from 0 to 9007199254740992"},
-      {"seed limit", sirius(), e([](ErrorRequest& r) {
+      {"seed limit", sirius(), e([](StarRequest& r) {
          r.vmag_error = 0.1;
          r.seed = 0x1p53;
        }),
        ""},
   };
   for (const Case& c : cases) {
-    const auto plan = builderrors(c.star, c.errors);
+    const auto plan = builderrors(witherrors(c.star, c.errors));
     if (*c.message) {
       ASSERT_FALSE(plan.ok()) << c.what;
       EXPECT_EQ(plan.error().message(), c.message) << c.what;
@@ -230,7 +244,7 @@ TEST(UncertaintyFields, RefusalsNameTheField) {
       EXPECT_TRUE(plan->has_value()) << c.what;
     }
   }
-  const auto none = builderrors(sirius(), ErrorRequest{});
+  const auto none = builderrors(sirius());
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none->has_value());
 }
@@ -239,7 +253,7 @@ TEST(UncertaintyDraws, ZeroErrorsGiveTheNominalValuesExactly) {
   StarRequest q = sirius();
   q.ly.reset();
   q.parallax_mas = 379.21;
-  ErrorRequest e;
+  StarRequest e;
   e.parallax_mas_error = 0;
   e.vmag_error = 0;
   e.teff_error = 0;
@@ -301,7 +315,7 @@ std::vector<double> quantitiesat(const StarRequest& base, Moved m) {
 
 TEST(UncertaintyDraws, SmallErrorsAgreeWithLinearPropagation) {
   const StarRequest q = sirius();
-  ErrorRequest e;
+  StarRequest e;
   e.ly_error = 0.086;  // 1 %
   e.vmag_error = 0.02;
   e.teff_error = 50;
@@ -342,7 +356,7 @@ TEST(UncertaintyDraws, HalfParallaxErrorDropsPhiOfMinusTwo) {
   StarRequest q = sirius();
   q.ly.reset();
   q.parallax_mas = 100;
-  ErrorRequest e;
+  StarRequest e;
   e.parallax_mas_error = 50;
   constexpr int kDraws = 20000;
   e.samples = kDraws;
@@ -359,7 +373,7 @@ TEST(UncertaintyDraws, HalfParallaxErrorDropsPhiOfMinusTwo) {
 
 TEST(UncertaintyDraws, SeedsAndOrder) {
   const StarRequest q = sirius();
-  ErrorRequest e;
+  StarRequest e;
   e.ly_error = 0.1;
   e.vmag_error = 0.05;
   e.teff_error = 150;

@@ -21,7 +21,8 @@ enum class FieldKind {
 };
 
 // The groups of fields, in the order the options are shown. Distance: exactly one is given.
-enum class FieldGroup { distance, star, temperature, chemistry };
+// Errors: the measurement errors and the draws that carry them (marivolt/uncertainty.hpp).
+enum class FieldGroup { distance, star, temperature, chemistry, errors };
 
 // A value in the table: a number or a word.
 using FieldValue = std::variant<double, std::string_view>;
@@ -46,6 +47,9 @@ struct Field {
   // the group's other fields are absent (class V without teff, clayton without x, y, cno):
   // giving such a default alongside them is refused.
   bool default_stands_alone = true;
+  // Whether a catalogue column may give it. False for the settings of a whole run (the
+  // number of draws and their seed): options and keywords only.
+  bool catalogue = true;
   // Where the value goes in a request: a number, or a text.
   std::optional<double> StarRequest::*number = nullptr;
   std::optional<std::string> StarRequest::*text = nullptr;
@@ -59,7 +63,7 @@ std::span<const Field> fields();
 std::optional<std::size_t> fieldindex(std::string_view name);
 const Field* findfield(std::string_view name);
 
-// "distance", "star", "temperature", "chemistry".
+// "distance", "star", "temperature", "chemistry", "errors".
 std::string_view fieldgroupname(FieldGroup group);
 // The group's heading ("Distance") and its rule ("exactly one of {fields}"; empty when it has
 // none). In the rule, "{fields}" stands for the group's fields and "{x}" for the field x.

@@ -185,6 +185,12 @@ struct StarRequest {
   std::optional<std::string> cls;  // field "class"
   std::optional<std::string> chemistry;
   std::optional<double> x, y, cno;
+  // The one-sigma errors (group "errors"): of the distance given, in its unit; of vmag; of the
+  // temperature (teff's, or the type's). With samples and seed, what the draws take; see
+  // marivolt/uncertainty.hpp. buildstar() does not read them.
+  std::optional<double> ly_error, pc_error, parallax_error, parallax_mas_error, au_error;
+  std::optional<double> vmag_error, teff_error;
+  std::optional<double> samples, seed;
 };
 
 struct BuiltStar {

@@ -52,24 +52,19 @@ struct DrawSettings {
   std::uint64_t row = 0;
 };
 
-// The error fields as a command line, a catalogue row or a Python call gives them.
-struct ErrorRequest {
-  std::optional<double> ly_error, pc_error, parallax_error, parallax_mas_error, au_error;
-  std::optional<double> vmag_error, teff_error;
-  std::optional<double> samples, seed;
-  bool any() const;  // any field set, samples and seed included
-};
+// Whether the request gives any field of the group errors (samples and seed included).
+bool haserrorfields(const StarRequest& request);
 
 struct ErrorPlan {
   MeasurementErrors errors;
   DrawSettings settings;
 };
-// The errors of `request`'s star, or nothing when it gives no error field. Refused, naming
+// The errors of the request's star, or nothing when it gives no error field. Refused, naming
 // the field: an error that is negative or not finite; a distance error for a distance that
 // was not given (naming both fields, "parallax_mas_error: needs parallax_mas, the distance
 // given is ly"); a teff_error with neither teff nor type; samples outside 10 to 1,000,000 or
 // not whole; a seed outside 0 to 2^53 or not whole; samples or seed without any error.
-Result<std::optional<ErrorPlan>> builderrors(const StarRequest& star, const ErrorRequest& request);
+Result<std::optional<ErrorPlan>> builderrors(const StarRequest& request);
 
 // Random numbers. Draw `draw` of row `row` under `seed` is one Philox4x64 block: counter
 // (draw, 0, 0, 0), key (seed, row). Its first three words become uniforms in (0, 1) on the

@@ -127,12 +127,40 @@ class Scan:
     ``zams_distance_ly`` (float or None), ``zams_in_range``, ``zams_kind`` ("crossing",
     "jump", "none", "limit"), ``zams_side`` ("in", "nearer", "farther" or None), ``zams_note``.
     ``star``: the star as understood (a `Star`, usable with `model_at`).
+    With errors given to `scan`: ``uncertainty``, a dict as the JSON output's "uncertainty"
+    (counts, seed, ``p_past_zams``, fractions and per quantity its percentiles ``q02_5`` ...
+    ``q97_5``, ``mean``, ``std``; None where no draw has it), and ``draws``, a DataFrame of
+    every draw (the drawn inputs, its status, the step columns, ``zams_distance_ly``); both
+    None for a scan without errors.
     """
 
-    def __init__(self, result):
+    def __init__(self, result, errors=None):
         self._result = result
         self._steps = None
         self._zams = result.zams()
+        self._errors = errors
+        self._uncertainty = None
+        self._draws = None
+
+    @property
+    def uncertainty(self):
+        if self._errors is None:
+            return None
+        if self._uncertainty is None:
+            self._uncertainty = _json.loads(self._errors[0])
+        return _json.loads(_json.dumps(self._uncertainty))
+
+    @property
+    def draws(self):
+        if self._errors is None:
+            return None
+        if self._draws is None:
+            import io
+
+            import pandas as pd
+
+            self._draws = pd.read_csv(io.StringIO(self._errors[1]), float_precision="round_trip")
+        return self._draws.copy()
 
     @property
     def star(self):
@@ -293,12 +321,17 @@ def _rescan(star):
     return Scan(_core.scan(star))
 
 
+def _scan_keywords(keywords):
+    result = _core.scan(_core.make_star(keywords))
+    return Scan(result, _core.uncertainty(result))
+
+
 scan = _keyword_function(
     "scan",
     "Scan a star given by the keywords of `star` (those of `marivolt scan`); returns a\n"
     "`Scan`. A star too luminous to model is not an error: its scan has\n"
     "``status == \"luminosity_limit\"``.",
-    lambda keywords: Scan(_core.scan(_core.make_star(keywords))))
+    _scan_keywords)
 
 
 def model_at(star, distance_ly):
@@ -339,6 +372,15 @@ def _cells(series):
     return values
 
 
+def _setting(value, keyword):
+    """samples, seed or a percentile as the text the C++ side reads, or None."""
+    if value is None:
+        return None
+    if isinstance(value, bool) or not isinstance(value, (int, float, _np.integer, _np.floating)):
+        raise TypeError(f"{keyword}: expected a number, not {type(value).__name__}")
+    return repr(float(value)) if isinstance(value, (float, _np.floating)) else str(int(value))
+
+
 def read_catalogue(path):
     """A catalogue file as a DataFrame, read as `marivolt batch` reads it (the same CSV reader:
     quoted cells, CRLF or LF, a UTF-8 byte-order mark) and refused with its words: ValueError
@@ -361,7 +403,7 @@ def read_catalogue(path):
     return frame
 
 
-def batch(df, jobs=None, first_line=2):
+def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None):
     """Scan every row of a catalogue, as `marivolt batch` scans a catalogue file.
 
     ``df``: a DataFrame, a path to a catalogue file (read by `read_catalogue`) or a list of
@@ -379,6 +421,11 @@ def batch(df, jobs=None, first_line=2):
     ``jobs``: threads (default: the usable cores). ``first_line``: the ``line`` of the first
     row; 2 numbers the rows as the lines of a CSV file with a header, as `marivolt batch` does.
     Ctrl-C stops the run (KeyboardInterrupt) within a fraction of a second.
+
+    Error columns (``ly_error`` ... ``teff_error``) pass through as in `marivolt batch`: rows
+    with them gain ``<quantity>_q16``, ``_q50``, ``_q84`` (``quantiles``: a list of percentiles,
+    such as ``[2.5, 50, 97.5]``) and ``p_past_zams``, from ``samples`` draws (default 1000)
+    under ``seed`` (default 1), each row keyed by its index from ``first_line``.
     """
     import pandas as pd
 
@@ -404,7 +451,11 @@ def batch(df, jobs=None, first_line=2):
                          f"must lie from -2**63 to 2**63 - 1 (the last would be {last})")
     names = [str(c) for c in df.columns]
     columns = [_cells(df.iloc[:, i]) for i in range(len(names))]
-    out = _core.batch(names, columns, int(first_line), int(min(jobs, 1024)))
+    qtext = None
+    if quantiles is not None:
+        qtext = ",".join(_setting(q, "quantiles") for q in quantiles)
+    out = _core.batch(names, columns, int(first_line), int(min(jobs, 1024)),
+                      _setting(samples, "samples"), _setting(seed, "seed"), qtext)
 
     result = {}
     for i, key in enumerate(out["input_columns"]):

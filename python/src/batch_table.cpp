@@ -164,13 +164,16 @@ struct OutputColumn {
 
 }  // namespace
 
-py::dict runbatch(const py::list& names, const py::list& columns, long firstline, unsigned jobs) {
+py::dict runbatch(const py::list& names, const py::list& columns, long firstline, unsigned jobs,
+                  const BatchErrorSettings& errors) {
   if (names.size() != columns.size()) throw py::value_error("batch: one column per name is needed");
   std::vector<std::string> header;
   for (const py::handle name : names) header.push_back(celltextof(py::str(name)));
   BatchLayout layout;
   try {
-    layout = batchlayout(header);
+    layout = batchlayout(header, errors);
+  } catch (const ErrorsWithoutErrorColumn& e) {
+    throw py::value_error(std::string(e.what()).substr(2));  // "samples: needs ..."
   } catch (const NotACatalogue& e) {
     throw py::value_error(std::string("not a catalogue: ") + e.what());
   }
@@ -200,7 +203,11 @@ py::dict runbatch(const py::list& names, const py::list& columns, long firstline
     std::vector<std::string> cells(width);
     for (std::size_t c = 0; c < width; ++c)
       if (!readcolumns[c].empty()) cells[c] = readcolumns[c][i];
-    BatchRow row = computebatchrow(layout, cells, firstline + static_cast<long>(i));
+    // The row's index in the catalogue keys its draws: line 2 is the first row after the
+    // header, as in a file (a Dask partition starts at its own first line).
+    const long line = firstline + static_cast<long>(i);
+    BatchRow row = computebatchrow(layout, cells, line, {},
+                                   static_cast<std::uint64_t>(line >= 2 ? line - 2 : 0));
     for (std::size_t c = 0; c < computed && width + c < row.values.size(); ++c)
       out[c].set(i, std::move(row.values[width + c]));
   });

@@ -5,6 +5,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "cli/batch_row.hpp"
+
 namespace marivolt::python {
 
 // names: the column names; columns: one 1-d numpy array per name (float64, or object holding
@@ -13,7 +15,8 @@ namespace marivolt::python {
 // "values": {name: (kind, values, mask)}}, kind "number" (float64, NaN where empty), "flag"
 // (bool), "count" (int64) or "text" (str or None), mask True where empty. Raises ValueError
 // before any scan when the names are not a catalogue's.
+// errors: the run's samples, seed and percentiles for rows with error columns.
 pybind11::dict runbatch(const pybind11::list& names, const pybind11::list& columns, long firstline,
-                        unsigned jobs);
+                        unsigned jobs, const BatchErrorSettings& errors = {});
 
 }  // namespace marivolt::python

@@ -12,6 +12,9 @@
 #include "batch_table.hpp"
 #include "catalogue_file.hpp"
 #include "cli/batch_row.hpp"
+#include "cli/error_options.hpp"
+#include "marivolt/uncertainty.hpp"
+#include "render/uncertainty_output.hpp"
 #include "cli/version.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
@@ -82,9 +85,36 @@ py::tuple starkey(const PyStar& s) {
   return py::tuple(items);
 }
 
+// The error bars of a scan whose star was given with errors: (the uncertainty as JSON text,
+// the draws as CSV text), or None without errors. Refused errors raise ValueError.
+std::optional<ErrorPlan> errorsorraise(const StarRequest& request) {
+  const auto plan = builderrors(request);
+  if (!plan) {
+    FieldError e = plan.error();
+    throw py::value_error(e.message(keywordfor(e.field)));
+  }
+  return *plan;
+}
+
+py::object scanuncertainty(const PyStar& star, const Zams& zams) {
+  const std::optional<ErrorPlan> plan = errorsorraise(star.request);
+  if (!plan) return py::none();
+  std::string json, csv;
+  {
+    py::gil_scoped_release release;
+    const DrawPlan draws(star.star, zams, *plan);
+    const std::vector<Draw> all = drawinparallel(draws);
+    const Uncertainty u = summarize(*plan, all);
+    json = uncertaintyjson(u).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    csv = drawscsv(u.unit, all);
+  }
+  return py::make_tuple(json, csv);
+}
+
 std::shared_ptr<PyStar> makestar(const py::dict& kwargs) {
   StarRequest request = starrequestfrom(kwargs);
   BuiltStar built = buildstarorraise(request);
+  errorsorraise(request);
   return std::make_shared<PyStar>(
       PyStar{std::move(built.star), std::move(built.notes), std::move(request)});
 }
@@ -151,6 +181,7 @@ PYBIND11_MODULE(_core, m) {
 
   m.def("make_star", &makestar, py::arg("kwargs"));
   m.def("scan", &runscan, py::arg("star").none(false));
+  m.def("uncertainty", [](const PyScan& s) { return scanuncertainty(*s.star, s.zams); });
 
   py::class_<PyStar, std::shared_ptr<PyStar>>(m, "Star",
                                               "A star as the engine understood it (read-only).")
@@ -232,8 +263,19 @@ PYBIND11_MODULE(_core, m) {
         return modelatdistance(*star, distance);
       },
       py::arg("star").none(false), py::arg("distance_ly"));
-  m.def("batch", &runbatch, py::arg("names"), py::arg("columns"), py::arg("firstline"),
-        py::arg("jobs"));
+  m.def(
+      "batch",
+      [](const py::list& names, const py::list& columns, long firstline, unsigned jobs,
+         const std::optional<std::string>& samples, const std::optional<std::string>& seed,
+         const std::optional<std::string>& quantiles) {
+        BatchErrorSettings errors;
+        std::string problem = batcherrorsettings(samples, seed, quantiles, errors);
+        if (!problem.empty()) throw py::value_error(problem.substr(2));  // "samples: ..."
+        return runbatch(names, columns, firstline, jobs, errors);
+      },
+      py::arg("names"), py::arg("columns"), py::arg("firstline"), py::arg("jobs"),
+      py::arg("samples") = py::none(), py::arg("seed") = py::none(),
+      py::arg("quantiles") = py::none());
   m.def("fields_json", [] { return fieldsjsontext(); });
   m.attr("__version__") = programversion();
   m.def("read_catalogue", &readcatalogue, py::arg("path"));

@@ -27,6 +27,7 @@
 #include "cli/catalogue.hpp"
 #include "cli/file_formats.hpp"
 #include "cli/help_layout.hpp"
+#include "cli/error_options.hpp"
 #include "cli/output_file.hpp"
 #include "cli/version.hpp"
 #include "render/hr_plot.hpp"
@@ -252,6 +253,10 @@ byte-order mark); column names in any case and order:
                             0.1 percent
   chemistry | x, y, cno     optional: schwarzschild, brask, experimental, clayton (default)
                             or 1, 2, 4, 5; or all three of x, y, cno
+  ly_error, pc_error, parallax_error, parallax_mas_error, au_error, vmag_error, teff_error
+                            optional one-sigma errors (the distance's in its unit; teff's
+                            or the type's temperature): a row with any is drawn --samples
+                            times (seed --seed, keyed by the row's index from 0)
 Other columns pass through. Numbers: one decimal number per cell, nothing else. An empty
 optional cell takes the default.
 
@@ -270,6 +275,11 @@ Output (CSV, or JSON Lines with --format json), one row per input row, in input 
   posage_steps              how many of the 20 steps are PosAge
   zams_distance_ly (ly), zams_in_range (true, false), zams_kind (crossing, jump, none,
   limit), zams_side (in, nearer, farther)
+  with an error column: <quantity>_q16, <quantity>_q50, <quantity>_q84 (--quantiles picks
+  others: q02_5 for 2.5) for distance_ly, luminosity_lsun, mass_msun, radius_rsun,
+  central_temperature_k, central_density_kg_m3, nuclear_ratio, age_yr, zams_distance_ly
+  (and distance_<unit>, zams_distance_<unit> for each other distance column), then
+  p_past_zams (the fraction of modelled draws with Lnuc/Lobs >= 1); blank without errors
 Numbers are shortest round-trip; an undefined value is an empty cell (JSON null).
 
 --output FILE writes FILE.partial, row by row, renamed to FILE at the end. After an
@@ -313,6 +323,8 @@ struct Options {
   bool resume = false;
   bool quiet = false;
   std::optional<std::string> plot;
+  std::optional<std::string> samples, seed, quantiles;
+  BatchErrorSettings errors;
 };
 
 // Why --plot cannot have the file it names, or nothing. `partial` is where --output's rows go
@@ -451,7 +463,11 @@ class BatchRun {
                     inputname_ + " is not a catalogue: it is empty (a header row is needed)");
       if (!header.error.empty())
         return fail(kUsage, inputname_ + " is not a catalogue: header row: " + header.error);
-      layout_ = batchlayout(header.cells);
+      try {
+        layout_ = batchlayout(header.cells, o_.errors);
+      } catch (const ErrorsWithoutErrorColumn& e) {
+        return fail(kUsage, e.what());
+      }
     } catch (const NotACatalogue& e) {
       return fail(kUsage, inputname_ + " is not a catalogue: " + e.what());
     } catch (const RecordTooLong& e) {
@@ -684,6 +700,16 @@ int runbatchcommand(int argc, char** argv) {
       ->group(running);
   app.add_flag("--resume", o.resume, "continue an interrupted --output FILE run")->group(running);
   app.add_flag("--quiet", o.quiet, "no progress display and no summary line")->group(running);
+  const char* errors = "Errors (for rows with error columns)";
+  app.add_option("--samples", o.samples, "draws per row, 10 to 1000000 (default 1000)")
+      ->type_name("N")
+      ->group(errors);
+  app.add_option("--seed", o.seed, "seed of the draws, a whole number 0 to 2^53 (default 1)")
+      ->type_name("S")
+      ->group(errors);
+  app.add_option("--quantiles", o.quantiles, "percentiles written per quantity (default 16,50,84)")
+      ->type_name("P,P,...")
+      ->group(errors);
   app.footer(kFooter);
   try {
     app.parse(argc, argv);  // argv[0], "batch", stands for the program name
@@ -698,6 +724,12 @@ int runbatchcommand(int argc, char** argv) {
   }
   if (app.count("--format") == 0)
     if (const std::optional<std::string> implied = dataformatof(o.output)) o.format = *implied;
+  if (const std::string problem = batcherrorsettings(o.samples, o.seed, o.quantiles, o.errors);
+      !problem.empty()) {
+    say(problem);
+    say("see 'marivolt batch --help' for the options");
+    return kUsage;
+  }
   return run(o);
 }
 

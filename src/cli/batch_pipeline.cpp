@@ -84,7 +84,8 @@ PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout,
     CatalogueRecord& r = item->record;
     BatchRow row;
     try {
-      row = computebatchrow(layout, r.cells, r.line, r.error);
+      row = computebatchrow(layout, r.cells, r.line, r.error,
+                            static_cast<std::uint64_t>(r.index > 0 ? r.index - 1 : 0));
     } catch (const std::exception& e) {
       // Not a refusal the engine words: still one row of its own, the run goes on.
       row = computebatchrow(layout, r.cells, r.line, std::string("internal error: ") + e.what());

@@ -9,6 +9,7 @@
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
+#include "marivolt/uncertainty.hpp"
 #include "render/columns.hpp"
 
 namespace marivolt {
@@ -76,7 +77,7 @@ const char* rowstatusname(RowStatus status) {
   return "error";
 }
 
-BatchLayout batchlayout(const std::vector<std::string>& header) {
+BatchLayout batchlayout(const std::vector<std::string>& header, const BatchErrorSettings& errors) {
   if (header.empty()) throw NotACatalogue("no header row");
   if (header.size() > kMaxBatchColumns)
     throw NotACatalogue("the header has " + std::to_string(header.size()) +
@@ -125,6 +126,33 @@ BatchLayout batchlayout(const std::vector<std::string>& header) {
   for (const char* s :
        {"posage_steps", "zams_distance_ly", "zams_in_range", "zams_kind", "zams_side"})
     computed.emplace_back(s);
+
+  for (std::size_t f = 0; f < fields().size(); ++f)
+    layout.errors =
+        layout.errors || (fields()[f].group == FieldGroup::errors && layout.index[f] >= 0);
+  if (errors.any() && !layout.errors)
+    throw ErrorsWithoutErrorColumn(
+        std::string(errors.samples ? "--samples"
+                    : errors.seed  ? "--seed"
+                                   : "--quantiles") +
+        ": needs an error column in the catalogue: one of ly_error, pc_error, parallax_error, "
+        "parallax_mas_error, au_error, vmag_error, teff_error");
+  if (layout.errors) {
+    layout.errorsettings = errors;
+    layout.quantiles = errors.quantiles.value_or(std::vector<double>{16, 50, 84});
+    for (std::string_view q : quantitynames(DistanceUnit::ly)) layout.quantities.emplace_back(q);
+    for (DistanceUnit unit :
+         {DistanceUnit::pc, DistanceUnit::parallax, DistanceUnit::parallax_mas, DistanceUnit::au}) {
+      if (!has(distancefieldname(unit))) continue;
+      const std::vector<std::string_view> names = quantitynames(unit);
+      for (std::size_t i = quantitynames(DistanceUnit::ly).size(); i < names.size(); ++i)
+        layout.quantities.emplace_back(names[i]);
+    }
+    layout.errorsat = header.size() + computed.size();
+    for (const std::string& q : layout.quantities)
+      for (double p : layout.quantiles) computed.push_back(q + "_" + percentilekey(p));
+    computed.emplace_back("p_past_zams");
+  }
 
   std::unordered_set<std::string> taken;  // lower case
   for (const std::string& c : computed) taken.insert(asciilower(c));
@@ -179,8 +207,36 @@ std::string refusal(const BatchLayout& layout, const FieldError& e) {
 
 }  // namespace
 
+namespace {
+
+// The error columns of a row whose request has error cells: its draws and their summary.
+// The message of the first error field refused, or empty.
+std::string fillerrors(const BatchLayout& layout, StarRequest request, const Star& star,
+                       const Zams& zams, std::uint64_t rowindex, BatchRow& row) {
+  request.samples = layout.errorsettings.samples;
+  request.seed = layout.errorsettings.seed;
+  const auto plan = builderrors(request);
+  if (!plan) return refusal(layout, plan.error());
+  if (!*plan) return {};
+  ErrorPlan errorplan = **plan;
+  errorplan.settings.row = rowindex;
+  const DrawPlan draws(star, zams, errorplan);
+  const std::vector<Draw> all = drawall(draws);
+  const Uncertainty u = summarize(errorplan, all, layout.quantiles);
+  std::size_t at = layout.errorsat;
+  for (const std::string& name : layout.quantities) {
+    const QuantitySummary* q = u.find(name);
+    for (std::size_t i = 0; i < layout.quantiles.size(); ++i, ++at)
+      if (q && std::isfinite(q->percentiles[i])) row.values[at] = q->percentiles[i];
+  }
+  if (std::isfinite(u.p_past_zams)) row.values[at] = u.p_past_zams;
+  return {};
+}
+
+}  // namespace
+
 BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::string>& cells,
-                         long line, std::string_view readerror) {
+                         long line, std::string_view readerror, std::uint64_t rowindex) {
   const std::size_t n = layout.header.size();
   BatchRow row;
   row.line = line;
@@ -242,6 +298,20 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   row.values[n + kZamsAt + 3] = std::string(zamskindname(zams.kind));
   if (zams.side != ZamsSide::none)
     row.values[n + kZamsAt + 4] = std::string(zamssidename(zams.side));
+  if (layout.errors && haserrorfields(std::get<StarRequest>(request))) {
+    std::string refused =
+        fillerrors(layout, std::get<StarRequest>(request), star, zams, rowindex, row);
+    if (!refused.empty()) {
+      // A refused error cell makes the row an error row, with nothing computed shown.
+      BatchRow bad;
+      bad.line = line;
+      bad.values.resize(layout.columns.size());
+      for (std::size_t i = 0; i <= n; ++i) bad.values[i] = std::move(row.values[i]);
+      row = std::move(bad);
+      row.error = std::move(refused);
+      return finish();
+    }
+  }
   return finish();
 }
 

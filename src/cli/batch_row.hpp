@@ -3,6 +3,8 @@
 // output values. Usable without the command: the Python package computes its rows with it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,17 +28,39 @@ class NotACatalogue : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
+// The settings of the error bars for a whole run: the number of draws, their seed and the
+// percentiles written per quantity (default 16, 50, 84).
+struct BatchErrorSettings {
+  std::optional<double> samples, seed;
+  std::optional<std::vector<double>> quantiles;
+  bool any() const { return samples || seed || quantiles; }
+};
+
+// Error settings for a header without an error column: a usage error of the run.
+class ErrorsWithoutErrorColumn : public NotACatalogue {
+ public:
+  using NotACatalogue::NotACatalogue;
+};
+
 struct BatchLayout {
   std::vector<std::string> header;   // the input columns as they came
   std::vector<std::string> columns;  // every output column, the input's first
   std::vector<int> index;            // per field of fields(): its input column, or -1
+  // With an error column in the header: after the ZAMS columns, <quantity>_<qNN> for each
+  // quantity and percentile, then p_past_zams, blank in rows without error cells.
+  bool errors = false;
+  BatchErrorSettings errorsettings;
+  std::vector<double> quantiles;
+  std::vector<std::string> quantities;
+  std::size_t errorsat = 0;  // index of the first error column in `columns`
 };
 
 // The most columns a catalogue's header may have.
 inline constexpr std::size_t kMaxBatchColumns = 10000;
 
-// Throws NotACatalogue.
-BatchLayout batchlayout(const std::vector<std::string>& header);
+// Throws NotACatalogue, also for error settings without an error column.
+BatchLayout batchlayout(const std::vector<std::string>& header,
+                        const BatchErrorSettings& errors = {});
 
 enum class RowStatus { ok, luminositylimit, modelundefined, error };
 const char* rowstatusname(
@@ -56,9 +80,10 @@ std::vector<std::string> batchinputcells(const BatchLayout& layout,
                                          std::string_view readerror = {});
 
 // The output row for one input row. `readerror` is the reader's complaint about the record,
-// if any; it makes the row an error row.
+// if any; it makes the row an error row. `rowindex` is the row's index among the data rows
+// from 0: with the seed, it keys the row's draws.
 BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::string>& cells,
-                         long line, std::string_view readerror = {});
+                         long line, std::string_view readerror = {}, std::uint64_t rowindex = 0);
 
 // The same for one row given as (column, value) pairs, the header being their names; a header
 // that is not a catalogue's throws NotACatalogue. Returns the output columns with the values.

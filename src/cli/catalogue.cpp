@@ -70,6 +70,7 @@ bool CatalogueReader::next(CatalogueRecord& record) {
   record.cells.clear();
   record.error.clear();
   record.line = line_;
+  record.index = records_++;
   record.terminated = false;
   const std::uint64_t start = consumed_;
   std::string cell;

@@ -40,6 +40,7 @@ class RecordTooLong : public std::runtime_error {
 struct CatalogueRecord {
   std::vector<std::string> cells;
   long line = 0;            // the physical line the record starts on, from 1
+  long index = 0;           // the records before it: 0 for the header, 1 for the first row
   std::string error;        // empty, or why the record is not well-formed CSV
   bool terminated = false;  // ended by a line end rather than by the end of the input
   std::uint64_t end = 0;    // bytes of the input consumed up to and including this record
@@ -74,6 +75,7 @@ class CatalogueReader {
   std::size_t pos_ = 0, size_ = 0;
   std::uint64_t consumed_ = 0;
   long line_ = 1;
+  long records_ = 0;
   bool started_ = false;
   bool eof_ = false;
   bool doublemark_ = false;  // a second byte-order mark follows the first

@@ -14,14 +14,17 @@
 
 #include "cli/file_formats.hpp"
 #include "cli/help_layout.hpp"
+#include "cli/error_options.hpp"
 #include "cli/output_file.hpp"
 #include "cli/version.hpp"
 #include "console/console.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
+#include "marivolt/uncertainty.hpp"
 #include "render/picture.hpp"
 #include "render/scan_output.hpp"
+#include "render/uncertainty_output.hpp"
 #include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
 
@@ -67,6 +70,9 @@ JSON: {"star": {name, distance_ly, range_percent, structure, vmag, type, class, 
              nearer to 1000 times farther); limit (the luminosity limit ended the search)
   zams.distance_ly  light-years, null when there is none
   zams.side  in (the scanned range), nearer, farther; null without a distance
+  uncertainty  with error options: {samples, dropped, luminosity_limit, undefined, seed,
+             p_past_zams, fraction_white_dwarf, fraction_red_dwarf, fraction_red_giant,
+             quantities: {distance_ly: {q02_5, q16, q50, q84, q97_5, mean, std}, ...}}
   status     ok; luminosity_limit (brighter than 10^7 Lsun: no stable star, no steps);
              model_undefined (a step's model is not finite)
 
@@ -94,6 +100,7 @@ struct ScanOptions {
       std::vector<std::optional<std::string>>(fields().size());
   std::optional<std::string> format;  // without it, --output's extension, else the table
   std::optional<std::string> output, report, plot;
+  ErrorFiles errorfiles;
 
   const std::optional<std::string>& of(std::string_view name) const {
     return field[*fieldindex(name)];
@@ -164,6 +171,7 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
                  "also draw the scan: FILE.svg, .png or .pdf (- for SVG on stdout)")
       ->type_name("FILE")
       ->group(output);
+  defineerrorfiles(app, o.errorfiles, output);
 }
 
 // The combinations the options allow, checked before the star is built so that the message
@@ -202,6 +210,9 @@ void checkcombinations(const ScanOptions& o) {
     if (!cno) missing += " --cno";
     throw UsageError{"a custom chemistry needs all of --x, --y and --cno; missing:" + missing};
   }
+  const std::string errors = errorcombinationproblem(
+      [&o](std::string_view name) { return o.of(name); }, o.errorfiles, distances.front());
+  if (!errors.empty()) throw UsageError{errors};
 }
 
 // The options' texts, checked by the validators already, as the engine's request.
@@ -236,6 +247,8 @@ std::string samefileerror(const ScanOptions& o) {
   std::vector<Target> targets{{"--output", o.output.value_or("-")}};
   if (o.report) targets.push_back({"--report", *o.report});
   if (o.plot) targets.push_back({"--plot", *o.plot});
+  if (o.errorfiles.uncertainty) targets.push_back({"--uncertainty", *o.errorfiles.uncertainty});
+  if (o.errorfiles.draws) targets.push_back({"--draws", *o.errorfiles.draws});
   for (std::size_t i = 1; i < targets.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       const Target &a = targets[j], &b = targets[i];
@@ -299,11 +312,22 @@ int run(const ScanOptions& o) {
   if (!built) throw UsageError{refusal(built.error(), o)};
   for (const std::string& note : built->notes) saytostderr("marivolt scan: note: " + note + "\n");
 
+  const auto errorplan = builderrors(requestof(o));
+  if (!errorplan) throw UsageError{refusal(errorplan.error(), o)};
+
   const ScanResult result = scan(built->star);
   const Zams zams = findzams(result);
   const std::string format =
       o.format.value_or(dataformatof(o.output.value_or("-")).value_or("table"));
-  std::string text = scanoutput(result, zams, scanformatnamed(format).value_or(ScanFormat::table));
+  std::optional<Uncertainty> errorbars;
+  std::vector<Draw> draws;
+  if (*errorplan) {
+    const DrawPlan plan(built->star, zams, **errorplan);
+    draws = drawinparallel(plan);
+    errorbars = summarize(**errorplan, draws);
+  }
+  std::string text = scanoutput(result, zams, scanformatnamed(format).value_or(ScanFormat::table),
+                                errorbars ? &*errorbars : nullptr);
 
   const std::string why = diagnosis(result);
   const int status = why.empty() ? 0 : 1;
@@ -324,11 +348,19 @@ int run(const ScanOptions& o) {
   if (o.plot) {
     Pending plot{"--plot", *o.plot, {}};
     std::string error;
-    if (!renderpicture(scanplotsvg(result, zams), *pictureformatof(*o.plot), plot.text, error)) {
+    if (!renderpicture(scanplotsvg(result, zams, errorbars ? &*errorbars : nullptr), *pictureformatof(*o.plot), plot.text, error)) {
       saytostderr("marivolt scan: --plot " + *o.plot + ": " + error + "\n");
       return 3;
     }
     (*o.plot == "-" ? tostdout : wanted).push_back(std::move(plot));
+  }
+  if (o.errorfiles.uncertainty && errorbars) {
+    Pending file{"--uncertainty", *o.errorfiles.uncertainty, uncertaintycsv(*errorbars)};
+    (*o.errorfiles.uncertainty == "-" ? tostdout : wanted).push_back(std::move(file));
+  }
+  if (o.errorfiles.draws && errorbars) {
+    Pending file{"--draws", *o.errorfiles.draws, drawscsv(errorbars->unit, draws)};
+    (*o.errorfiles.draws == "-" ? tostdout : wanted).push_back(std::move(file));
   }
   if (o.output && *o.output != "-")
     wanted.push_back({"--output", *o.output, std::move(text)});

@@ -18,6 +18,8 @@ constexpr FieldValue kClasses[] = {"I"sv, "II"sv,   "III"sv, "IV"sv,
                                    "V"sv, "ZAMS"sv, "VI"sv,  "VII"sv};
 constexpr FieldValue kChemistries[] = {"schwarzschild"sv, "brask"sv, "experimental"sv, "clayton"sv};
 constexpr FieldRange kFraction{0.0, 1.0};
+constexpr FieldRange kSamples{10.0, 1000000.0};
+constexpr FieldRange kSeed{0.0, 9007199254740992.0};
 
 constexpr std::string_view kTypeAliases[] = {"spectral_type", "sptype"};
 constexpr std::string_view kClassAliases[] = {"cls", "luminosity_class"};
@@ -151,6 +153,75 @@ const Field kFields[] = {
      .metavar = "C",
      .help = "carbon + nitrogen + oxygen mass fraction, at most Z",
      .number = &StarRequest::cno},
+    {.name = "ly_error",
+     .kind = K::number,
+     .group = G::errors,
+     .unit = "ly",
+     .metavar = "LY",
+     .help = "error of {ly}, light-years",
+     .number = &StarRequest::ly_error},
+    {.name = "pc_error",
+     .kind = K::number,
+     .group = G::errors,
+     .unit = "pc",
+     .metavar = "PC",
+     .help = "error of {pc}, parsecs",
+     .number = &StarRequest::pc_error},
+    {.name = "parallax_error",
+     .kind = K::number,
+     .group = G::errors,
+     .unit = "arcsec",
+     .metavar = "ARCSEC",
+     .help = "error of {parallax}, arc-seconds",
+     .number = &StarRequest::parallax_error},
+    {.name = "parallax_mas_error",
+     .kind = K::number,
+     .group = G::errors,
+     .unit = "mas",
+     .metavar = "MAS",
+     .help = "error of {parallax_mas}, milli-arc-seconds",
+     .number = &StarRequest::parallax_mas_error},
+    {.name = "au_error",
+     .kind = K::number,
+     .group = G::errors,
+     .unit = "au",
+     .metavar = "AU",
+     .help = "error of {au}, astronomical units",
+     .number = &StarRequest::au_error},
+    {.name = "vmag_error",
+     .kind = K::number,
+     .group = G::errors,
+     .unit = "mag",
+     .metavar = "M",
+     .help = "error of {vmag}, magnitudes",
+     .number = &StarRequest::vmag_error},
+    {.name = "teff_error",
+     .kind = K::number,
+     .group = G::errors,
+     .unit = "K",
+     .metavar = "K",
+     .help = "error of the temperature ({teff}, or the one {type} gives), kelvin",
+     .number = &StarRequest::teff_error},
+    {.name = "samples",
+     .kind = K::number,
+     .group = G::errors,
+     .default_value = 1000.0,
+     .range = kSamples,
+     .metavar = "N",
+     .help = "number of draws, 10 to 1000000 (default 1000)",
+     .default_stands_alone = false,
+     .catalogue = false,
+     .number = &StarRequest::samples},
+    {.name = "seed",
+     .kind = K::number,
+     .group = G::errors,
+     .default_value = 1.0,
+     .range = kSeed,
+     .metavar = "S",
+     .help = "seed of the draws, a whole number 0 to 2^53 (default 1)",
+     .default_stands_alone = false,
+     .catalogue = false,
+     .number = &StarRequest::seed},
 };
 
 struct GroupInfo {
@@ -162,6 +233,7 @@ constexpr GroupInfo kGroups[] = {
     {G::star, "star", "Star", ""},
     {G::temperature, "temperature", "Temperature", "one of {teff}, {type}"},
     {G::chemistry, "chemistry", "Chemistry", "a preset, or all of {x} {y} {cno}; default clayton"},
+    {G::errors, "errors", "Errors", "one sigma, 0 for exact; {samples} and {seed} are not catalogue columns"},
 };
 // The groups in the order of kGroups.
 constexpr auto kGroupOrder = [] {
@@ -224,6 +296,7 @@ std::string keywordname(const Field& field) {
 
 std::optional<std::size_t> fieldofcolumn(std::string_view lowercasename) {
   for (std::size_t i = 0; i < std::size(kFields); ++i) {
+    if (!kFields[i].catalogue) continue;
     if (kFields[i].name == lowercasename) return i;
     for (std::string_view alias : kFields[i].aliases)
       if (alias == lowercasename) return i;

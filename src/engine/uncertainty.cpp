@@ -77,13 +77,14 @@ double lightyearsto(DistanceUnit unit, double lightyears) {
   }
 }
 
-bool ErrorRequest::any() const {
-  return ly_error || pc_error || parallax_error || parallax_mas_error || au_error || vmag_error ||
-         teff_error || samples || seed;
+bool haserrorfields(const StarRequest& r) {
+  return r.ly_error || r.pc_error || r.parallax_error || r.parallax_mas_error || r.au_error ||
+         r.vmag_error || r.teff_error || r.samples || r.seed;
 }
 
-Result<std::optional<ErrorPlan>> builderrors(const StarRequest& star, const ErrorRequest& request) {
-  if (!request.any()) return std::optional<ErrorPlan>{};
+Result<std::optional<ErrorPlan>> builderrors(const StarRequest& request) {
+  if (!haserrorfields(request)) return std::optional<ErrorPlan>{};
+  const StarRequest& star = request;
   struct DistanceError {
     const char* field;
     const char* distance;

@@ -5,6 +5,7 @@
 #include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
 #include "render/table.hpp"
+#include "render/uncertainty_output.hpp"
 
 namespace marivolt {
 
@@ -17,19 +18,27 @@ std::optional<ScanFormat> scanformatnamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string scanoutput(const ScanResult& result, const Zams& zams, ScanFormat format) {
+std::string scanoutput(const ScanResult& result, const Zams& zams, ScanFormat format,
+                       const Uncertainty* errors) {
   switch (format) {
     case ScanFormat::csv:
       return scancsv(result);
-    case ScanFormat::json:
-      return scanjsontext(result, zams);
+    case ScanFormat::json: {
+      if (!errors) return scanjsontext(result, zams);
+      nlohmann::ordered_json json = scanjson(result, zams);
+      json.erase("status");
+      json["uncertainty"] = uncertaintyjson(*errors);
+      json["status"] = scanstatus(result);
+      return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    }
     case ScanFormat::svg:
-      return scanplotsvg(result, zams);
+      return scanplotsvg(result, zams, errors);
     case ScanFormat::report:
       return scanreporttext(result);
     case ScanFormat::table:
       break;
   }
+  if (errors) return scantable(result, zams) + uncertaintytable(*errors);
   return scantable(result, zams);
 }
 

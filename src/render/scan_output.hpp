@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "marivolt/scan.hpp"
+#include "marivolt/uncertainty.hpp"
 
 namespace marivolt {
 
@@ -15,6 +16,9 @@ enum class ScanFormat { table, csv, json, svg, report };
 
 // "table", "csv", "json", "svg", "report"; nullopt for any other name.
 std::optional<ScanFormat> scanformatnamed(std::string_view name);
-std::string scanoutput(const ScanResult& result, const Zams& zams, ScanFormat format);
+// With `errors` (the error bars of a star given with errors): the table's block "with errors",
+// the JSON's "uncertainty" object before "status", and the picture's bands.
+std::string scanoutput(const ScanResult& result, const Zams& zams, ScanFormat format,
+                       const Uncertainty* errors = nullptr);
 
 }  // namespace marivolt

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "render/columns.hpp"
@@ -435,9 +438,37 @@ std::vector<std::string> notesof(const Zams& zams, const DrawnSteps& drawn, int 
   return notes;
 }
 
+// The 16-84 % interval of a quantity of the error bars, if it was summarised and has draws.
+std::optional<std::pair<double, double>> band(const Uncertainty* u, std::string_view name) {
+  if (u == nullptr) return std::nullopt;
+  const QuantitySummary* q = u->find(name);
+  if (q == nullptr || q->count == 0) return std::nullopt;
+  double lo = NAN, hi = NAN;
+  for (std::size_t i = 0; i < u->asked.size(); ++i) {
+    if (u->asked[i] == 16) lo = q->percentiles[i];
+    if (u->asked[i] == 84) hi = q->percentiles[i];
+  }
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return std::nullopt;
+  return std::pair{lo, hi};
+}
+
+// A band across the frame's height where it meets the distance axis.
+void drawband(svg::Document& doc, const svg::Axis& x, std::pair<double, double> b,
+              const std::string& colour) {
+  const double lo = std::max(b.first, x.lo), hi = std::min(b.second, x.hi);
+  if (!(lo <= hi)) return;
+  const double x0 = x.map(lo), x1 = x.map(hi);
+  doc.rect(x0, kTop, std::max(x1 - x0, 1.0), kBottom - kTop, {"none", 0.0, colour, "", 0.18});
+}
+
+std::string bandtext(const char* what, std::pair<double, double> b) {
+  return std::string(what) + " 16-84 %: " + svg::formatvalue(b.first, 4) + " to " +
+         svg::formatvalue(b.second, 4) + " ly";
+}
+
 }  // namespace
 
-std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
+std::string scanplotsvg(const ScanResult& r, const Zams& zams, const Uncertainty* errors) {
   const Star& star = r.star;
   svg::Document doc(kScanPlotWidth, kScanPlotHeight,
                     "Depth scan of " + describestar(star) + ": Lnuc/Lobserved against distance");
@@ -450,6 +481,10 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
 
   const svg::Frame f = scanframe(steps);
   svg::drawframe(doc, f);
+  const auto distanceband = band(errors, "distance_ly");
+  const auto zamsband = band(errors, "zams_distance_ly");
+  if (distanceband) drawband(doc, f.x, *distanceband, "#888888");
+  if (zamsband) drawband(doc, f.x, *zamsband, kZamsColour);
   drawnominal(doc, f.x, star.distance_ly, stepsize);
   std::vector<svg::Point> marks;
   for (const Step* s : steps)
@@ -458,7 +493,15 @@ std::string scanplotsvg(const ScanResult& r, const Zams& zams) {
   const DrawnSteps drawn = drawsteps(doc, f, steps, marks);
   const bool zamsmark = drawzams(doc, f, zams, stepsize);
   drawlegend(doc, legendof(drawn, zamsmark), kLegendY);
-  drawnotes(doc, notesof(zams, drawn, plotted.undefined));
+  std::vector<std::string> notes = notesof(zams, drawn, plotted.undefined);
+  if (distanceband || zamsband) {
+    std::string text = "With errors (" + std::to_string(errors->samples) + " draws):";
+    if (distanceband) text += " " + bandtext("distance", *distanceband) + " (grey);";
+    if (zamsband) text += " " + bandtext("ZAMS distance", *zamsband) + " (green)";
+    if (text.back() == ';') text.pop_back();
+    notes.push_back(text);
+  }
+  drawnotes(doc, notes);
   return doc.str();
 }
 

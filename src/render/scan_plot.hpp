@@ -7,12 +7,16 @@
 #include <string>
 
 #include "marivolt/scan.hpp"
+#include "marivolt/uncertainty.hpp"
 
 namespace marivolt {
 
 inline constexpr int kScanPlotWidth = 800;
 inline constexpr int kScanPlotHeight = 520;
 
-std::string scanplotsvg(const ScanResult& result, const Zams& zams);
+// With `errors`, the 16-84 % bands of the drawn distance (grey) and of the ZAMS distance
+// (green) are shaded under the steps, and a note gives both intervals.
+std::string scanplotsvg(const ScanResult& result, const Zams& zams,
+                        const Uncertainty* errors = nullptr);
 
 }  // namespace marivolt

@@ -6,6 +6,7 @@
 #include "cli/batch_row.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
+#include "marivolt/uncertainty.hpp"
 
 namespace marivolt::web {
 
@@ -131,10 +132,24 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields) {
       error.value = batchshownvalue(error.value);
     return apierror(error);
   }
+  // The error fields: refused as the star's are, drawn (row 0, as a single scan) when given.
+  const auto errorplan = builderrors(request);
+  if (!errorplan) {
+    FieldError error = errorplan.error();
+    for (const auto& [name, text] : typed)
+      if (error.field == name) error.value = batchshownvalue(text);
+    return apierror(error);
+  }
   answer.notes = built->notes;
   answer.starname = built->star.name;
   const ScanResult result = scan(built->star);
-  answer.body = scanoutput(result, findzams(result), answer.format);
+  const Zams zams = findzams(result);
+  std::optional<Uncertainty> errors;
+  if (*errorplan) {
+    const DrawPlan plan(built->star, zams, **errorplan);
+    errors = summarize(**errorplan, drawall(plan));
+  }
+  answer.body = scanoutput(result, zams, answer.format, errors ? &*errors : nullptr);
   return answer;
 }
 

@@ -140,7 +140,8 @@ def test_one_star_as_a_user(server, browser):
             control = browser.find_element(By.NAME, f["name"])
             assert control.get_attribute("title") == f["help"]
             label = browser.find_element(By.CSS_SELECTOR, "label[for='%s']" % control.get_attribute("id"))
-            assert label.text.startswith(f["name"])
+            # The errors group starts folded: its labels are there, not shown.
+            assert label.get_attribute("textContent").startswith(f["name"])
     assert browser.find_element(By.NAME, "name").get_attribute("placeholder") == "star"
     shot(browser, "01-form")
 
