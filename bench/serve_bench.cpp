@@ -3,7 +3,8 @@
 // loopback, each with one kept-alive connection, asking `marivolt serve` (the built program,
 // started on a free port) for the same star as JSON: requests per second, the p50 and p99
 // latency and the server's peak resident memory. 20 s per client count
-// (MARIVOLT_SERVE_BENCH_SECONDS changes it).
+// (MARIVOLT_SERVE_BENCH_SECONDS changes it). BM_HandleScan: the same request handled with no
+// socket, on N threads.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -27,6 +28,8 @@
 #include <vector>
 
 #include "marivolt/marivolt.hpp"
+#include "web/raw_request.hpp"
+#include "web/web_app.hpp"
 
 namespace {
 
@@ -59,6 +62,17 @@ void BM_EngineScanWithZams(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EngineScanWithZams)->Threads(1)->Threads(8)->Threads(64)->UseRealTime();
+
+// The same request through the server's parser, checks, router and JSON writer, with no
+// socket: what a request costs beyond the engine before the network and the scheduler.
+void BM_HandleScan(benchmark::State& state) {
+  static marivolt::web::WebApp app(marivolt::web::WebConfig{});
+  const std::string request =
+      std::string("GET ") + kQuery + " HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n";
+  for (auto _ : state) benchmark::DoNotOptimize(marivolt::web::answerbytes(app, request));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HandleScan)->Threads(1)->Threads(8)->Threads(64)->UseRealTime();
 
 // The server, started once for every client count, stopped at the end of the program.
 class ServerProcess {

@@ -58,7 +58,12 @@ class Server:
         return self
 
     def __exit__(self, *exc):
-        self.stop()
+        code = self.stop()
+        if exc[0] is None:
+            # A clean stop on SIGTERM, and nothing a sanitizer build would have said.
+            reports = [l for l in self.log if "Sanitizer" in l or "runtime error" in l]
+            assert reports == [], "\n".join(self.log[-40:])
+            assert code == 0, code
 
 
 def run(*args, **kw):
