@@ -36,9 +36,11 @@ struct Item {
 #if defined(MARIVOLT_THREAD_SANITIZER)
 // oneTBB itself is not built with ThreadSanitizer: the allocations and compares it makes inside
 // its own scheduler show up as races between its threads. Those are its business; every access
-// of ours stays checked.
+// of ours stays checked. The same holds for the font set-up thread that pango starts when a
+// picture is rendered to PNG or PDF (fontconfig and glib are not instrumented either).
 extern "C" const char* __tsan_default_suppressions() {
-  return "called_from_lib:libtbb.so.12\nrace:libtbb.so.12\n";
+  return "called_from_lib:libtbb.so.12\nrace:libtbb.so.12\n"
+         "race:libfontconfig.so.1\nrace:libglib-2.0.so.0\n";
 }
 #endif
 
