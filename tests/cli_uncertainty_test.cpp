@@ -139,6 +139,16 @@ TEST(CliUncertainty, PlotShadesTheBands) {
       << "a band for the distance and one for the ZAMS distance";
   EXPECT_EQ(count("With errors (200 draws): distance 16-84 %: "), 1u);
   EXPECT_EQ(count("ZAMS distance 16-84 %: "), 1u);
+  // The draws' histograms: the distance panel with both series, the luminosity panel.
+  const CommandRun hist = runmarivolt(
+      with(kSirius, {"--plot-draws", "h.svg", "--output", "/dev/null"}), "", folder.path());
+  ASSERT_EQ(hist.status, 0) << hist.err;
+  const std::string h = readfile(folder.path() / "h.svg");
+  for (const char* part : {"drawn distance (200)", "ZAMS distance (200)", "L/Lsun (200)",
+                           "distance (light-years)", "luminosity (L/Lsun)"})
+    EXPECT_NE(h.find(part), std::string::npos) << part;
+  const CommandRun bad = runmarivolt(with(kSirius, {"--plot-draws", "h.gif"}), "", folder.path());
+  EXPECT_EQ(bad.status, 2);
   const CommandRun plain =
       runmarivolt({"scan", "--ly", "8.6", "--vmag", "-1.46", "--teff", "9940", "--plot", "q.svg"},
                   "", folder.path());
@@ -167,6 +177,7 @@ TEST(CliUncertainty, RefusalsNameTheOption) {
       {{"--samples", "100"}, "--samples 100: needs an error"},
       {{"--seed", "3"}, "--seed 3: needs an error"},
       {{"--draws", "d.csv"}, "--draws d.csv: needs an error"},
+      {{"--plot-draws", "h.svg"}, "--plot-draws h.svg: needs an error"},
   };
   for (const Case& c : cases) {
     ScratchFolder folder;

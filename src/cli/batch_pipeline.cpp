@@ -36,11 +36,14 @@ struct Item {
 #if defined(MARIVOLT_THREAD_SANITIZER)
 // oneTBB itself is not built with ThreadSanitizer: the allocations and compares it makes inside
 // its own scheduler show up as races between its threads. Those are its business; every access
-// of ours stays checked. The same holds for the font set-up thread that pango starts when a
-// picture is rendered to PNG or PDF (fontconfig and glib are not instrumented either).
+// of ours stays checked. Likewise librsvg, which draws PNG and PDF pictures with threads of its
+// own (through glib) sharing fontconfig's caches under locks the sanitizer cannot see; the
+// program's threads never call into it.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libtbb.so.12\nrace:libtbb.so.12\n"
-         "race:libfontconfig.so.1\nrace:libglib-2.0.so.0\n";
+         "called_from_lib:libfontconfig.so\nrace:libfontconfig.so\nrace:librsvg-2.so\n"
+         "race:libglib-2.0.so\nrace:libgobject-2.0.so\nrace:libpango\nrace:libharfbuzz.so\n"
+         "race:libcairo.so\n";
 }
 #endif
 

@@ -47,6 +47,10 @@ void defineerrorfiles(CLI::App& app, ErrorFiles& o, const std::string& group) {
   app.add_option("--draws", o.draws, "also write every draw as CSV")
       ->type_name("FILE")
       ->group(group);
+  app.add_option("--plot-draws", o.plotdraws,
+                 "also draw histograms of the draws: FILE.svg, .png or .pdf")
+      ->type_name("FILE")
+      ->group(group);
 }
 
 std::string errorcombinationproblem(const TypedField& typed, const ErrorFiles& files,

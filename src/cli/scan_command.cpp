@@ -24,6 +24,7 @@
 #include "marivolt/uncertainty.hpp"
 #include "render/picture.hpp"
 #include "render/scan_output.hpp"
+#include "render/draws_plot.hpp"
 #include "render/uncertainty_output.hpp"
 #include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
@@ -249,6 +250,7 @@ std::string samefileerror(const ScanOptions& o) {
   if (o.plot) targets.push_back({"--plot", *o.plot});
   if (o.errorfiles.uncertainty) targets.push_back({"--uncertainty", *o.errorfiles.uncertainty});
   if (o.errorfiles.draws) targets.push_back({"--draws", *o.errorfiles.draws});
+  if (o.errorfiles.plotdraws) targets.push_back({"--plot-draws", *o.errorfiles.plotdraws});
   for (std::size_t i = 1; i < targets.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       const Target &a = targets[j], &b = targets[i];
@@ -308,6 +310,8 @@ int run(const ScanOptions& o) {
   const std::string same = samefileerror(o);
   if (!same.empty()) throw UsageError{same};
   if (o.plot && !pictureformatof(*o.plot)) throw UsageError{pictureformaterror("--plot", *o.plot)};
+  if (o.errorfiles.plotdraws && !pictureformatof(*o.errorfiles.plotdraws))
+    throw UsageError{pictureformaterror("--plot-draws", *o.errorfiles.plotdraws)};
   const Result<BuiltStar> built = buildstar(requestof(o));
   if (!built) throw UsageError{refusal(built.error(), o)};
   for (const std::string& note : built->notes) saytostderr("marivolt scan: note: " + note + "\n");
@@ -353,6 +357,16 @@ int run(const ScanOptions& o) {
       return 3;
     }
     (*o.plot == "-" ? tostdout : wanted).push_back(std::move(plot));
+  }
+  if (o.errorfiles.plotdraws && errorbars) {
+    Pending plot{"--plot-draws", *o.errorfiles.plotdraws, {}};
+    std::string error;
+    if (!renderpicture(drawsplotsvg(draws, built->star.name), *pictureformatof(*o.errorfiles.plotdraws),
+                       plot.text, error)) {
+      saytostderr("marivolt scan: --plot-draws " + *o.errorfiles.plotdraws + ": " + error + "\n");
+      return 3;
+    }
+    (*o.errorfiles.plotdraws == "-" ? tostdout : wanted).push_back(std::move(plot));
   }
   if (o.errorfiles.uncertainty && errorbars) {
     Pending file{"--uncertainty", *o.errorfiles.uncertainty, uncertaintycsv(*errorbars)};

@@ -96,19 +96,19 @@ int runservecommand(int argc, char** argv) {
   bool open = false;
 
   CLI::App app("Serves the model as a page in the browser, on this machine.", "marivolt serve");
-  app.add_option("--host", host, "address to listen on (default 127.0.0.1, loopback only)")
+  app.add_option("--host", host, "IP address to listen on (default 127.0.0.1)")
       ->type_name("ADDR");
-  app.add_option("--port", port, "port to listen on (default 8080; 0: any free port)")
+  app.add_option("--port", port, "port, 0 to 65535 (default 8080; 0: any free one)")
       ->type_name("N")
-      ->check(CLI::Range(0, 65535));
-  app.add_option("--jobs", jobs, "threads for the scans and catalogues (default: the cores)")
+      ->check(CLI::Range(0, 65535).description(""));
+  app.add_option("--jobs", jobs, "threads, 1 to 1024 (default: every core)")
       ->type_name("N")
-      ->check(CLI::Range(1, 1024));
-  app.add_option("--max-upload", maxupload, "largest request body, MiB (default 64)")
+      ->check(CLI::Range(1, 1024).description(""));
+  app.add_option("--max-upload", maxupload, "largest request body, MiB, 1 to 4096 (default 64)")
       ->type_name("MIB")
-      ->check(CLI::Range(1, 4096));
+      ->check(CLI::Range(1, 4096).description(""));
   app.add_option("--allow-host", allowhosts,
-                 "another name the server may be reached by (repeatable)")
+                 "another Host name to answer to (repeatable)")
       ->type_name("NAME");
   app.add_flag("--open", open, "open the page in the browser (xdg-open)");
   app.footer(kFooter);

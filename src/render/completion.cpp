@@ -28,6 +28,7 @@ std::vector<Completed> scanoptions() {
   options.push_back({"--plot", "@file"});
   options.push_back({"--uncertainty", "@file"});
   options.push_back({"--draws", "@file"});
+  options.push_back({"--plot-draws", "@file"});
   return options;
 }
 

@@ -187,6 +187,18 @@ def test_one_star_as_a_user(server, browser):
     assert page_steps(browser) == table_rows(SIRIUS)
     shot(browser, "05-back")
 
+    # The errors group is folded away; opened, an error gives the error-bar block of the table.
+    browser.find_element(By.CSS_SELECTOR, "#group-errors > summary").click()
+    fill(browser, {"vmag_error": "0.05"})
+    browser.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    block = browser.find_element(By.ID, "errorbars")
+    wait(browser, lambda d: block.is_displayed() and block.text.startswith("with errors:"))
+    code, out, _ = run(*SIRIUS, "--vmag-error", "0.05")
+    text = out.decode()
+    assert block.text == text[text.index("\nwith errors:") + 1:].rstrip("\n")
+    shot(browser, "06-error-bars")
+    fill(browser, {"vmag_error": ""})
+
     # The address alone shows its star.
     browser.get(server.url + "?ly=25&vmag=0.03&type=A0&name=Vega")
     wait(browser, lambda d: vega["zams"]["note"] in zams_text(d))
@@ -207,7 +219,7 @@ def test_catalogue_as_a_user(server, browser):
     errors = browser.find_elements(By.CSS_SELECTOR, "table.row-errors tbody tr")
     assert len(errors) == len(failed)
     browser.execute_script("document.getElementById('catalogue-part').scrollIntoView()")
-    shot(browser, "06-catalogue")
+    shot(browser, "07-catalogue")
     link = browser.find_element(By.CSS_SELECTOR, "#job-result a.download[data-format=csv]")
     link.click()
     target = os.path.join(browser.downloads, "stars-rows.csv")
@@ -229,6 +241,6 @@ def test_readable_on_a_phone(server, browser):
         width = browser.execute_script("return document.documentElement.scrollWidth")
         inner = browser.execute_script("return window.innerWidth")
         assert width <= inner
-        shot(browser, "07-phone")
+        shot(browser, "08-phone")
     finally:
         browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})

@@ -214,6 +214,11 @@
     if (push && location.search !== "?" + query) history.pushState({ query }, "", "/?" + query);
     const scan = JSON.parse(json.text);
     showScan(scan, tableRows(table.text), svg.text, json.res.headers.get("X-Marivolt-Note"), base);
+    // The error bars, when errors were given: the table format's own block.
+    const block = document.getElementById("errorbars");
+    const at = table.text.indexOf("\nwith errors:");
+    block.textContent = at < 0 ? "" : table.text.slice(at + 1).replace(/\n+$/, "");
+    block.hidden = at < 0;
   }
 
   function showScan(scan, table, svgText, notes, base) {
