@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "web/raw_request.hpp"
 #include "web/web_app.hpp"
@@ -17,11 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A small queue, so that uploads are parsed, queued and refused in turn.
   config.joblimits.waiting = 2;
   marivolt::web::WebApp app(config);
-  const std::string answer =
-      marivolt::web::answerbytes(app, std::string_view(reinterpret_cast<const char*>(data), size));
-  if (answer.find("HTTP/1.1 500") != std::string::npos ||
-      answer.find("HTTP/1.0 500") != std::string::npos)
-    std::abort();
+  std::vector<unsigned> statuses;
+  const std::string answer = marivolt::web::answerbytes(
+      app, std::string_view(reinterpret_cast<const char*>(data), size), &statuses);
+  for (unsigned status : statuses)
+    if (status < 200 || status >= 500) std::abort();
+  if (statuses.empty() != answer.empty()) std::abort();
   if (!answer.empty() && answer.compare(0, 7, "HTTP/1.") != 0) std::abort();
   app.stop();
   return 0;

@@ -17,8 +17,11 @@ std::string parsefailureproblem(const boost::system::error_code& error) {
   return "the request cannot be read: " + error.message();
 }
 
-std::string answerbytes(WebApp& app, std::string_view bytes) {
+std::string answerbytes(WebApp& app, std::string_view bytes, std::vector<unsigned>* statuses) {
   std::ostringstream out;
+  auto note = [&](const Response& response) {
+    if (statuses != nullptr) statuses->push_back(response.result_int());
+  };
   while (!bytes.empty()) {
     http::request_parser<http::string_body> parser;
     parser.header_limit(static_cast<std::uint32_t>(kHeaderLimit));
@@ -36,12 +39,15 @@ std::string answerbytes(WebApp& app, std::string_view bytes) {
         continue;
       }
       if (ec) {
-        out << app.failure(parsefailurestatus(ec), parsefailureproblem(ec));
+        const Response failure = app.failure(parsefailurestatus(ec), parsefailureproblem(ec));
+        note(failure);
+        out << failure;
         return out.str();
       }
       if (!checked && parser.is_header_done()) {
         checked = true;
         if (auto refused = app.precheck(parser.get().base())) {
+          note(*refused);
           out << *refused;
           return out.str();
         }
@@ -50,6 +56,7 @@ std::string answerbytes(WebApp& app, std::string_view bytes) {
     }
     const Request request = parser.release();
     const Response response = app.handle(request);
+    note(response);
     out << response;
     if (!response.keep_alive()) break;
   }

@@ -6,6 +6,7 @@
 #include <boost/system/error_code.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "web/web_app.hpp"
 
@@ -17,7 +18,9 @@ unsigned parsefailurestatus(const boost::system::error_code& error);
 std::string parsefailureproblem(const boost::system::error_code& error);
 
 // Reads `bytes` as requests one after another and returns the responses' bytes; stops after a
-// response that closes the connection or when the bytes end inside a request.
-std::string answerbytes(WebApp& app, std::string_view bytes);
+// response that closes the connection or when the bytes end inside a request. `statuses`, if
+// given, gets each response's status in turn.
+std::string answerbytes(WebApp& app, std::string_view bytes,
+                        std::vector<unsigned>* statuses = nullptr);
 
 }  // namespace marivolt::web
