@@ -3,6 +3,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -121,9 +122,14 @@ std::string batcherrorsettings(const std::optional<std::string>& samples,
 std::vector<Draw> drawinparallel(const DrawPlan& plan) {
   const int n = plan.plan().settings.samples;
   std::vector<Draw> draws(static_cast<std::size_t>(n));
+  // oneTBB's join orders the chunks' writes before the return, but inside a library that is
+  // not built with ThreadSanitizer; the counter says the same ordering in code that is.
+  std::atomic<int> done{0};
   tbb::parallel_for(tbb::blocked_range<int>(0, n, 16), [&](const tbb::blocked_range<int>& r) {
     for (int i = r.begin(); i != r.end(); ++i) draws[static_cast<std::size_t>(i)] = plan.draw(i);
+    done.fetch_add(1, std::memory_order_release);
   });
+  done.load(std::memory_order_acquire);
   return draws;
 }
 
