@@ -9,13 +9,13 @@
 #include <string>
 
 #include "engine/zams_warm.hpp"
+#include "reference/constants.hpp"
 
 namespace marivolt {
 
 namespace {
 
-// The builders' 3.26 ly per parsec.
-constexpr double kLightyearsPerParsec = 3.26;
+constexpr double kLightyearsPerParsec = constants::lightyearsperparsec;
 
 FieldError refuse(std::string field, double value, std::string problem) {
   return FieldError{std::move(field), shortest(value), std::move(problem)};
