@@ -46,7 +46,14 @@ static void readall(marivolt::CatalogueReader& reader, marivolt::CatalogueRecord
   bool catalogue = record.error.empty();
   if (catalogue) {
     try {
-      layout = marivolt::batchlayout(record.cells);
+      // A row with error cells is drawn `samples` times: ten draws keep the fuzzer moving.
+      marivolt::BatchErrorSettings few;
+      few.samples = 10;
+      try {
+        layout = marivolt::batchlayout(record.cells, few);
+      } catch (const marivolt::NotACatalogue&) {
+        layout = marivolt::batchlayout(record.cells);  // no error column: no settings
+      }
     } catch (const marivolt::NotACatalogue&) {
       catalogue = false;
     }
