@@ -34,10 +34,10 @@ threads and gives its H-R diagram, its row errors and the output rows.
 
 API (JSON errors: {"error": {"field", "value", "problem", "message"}}):
   GET  /api/fields                 the field table (`marivolt fields --format json`)
-  GET  /api/scan?FIELD=VALUE&...&format=json|csv|table|svg|report
+  GET  /api/scan?FIELD=VALUE&...&format=json|csv|table|svg|report|draws
        (also POST, form or JSON body): the bytes `marivolt scan --FIELD VALUE --format F`
-       writes; svg is its --plot picture, report its --report text; download=1 adds a
-       file name
+       writes; svg is its --plot picture, report its --report text, draws its
+       --plot-draws picture (given an error field); download=1 adds a file name
   POST /api/batch                  a catalogue (text/csv body, or the `catalogue` part of a
                                    multipart/form-data upload): 202 {"job": ID, "rows": N}
   GET  /api/jobs/ID                {"state", "done", "total", "errors"}

@@ -7,6 +7,7 @@
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/uncertainty.hpp"
+#include "render/draws_plot.hpp"
 
 namespace marivolt::web {
 
@@ -100,10 +101,11 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields) {
       }
     seen.push_back(name);
     if (name == "format") {
-      const auto format = scanformatnamed(text);
+      answer.draws = text == "draws";
+      const auto format = answer.draws ? std::optional(ScanFormat::svg) : scanformatnamed(text);
       if (!format)
         return apierror(FieldError{"format", batchshownvalue(text),
-                                   "is not one of json, csv, table, svg, report"});
+                                   "is not one of json, csv, table, svg, report, draws"});
       answer.format = *format;
       continue;
     }
@@ -140,16 +142,24 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields) {
       if (error.field == name) error.value = batchshownvalue(text);
     return apierror(error);
   }
+  // As `scan --plot-draws` is refused without an error to draw from.
+  if (answer.draws && !*errorplan)
+    return apierror(FieldError{"format", "draws",
+                               "needs an error field (ly_error, pc_error, parallax_error, "
+                               "parallax_mas_error, au_error, vmag_error or teff_error)"});
   answer.notes = built->notes;
   answer.starname = built->star.name;
   const ScanResult result = scan(built->star);
   const Zams zams = findzams(result);
   std::optional<Uncertainty> errors;
+  std::vector<Draw> draws;
   if (*errorplan) {
     const DrawPlan plan(built->star, zams, **errorplan);
-    errors = summarize(**errorplan, drawall(plan));
+    draws = drawall(plan);
+    errors = summarize(**errorplan, draws);
   }
-  answer.body = scanoutput(result, zams, answer.format, errors ? &*errors : nullptr);
+  answer.body = answer.draws ? drawsplotsvg(draws, built->star.name)
+                             : scanoutput(result, zams, answer.format, errors ? &*errors : nullptr);
   return answer;
 }
 

@@ -13,11 +13,14 @@
 
 namespace marivolt::web {
 
-// (name, value) as the request gave them, in order; names are field names or "format".
+// (name, value) as the request gave them, in order; names are field names or "format"
+// (a scan format, or "draws" for the --plot-draws picture).
 using FieldTexts = std::vector<std::pair<std::string, std::string>>;
 
 struct ScanAnswer {
   ScanFormat format = ScanFormat::table;
+  // format=draws: the body is the histograms of the draws (`scan --plot-draws`), an SVG.
+  bool draws = false;
   std::string body;
   std::string starname;            // the star's name, for a download's file name
   std::vector<std::string> notes;  // what `scan` says on standard error (the giant fallback)

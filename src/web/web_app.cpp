@@ -362,7 +362,8 @@ Response WebApp::route(const Request& request) {
       Response res = respond(request, 200, {contenttypeof(a.format), std::move(a.body)});
       for (const std::string& note : a.notes) res.insert("X-Marivolt-Note", headertext(note));
       if (download)
-        attach(res, safefilename(a.starname, "star") + "-scan." + extensionof(a.format));
+        attach(res, safefilename(a.starname, "star") +
+                        (a.draws ? std::string("-draws.svg") : "-scan." + std::string(extensionof(a.format))));
       return res;
     }
     case Route::batch: {

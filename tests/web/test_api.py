@@ -21,7 +21,12 @@ STARS_CASES = [
      "x": "0.7", "y": "0.28", "cno": "0.01", "name": "A <b> & \"c\""},
     {"ly": "1e6", "vmag": "-20", "type": "O5"},  # the luminosity limit: exit 1, still output
     {"au": "1", "vmag": "-26.74", "type": "G2", "class": "III"},
+    # With errors: the error-bar block, the JSON's uncertainty, the picture's bands, the draws.
+    {"parallax_mas": "379.21", "parallax_mas_error": "1.58", "vmag": "-1.46", "vmag_error": "0.01",
+     "teff": "9940", "teff_error": "130", "samples": "200", "seed": "7", "name": "Sirius"},
 ]
+ERRORS = ("ly_error", "pc_error", "parallax_error", "parallax_mas_error", "au_error", "vmag_error",
+          "teff_error")
 
 
 @pytest.fixture(scope="module")
@@ -43,6 +48,8 @@ def expected(fields, fmt):
         out = os.path.join(tmp, "out")
         if fmt == "svg":
             extra = ["--plot", out, "--output", os.devnull]
+        elif fmt == "draws":
+            extra = ["--plot-draws", out, "--output", os.devnull]
         elif fmt == "report":
             extra = ["--report", out, "--output", os.devnull]
         else:
@@ -58,9 +65,11 @@ def check_alive(server):
     assert status == 200 and body.startswith(b"step,distance_ly")
 
 
-@pytest.mark.parametrize("fmt", ["json", "csv", "table", "svg", "report"])
+@pytest.mark.parametrize("fmt", ["json", "csv", "table", "svg", "report", "draws"])
 def test_scan_is_byte_for_byte_the_command(server, fmt):
     for fields in STARS_CASES:
+        if fmt == "draws" and not any(k in ERRORS for k in fields):
+            continue  # refused, as the command refuses --plot-draws (see the refusals)
         want = expected(fields, fmt)
         query = urllib.parse.urlencode({**fields, "format": fmt})
         status, headers, body = server.get("/api/scan?" + query)
@@ -70,7 +79,7 @@ def test_scan_is_byte_for_byte_the_command(server, fmt):
         status, _, body = server.request("POST", "/api/scan?format=" + fmt, body=urllib.parse.urlencode(fields),
                                          headers={"Content-Type": "application/x-www-form-urlencoded"})
         assert (status, body) == (200, want)
-        numbers = {k: (float(v) if k in ("ly", "pc", "vmag", "teff", "range") else v)
+        numbers = {k: (float(v) if k in ("ly", "pc", "vmag", "teff", "range", "vmag_error", "teff_error") else v)
                    for k, v in fields.items()}
         status, _, body = server.request("POST", "/api/scan", body=json.dumps({**numbers, "format": fmt}),
                                          headers={"Content-Type": "application/json"})
@@ -79,14 +88,17 @@ def test_scan_is_byte_for_byte_the_command(server, fmt):
 
 def test_scan_content_types_and_downloads(server):
     types = {"json": "application/json", "csv": "text/csv", "table": "text/plain",
-             "svg": "image/svg+xml", "report": "text/plain"}
+             "svg": "image/svg+xml", "report": "text/plain", "draws": "image/svg+xml"}
     for fmt, mime in types.items():
-        _, headers, _ = server.get("/api/scan?" + urllib.parse.urlencode({**SIRIUS, "format": fmt}))
+        _, headers, _ = server.get("/api/scan?" + urllib.parse.urlencode({**STARS_CASES[-1], "format": fmt}))
         assert headers["Content-Type"].startswith(mime)
         assert headers["Cache-Control"] == "no-store"
         assert "Content-Disposition" not in headers
     _, headers, _ = server.get("/api/scan?" + urllib.parse.urlencode({**SIRIUS, "format": "csv", "download": "1"}))
     assert headers["Content-Disposition"] == 'attachment; filename="Sirius-scan.csv"'
+    _, headers, _ = server.get("/api/scan?" + urllib.parse.urlencode({**STARS_CASES[-1], "format": "draws",
+                                                                     "download": "1"}))
+    assert headers["Content-Disposition"] == 'attachment; filename="Sirius-draws.svg"'
 
 
 def test_scan_note_of_the_command_is_a_header(server):
@@ -107,6 +119,8 @@ def test_scan_note_of_the_command_is_a_header(server):
     ("ly=8.7&vmag=1&type=A1&colour=red", "colour", "colour: is not a field"),
     ("ly=8.7&vmag=1&vmag=2&type=A1", "vmag", "vmag: given more than once"),
     ("ly=8.7&vmag=1&type=A1&format=xml", "format", "format: xml is not one of"),
+    ("ly=8.7&vmag=1&type=A1&format=draws", "format", "format: draws needs an error field"),
+    ("ly=8.7&vmag=1&type=A1&samples=50&format=draws", "samples", "samples: 50 needs an error field"),
     ("ly=%zz", None, None),
     ("ly=8.7&vmag=1&type=A1&name=" + "n" * 60, "name", "name: "),
 ])

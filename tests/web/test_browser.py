@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.etree import ElementTree
 
 import pytest
 
@@ -158,7 +159,8 @@ def test_one_star_as_a_user(server, browser):
     assert heads[:3] == ["step", "distance ly", "L/Lsun"]
     svg = browser.find_elements(By.CSS_SELECTOR, "#picture svg")
     assert len(svg) == 1 and svg[0].size["width"] > 300
-    formats = sorted(a.get_attribute("data-format") for a in browser.find_elements(By.CSS_SELECTOR, "#result a.download"))
+    formats = sorted(a.get_attribute("data-format") for a in browser.find_elements(By.CSS_SELECTOR, "#result a.download")
+                     if a.is_displayed())
     assert formats == ["csv", "json", "report", "svg"]
     assert "ly=8.7" in browser.current_url and "type=A1" in browser.current_url
     shot(browser, "02-sirius")
@@ -197,11 +199,31 @@ def test_one_star_as_a_user(server, browser):
     text = out.decode()
     assert block.text == text[text.index("\nwith errors:") + 1:].rstrip("\n")
     shot(browser, "06-error-bars")
+    # Below the picture, the histograms of the draws: the command's --plot-draws SVG, inline,
+    # and its download link.
+    code, out, _ = run(*SIRIUS, "--vmag-error", "0.05", "--plot-draws", "-", "--output", os.devnull)
+    assert code == 0
+    want = ElementTree.fromstring(out)
+    draws = browser.find_element(By.ID, "draws")
+    wait(browser, lambda d: draws.is_displayed() and d.find_elements(By.CSS_SELECTOR, "#draws > svg"))
+    shown = browser.execute_script(
+        "const svg = document.querySelector('#draws > svg');"
+        "return [svg.querySelector('title').textContent, svg.getElementsByTagName('*').length,"
+        " document.querySelector('#picture').compareDocumentPosition(svg) & Node.DOCUMENT_POSITION_FOLLOWING];")
+    assert shown[0] == want.find("{http://www.w3.org/2000/svg}title").text
+    assert shown[1] == len(list(want.iter())) - 1
+    assert shown[2]
+    link = browser.find_element(By.CSS_SELECTOR, "#result a.download[data-format=draws]")
+    assert link.is_displayed() and link.get_attribute("href").endswith("format=draws&download=1")
+    browser.execute_script("arguments[0].scrollIntoView()", draws)
+    shot(browser, "07-draws")
     fill(browser, {"vmag_error": ""})
 
-    # The address alone shows its star.
+    # The address alone shows its star; without errors, no histograms and no link to them.
     browser.get(server.url + "?ly=25&vmag=0.03&type=A0&name=Vega")
     wait(browser, lambda d: vega["zams"]["note"] in zams_text(d))
+    assert not browser.find_element(By.ID, "draws").is_displayed()
+    assert not browser.find_element(By.CSS_SELECTOR, "#result a.download[data-format=draws]").is_displayed()
 
 
 def test_catalogue_as_a_user(server, browser):

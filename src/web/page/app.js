@@ -219,6 +219,27 @@
     const at = table.text.indexOf("\nwith errors:");
     block.textContent = at < 0 ? "" : table.text.slice(at + 1).replace(/\n+$/, "");
     block.hidden = at < 0;
+    // And the histograms of the draws below the picture (asked for only when there are draws).
+    const draws = document.getElementById("draws");
+    const link = document.querySelector('#result a.download[data-format="draws"]');
+    draws.textContent = "";
+    draws.hidden = link.hidden = !scan.uncertainty;
+    if (!scan.uncertainty) return;
+    let histograms;
+    try {
+      histograms = await fetchText(base + "format=draws");
+    } catch (e) {
+      draws.append(el("p", { class: "warning" }, "The histograms cannot be fetched: " + e.message));
+      return;
+    }
+    if (serial !== scanSerial) return;
+    if (histograms.res.ok) {
+      inlineSvg(draws, histograms.text);
+      return;
+    }
+    let message = histograms.text;
+    try { message = JSON.parse(histograms.text).error.message; } catch (e) { /* shown as text */ }
+    draws.append(el("p", { class: "warning" }, "The histograms cannot be drawn: " + message));
   }
 
   function showScan(scan, table, svgText, notes, base) {
