@@ -11,7 +11,7 @@ namespace marivolt {
 namespace {
 
 // One conversion of a template: %[flags][width][.precision][l]conversion.
-struct Spec {
+struct Conversion {
   const char* begin = nullptr;  // the '%'
   const char* end = nullptr;    // one past the conversion letter
   bool plain = true;            // no flags and no width
@@ -23,7 +23,7 @@ struct Spec {
 // The conversion at `p` (just past a '%'), or false when it is not one of those the fast path
 // writes: e f g d i s c with at most flags, a width, a precision and l, or %%. A '*' or any
 // other length modifier sends the whole template to vsnprintf.
-bool readspec(const char* p, Spec& s) {
+bool readconversion(const char* p, Conversion& s) {
   s.begin = p - 1;
   s.plain = true;
   while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') {
@@ -72,8 +72,8 @@ bool readspec(const char* p, Spec& s) {
 
 bool fastpath(const char* fmt) {
   for (const char* p = std::strchr(fmt, '%'); p != nullptr; p = std::strchr(p, '%')) {
-    Spec s;
-    if (!readspec(p + 1, s)) return false;
+    Conversion s;
+    if (!readconversion(p + 1, s)) return false;
     p = s.end;
   }
   return true;
@@ -94,27 +94,27 @@ std::string cformat(const char* fmt, std::va_list args) {
 
 // One conversion through snprintf, with its own text as the template.
 template <typename T>
-void appendc(std::string& out, const Spec& s, T value) {
-  char spec[32];
+void appendc(std::string& out, const Conversion& s, T value) {
+  char pattern[32];
   const std::size_t n = static_cast<std::size_t>(s.end - s.begin);
-  if (n >= sizeof spec) return;
-  std::memcpy(spec, s.begin, n);
-  spec[n] = '\0';
+  if (n >= sizeof pattern) return;
+  std::memcpy(pattern, s.begin, n);
+  pattern[n] = '\0';
   char buffer[512];
-  const int needed = std::snprintf(buffer, sizeof buffer, spec, value);
+  const int needed = std::snprintf(buffer, sizeof buffer, pattern, value);
   if (needed < 0) return;
   if (static_cast<std::size_t>(needed) < sizeof buffer) {
     out.append(buffer, static_cast<std::size_t>(needed));
     return;
   }
   std::vector<char> big(static_cast<std::size_t>(needed) + 1);
-  std::snprintf(big.data(), big.size(), spec, value);
+  std::snprintf(big.data(), big.size(), pattern, value);
   out.append(big.data(), static_cast<std::size_t>(needed));
 }
 
 // %e, %f and %g without flags or width: std::to_chars with a precision writes what printf
 // writes in the C locale, sooner. Infinities and NaNs keep printf's spelling.
-void appenddouble(std::string& out, const Spec& s, double v) {
+void appenddouble(std::string& out, const Conversion& s, double v) {
   if (!s.plain || !std::isfinite(v)) {
     appendc(out, s, v);
     return;
@@ -141,8 +141,8 @@ std::string vformat(const char* fmt, std::va_list args) {
   const char* p = fmt;
   for (const char* pct = std::strchr(p, '%'); pct != nullptr; pct = std::strchr(p, '%')) {
     out.append(p, pct);
-    Spec s;
-    readspec(pct + 1, s);
+    Conversion s;
+    readconversion(pct + 1, s);
     p = s.end;
     switch (s.conversion) {
       case '%':
