@@ -29,6 +29,7 @@
 #include "cli/help_layout.hpp"
 #include "cli/error_options.hpp"
 #include "cli/output_file.hpp"
+#include "cli/unknown_option.hpp"
 #include "cli/version.hpp"
 #include "render/hr_plot.hpp"
 #include "render/picture.hpp"
@@ -127,6 +128,11 @@ class FdWriter : public RowWriter {
       }
     }
     return true;
+  }
+
+  void note(std::string_view text) override {
+    clear();
+    say("note: " + std::string(text));
   }
 
   bool writeall(std::string_view text) {
@@ -247,8 +253,10 @@ byte-order mark); column names in any case and order:
   ly, pc, parallax, parallax_mas, au
                             distance: each row fills exactly one (parallax in arcsec)
   vmag                      apparent visual magnitude, required
-  teff | type [class]       each row fills teff (K) or type (A1, G2, V); class I, II, III,
-                            IV, V, ZAMS, VI, VII (default V)
+  teff | type [class]       each row fills teff (K) or type (A1, G2, V, G2V, K0 IV); class
+                            I, II, III, IV, V, ZAMS, VI, VII (default V), also Ia, Iab,
+                            Ib, Ia+, 0 (class I) and ranges such as IV-V (the first; a
+                            note on standard error, once per value)
   structure, range          optional: polytrope index 3, 1.5, 3.5; range 5, 10, 20, 40, 1,
                             0.1 percent
   chemistry | x, y, cno     optional: schwarzschild, brask, experimental, clayton (default)
@@ -711,8 +719,14 @@ int runbatchcommand(int argc, char** argv) {
       ->type_name("P,P,...")
       ->group(errors);
   app.footer(kFooter);
+  app.allow_extras();
   try {
     app.parse(argc, argv);  // argv[0], "batch", stands for the program name
+    if (const std::string left = leftoverproblem(app, app.remaining()); !left.empty()) {
+      say(left);
+      say("see 'marivolt batch --help' for the options");
+      return kUsage;
+    }
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion&) {
