@@ -18,9 +18,9 @@ namespace {
 
 constexpr std::array<std::string_view, 8> kStarColumns = {"type", "class", "teff_k", "x",
                                                           "y",    "z",     "mu",     "cno"};
-// The output after the input columns: line, status, error, the star (8), the step (13), the
-// PosAge count and the ZAMS distance (5).
-constexpr std::size_t kStarAt = 3, kStepAt = kStarAt + 8, kStepValues = 13,
+// The output after the input columns: line, status, error, warnings, the star (8), the step
+// (13), the PosAge count and the ZAMS distance (5).
+constexpr std::size_t kWarningsAt = 3, kStarAt = 4, kStepAt = kStarAt + 8, kStepValues = 13,
                       kZamsAt = kStepAt + kStepValues;
 
 // A value as a message shows it: control bytes escaped, long ones cut, quoted only where the
@@ -117,7 +117,7 @@ BatchLayout batchlayout(const std::vector<std::string>& header, const BatchError
 
   // The computed columns keep their names; a star column that meets an input column of the
   // same name becomes star_NAME, and an input column that meets any output name input_NAME.
-  std::vector<std::string> computed = {"line", "status", "error"};
+  std::vector<std::string> computed = {"line", "status", "error", "warnings"};
   for (std::string_view s : kStarColumns) {
     const std::string name(s);
     computed.push_back(at.count(name) != 0 ? "star_" + name : name);
@@ -280,6 +280,9 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   row.status = result.end == ScanEnd::luminosity_limit ? RowStatus::luminositylimit
                : result.undefined()                    ? RowStatus::modelundefined
                                                        : RowStatus::ok;
+  std::string codes;
+  for (const ScanWarning& w : scanwarnings(result)) codes += (codes.empty() ? "" : ";") + w.code;
+  if (!codes.empty()) row.values[n + kWarningsAt] = std::move(codes);
   constexpr std::size_t kNominal = 10;
   if (result.steps.size() > kNominal) {
     const Fields stepf = stepfields(result.steps[kNominal]);

@@ -44,6 +44,13 @@ nlohmann::ordered_json zamsjson(const Zams& zams) {
   return object;
 }
 
+nlohmann::ordered_json warningsjson(const std::vector<ScanWarning>& warnings) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const ScanWarning& w : warnings)
+    list.push_back(nlohmann::ordered_json{{"code", w.code}, {"message", w.message}});
+  return list;
+}
+
 nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams) {
   nlohmann::ordered_json steps = nlohmann::ordered_json::array();
   for (const Step& step : result.steps)
@@ -53,6 +60,7 @@ nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams) {
   object["steps"] = std::move(steps);
   object["zams"] = zamsjson(zams);
   object["status"] = scanstatus(result);
+  object["warnings"] = warningsjson(scanwarnings(result));
   return object;
 }
 

@@ -1,5 +1,5 @@
 // The scan as one JSON object: the star as understood, the steps with the CSV's columns as
-// keys, the ZAMS distance and the status, keys in the documented order. Built with
+// keys, the ZAMS distance, the status and the validity warnings, keys in the documented order. Built with
 // nlohmann-json, whose doubles read back as the same value; an undefined value is null, never
 // nan or infinity.
 #pragma once
@@ -19,7 +19,9 @@ const char* scanstatus(const ScanResult& result);
 // Fields as an object; "step" as an integer, empty cells as null.
 nlohmann::ordered_json jsonobject(const Fields& fields);
 nlohmann::ordered_json zamsjson(const Zams& zams);
-// {"star": ..., "steps": [...], "zams": ..., "status": ...}
+// [{"code": ..., "message": ...}, ...]; empty when there is nothing to say.
+nlohmann::ordered_json warningsjson(const std::vector<ScanWarning>& warnings);
+// {"star": ..., "steps": [...], "zams": ..., "status": ..., "warnings": [...]}
 nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams);
 // scanjson indented by two spaces, with a final line end. Text that is not UTF-8 (a name)
 // is written with replacement characters rather than refused.
