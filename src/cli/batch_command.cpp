@@ -131,6 +131,7 @@ class FdWriter : public RowWriter {
   }
 
   void note(std::string_view text) override {
+    if (quiet_) return;
     clear();
     say("note: " + std::string(text));
   }
@@ -157,6 +158,7 @@ class FdWriter : public RowWriter {
   // The diagram that sees every row written (when the output cannot be read back).
   void plotinto(BatchPlotFeed* feed) { feed_ = feed; }
   bool pipeclosed() const { return pipeclosed_; }
+  void quiet() { quiet_ = true; }
   int error() const { return error_; }
 
  private:
@@ -183,6 +185,7 @@ class FdWriter : public RowWriter {
   std::uint64_t inputsize_, startbytes_ = 0;
   Clock::time_point start_ = Clock::now(), drawn_{};
   bool pipeclosed_ = false;
+  bool quiet_ = false;  // --quiet: no notes either
   int error_ = 0;
 };
 
@@ -576,6 +579,7 @@ class BatchRun {
   int writerows() {
     const bool progress = !o_.quiet && ::isatty(STDERR_FILENO) == 1;
     FdWriter writer(outputfd_.get(), done_, progress, inputsize_);
+    if (o_.quiet) writer.quiet();
     // The diagram is drawn from the output as written: read back from the finished file, or,
     // where there is no file to read (standard output, a device), from the rows as they go.
     HrDiagram diagram(fromstdin_ ? inputname_
@@ -709,7 +713,7 @@ int runbatchcommand(int argc, char** argv) {
           ""))
       ->group(running);
   app.add_flag("--resume", o.resume, "continue an interrupted --output FILE run")->group(running);
-  app.add_flag("--quiet", o.quiet, "no progress display and no summary line")->group(running);
+  app.add_flag("--quiet", o.quiet, "no progress display, notes or summary line")->group(running);
   const char* errors = "Errors (for rows with error columns)";
   app.add_option("--samples", o.samples, "draws per row, 10 to 1000000 (default 1000)")
       ->type_name("N")
