@@ -101,6 +101,7 @@ struct ScanOptions {
       std::vector<std::optional<std::string>>(fields().size());
   std::optional<std::string> format;  // without it, --output's extension, else the table
   std::optional<std::string> output, report, plot;
+  std::optional<std::string> columns;  // default or all
   ErrorFiles errorfiles;
 
   const std::optional<std::string>& of(std::string_view name) const {
@@ -159,6 +160,16 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
                  "table, csv or json (default: .csv, .json by --output's name, else table)")
       ->type_name("F")
       ->check(formatvalidator())
+      ->group(output);
+  app.add_option("--columns", o.columns,
+                 "default, or all: every quantity the report prints for a step (CSV, JSON)")
+      ->type_name("SET")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            if (text == "default" || text == "all") return {};
+            return text + " is not one of default, all";
+          },
+          ""))
       ->group(output);
   app.add_option("-o,--output", o.output,
                  "write the results to FILE (default, or -: standard output)")
@@ -312,6 +323,9 @@ int run(const ScanOptions& o) {
   if (o.plot && !pictureformatof(*o.plot)) throw UsageError{pictureformaterror("--plot", *o.plot)};
   if (o.errorfiles.plotdraws && !pictureformatof(*o.errorfiles.plotdraws))
     throw UsageError{pictureformaterror("--plot-draws", *o.errorfiles.plotdraws)};
+  if (o.columns == "all" &&
+      o.format.value_or(dataformatof(o.output.value_or("-")).value_or("table")) == "table")
+    throw UsageError{"--columns all: the table has its own columns; give --format csv or json"};
   const Result<BuiltStar> built = buildstar(requestof(o));
   if (!built) throw UsageError{refusal(built.error(), o)};
   for (const std::string& note : built->notes) saytostderr("marivolt scan: note: " + note + "\n");
@@ -331,7 +345,7 @@ int run(const ScanOptions& o) {
     errorbars = summarize(**errorplan, draws);
   }
   std::string text = scanoutput(result, zams, scanformatnamed(format).value_or(ScanFormat::table),
-                                errorbars ? &*errorbars : nullptr);
+                                errorbars ? &*errorbars : nullptr, o.columns == "all");
 
   const std::string why = diagnosis(result);
   const int status = why.empty() ? 0 : 1;

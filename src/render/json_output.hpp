@@ -18,11 +18,14 @@ const char* scanstatus(const ScanResult& result);
 
 // Fields as an object; "step" as an integer, empty cells as null.
 nlohmann::ordered_json jsonobject(const Fields& fields);
-nlohmann::ordered_json zamsjson(const Zams& zams);
-// {"star": ..., "steps": [...], "zams": ..., "status": ...}
-nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams);
+// {distance_ly, in_range, kind, side, note}; for a star given in another unit, its twin
+// (distance_pc, ...) after distance_ly.
+nlohmann::ordered_json zamsjson(const Zams& zams, const Star& star);
+// {"star": ..., "steps": [...], "zams": ..., "status": ...}; with `all` the steps have every
+// column of --columns all.
+nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams, bool all = false);
 // scanjson indented by two spaces, with a final line end. Text that is not UTF-8 (a name)
 // is written with replacement characters rather than refused.
-std::string scanjsontext(const ScanResult& result, const Zams& zams);
+std::string scanjsontext(const ScanResult& result, const Zams& zams, bool all = false);
 
 }  // namespace marivolt
