@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "io/ascii_case.hpp"
+#include "io/format.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
@@ -53,9 +54,10 @@ Cell pick(const Fields& fields, std::string_view name) {
 
 // Why the luminosity limit stopped a row, in the words of the scan's table.
 std::string luminositylimitreason(const Step& stop) {
-  return "no model: at step " + std::to_string(stop.index) + " (" + shortest(stop.distance_ly) +
-         " ly) L/Lsun = " + shortest(stop.model.luminosity_lsun) + " is above the limit of " +
-         shortest(kLuminosityLimit) + " for a stable star";
+  return format("no model: at step %d (%s ly) L/Lsun = %.6g is above the limit of %.6g for a "
+                "stable star",
+                stop.index, shortest(stop.distance_ly).c_str(), stop.model.luminosity_lsun,
+                kLuminosityLimit);
 }
 
 }  // namespace
