@@ -51,6 +51,7 @@ TEST(BatchLayout, NamesEveryOutputColumnOnceWhateverTheInputCalledItsOwn) {
                             "line",
                             "status",
                             "error",
+                            "warnings",
                             "type",
                             "class",
                             "teff_k",
@@ -302,7 +303,7 @@ TEST(BatchRow, TextFormsReadBackAsTheSameValues) {
   const BatchLayout layout = batchlayout({"name", "ly", "vmag", "type", "note"});
   const BatchRow row = computebatchrow(layout, {"Sirius", "8.7", "-1.42", "A1", "a, \"b\"\nc"}, 2);
   const std::string csv = batchrowtext(layout, row, BatchFormat::csv);
-  EXPECT_EQ(csv.rfind("Sirius,8.7,-1.42,A1,\"a, \"\"b\"\"\nc\",2,ok,,A1,V,10265,", 0), 0u) << csv;
+  EXPECT_EQ(csv.rfind("Sirius,8.7,-1.42,A1,\"a, \"\"b\"\"\nc\",2,ok,,,A1,V,10265,", 0), 0u) << csv;
   EXPECT_EQ(csv.find("nan"), std::string::npos);
   const std::string json = batchrowtext(layout, row, BatchFormat::json);
   EXPECT_EQ(json.back(), '\n');

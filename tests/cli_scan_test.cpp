@@ -374,7 +374,12 @@ TEST(CliScan, ExitStatusesSayWhetherTheStarCouldBeModelled) {
                     folder.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.starts_with("!Error!\nL/Lsun = ")) << run.err;
-    EXPECT_TRUE(run.err.ends_with("-> EXIT MARIVOLT.\n")) << run.err;
+    // The explanation, then the warning that says the same in one line.
+    EXPECT_TRUE(run.err.ends_with("-> EXIT MARIVOLT.\nmarivolt scan: warning: luminosity_limit: "
+                                  "The luminosity of 1.51e+18 Lsun at step 0 (1050 ly) is above "
+                                  "the limit of 1e+07 Lsun for a stable star; the scan stopped "
+                                  "there.\n"))
+        << run.err;
     const std::string out = readfile(folder.path() / "out");
     const std::string report = readfile(folder.path() / "rep.txt");
     EXPECT_TRUE(report.starts_with("MARIVOLT Stellar Distance Scanner\n"));

@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::array<std::string_view, 8> kStarColumns = {"type", "class", "teff_k", "x",
                                                           "y",    "z",     "mu",     "cno"};
-// The output after the input columns: line, status, error, the star (8), then the step's
-// and the ZAMS columns (BatchLayout::stepnames, zamsnames).
-constexpr std::size_t kStarAt = 3;
+// The output after the input columns: line, status, error, warnings, the star (8), then the
+// step's and the ZAMS columns (BatchLayout::stepnames, zamsnames).
+constexpr std::size_t kWarningsAt = 3, kStarAt = 4;
 constexpr DistanceUnit kTwinUnits[] = {DistanceUnit::pc, DistanceUnit::parallax,
                                        DistanceUnit::parallax_mas, DistanceUnit::au};
 
@@ -121,7 +121,7 @@ BatchLayout batchlayout(const std::vector<std::string>& header, const BatchError
 
   // The computed columns keep their names; a star column that meets an input column of the
   // same name becomes star_NAME, and an input column that meets any output name input_NAME.
-  std::vector<std::string> computed = {"line", "status", "error"};
+  std::vector<std::string> computed = {"line", "status", "error", "warnings"};
   for (std::string_view s : kStarColumns) {
     const std::string name(s);
     computed.push_back(at.count(name) != 0 ? "star_" + name : name);
@@ -295,6 +295,9 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   row.status = result.end == ScanEnd::luminosity_limit ? RowStatus::luminositylimit
                : result.undefined()                    ? RowStatus::modelundefined
                                                        : RowStatus::ok;
+  std::string codes;
+  for (const ScanWarning& w : scanwarnings(result)) codes += (codes.empty() ? "" : ";") + w.code;
+  if (!codes.empty()) row.values[n + kWarningsAt] = std::move(codes);
   constexpr std::size_t kNominal = 10;
   if (result.steps.size() > kNominal) {
     const Fields stepf = stepfields(result.steps[kNominal], star, layout.all);

@@ -365,6 +365,9 @@ int run(const ScanOptions& o) {
   const std::string why = diagnosis(result);
   const int status = why.empty() ? 0 : 1;
   if (!why.empty()) saytostderr(why);
+  // Results to read with care, not failures: the exit status stays as it is.
+  for (const ScanWarning& w : scanwarnings(result))
+    saytostderr("marivolt scan: warning: " + w.code + ": " + w.message + "\n");
 
   // The files are written in full before any is renamed into place, so a failed write leaves
   // none of them behind; "-" is standard output, written last.

@@ -52,6 +52,13 @@ nlohmann::ordered_json zamsjson(const Zams& zams, const Star& star) {
   return object;
 }
 
+nlohmann::ordered_json warningsjson(const std::vector<ScanWarning>& warnings) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const ScanWarning& w : warnings)
+    list.push_back(nlohmann::ordered_json{{"code", w.code}, {"message", w.message}});
+  return list;
+}
+
 nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams, bool all) {
   nlohmann::ordered_json steps = nlohmann::ordered_json::array();
   for (const Step& step : result.steps)
@@ -62,6 +69,7 @@ nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams, bool
   object["steps"] = std::move(steps);
   object["zams"] = zamsjson(zams, result.star);
   object["status"] = scanstatus(result);
+  object["warnings"] = warningsjson(scanwarnings(result));
   return object;
 }
 

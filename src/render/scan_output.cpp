@@ -26,9 +26,12 @@ std::string scanoutput(const ScanResult& result, const Zams& zams, ScanFormat fo
     case ScanFormat::json: {
       if (!errors) return scanjsontext(result, zams, allcolumns);
       nlohmann::ordered_json json = scanjson(result, zams, allcolumns);
+      nlohmann::ordered_json warnings = std::move(json["warnings"]);
       json.erase("status");
+      json.erase("warnings");
       json["uncertainty"] = uncertaintyjson(*errors);
       json["status"] = scanstatus(result);
+      json["warnings"] = std::move(warnings);
       return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     }
     case ScanFormat::svg:

@@ -24,12 +24,19 @@ bool finite(std::initializer_list<double> values) {
 
 }  // namespace
 
+bool inwhitedwarfregion(double lsun, double msun, double rsun, double teff_k) {
+  const double tptr = std::log10(teff_k);
+  const double logl = std::log10(lsun);
+  bool whitedwarfbox = rsun < 0.03 && msun >= 0.22;
+  for (const ClassBox& box : kWhiteDwarfBoxes)
+    if (inbox(box, tptr, logl)) whitedwarfbox = true;
+  return whitedwarfbox;
+}
+
 Classification classify(double lratio, double mratiobest, double rratio, double tsurface) {
   const double tptr = std::log10(tsurface);
   const double logl = std::log10(lratio);
-  bool whitedwarfbox = rratio < 0.03 && mratiobest >= 0.22;
-  for (const ClassBox& box : kWhiteDwarfBoxes)
-    if (inbox(box, tptr, logl)) whitedwarfbox = true;
+  const bool whitedwarfbox = inwhitedwarfregion(lratio, mratiobest, rratio, tsurface);
   const bool reddwarfbox = inbox(kRedDwarfBox, tptr, logl);
   const GiantRegion& g = kRedGiantRegion;
   Classification c;
