@@ -51,6 +51,7 @@ TEST(BatchLayout, NamesEveryOutputColumnOnceWhateverTheInputCalledItsOwn) {
                             "line",
                             "status",
                             "error",
+                            "warnings",
                             "type",
                             "class",
                             "teff_k",
@@ -190,7 +191,12 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
       EXPECT_EQ(std::get<std::string>(row.values[i]), c.cells[i]);
     EXPECT_EQ(std::get<std::int64_t>(row.values[at(layout, "line")]), 7);
     EXPECT_EQ(std::get<std::string>(row.values[at(layout, "status")]), rowstatusname(status));
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(row.values[at(layout, "error")]));
+    // A row the luminosity limit stopped says why, as a row that did not model.
+    if (status == RowStatus::luminositylimit)
+      EXPECT_TRUE(std::get<std::string>(row.values[at(layout, "error")])
+                      .starts_with("no model: at step 0 (1050000 ly) L/Lsun = "));
+    else
+      EXPECT_TRUE(std::holds_alternative<std::monostate>(row.values[at(layout, "error")]));
 
     const Fields star = starfields(built->star);
     for (const auto& [key, cell] : star) {
@@ -297,7 +303,7 @@ TEST(BatchRow, TextFormsReadBackAsTheSameValues) {
   const BatchLayout layout = batchlayout({"name", "ly", "vmag", "type", "note"});
   const BatchRow row = computebatchrow(layout, {"Sirius", "8.7", "-1.42", "A1", "a, \"b\"\nc"}, 2);
   const std::string csv = batchrowtext(layout, row, BatchFormat::csv);
-  EXPECT_EQ(csv.rfind("Sirius,8.7,-1.42,A1,\"a, \"\"b\"\"\nc\",2,ok,,A1,V,10265,", 0), 0u) << csv;
+  EXPECT_EQ(csv.rfind("Sirius,8.7,-1.42,A1,\"a, \"\"b\"\"\nc\",2,ok,,,A1,V,10265,", 0), 0u) << csv;
   EXPECT_EQ(csv.find("nan"), std::string::npos);
   const std::string json = batchrowtext(layout, row, BatchFormat::json);
   EXPECT_EQ(json.back(), '\n');

@@ -59,7 +59,7 @@ TEST(CliUncertainty, JsonSummaryCsvAndDrawsAgree) {
   const json doc = json::parse(run.out);
   std::vector<std::string> keys;
   for (const auto& [k, v] : doc.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"star", "steps", "zams", "uncertainty", "status"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"star", "steps", "zams", "uncertainty", "status", "warnings"}));
   const json& u = doc["uncertainty"];
   EXPECT_EQ(u["samples"], 200);
   EXPECT_EQ(u["seed"], 1);

@@ -279,8 +279,8 @@ TEST(FieldsCommand, CatalogueAliasesReadLikeTheNamesAndAreRefusedBesideThem) {
   const BatchLayout aliased = batchlayout({"ly", "vmag", "SpType", "Luminosity_Class"});
   // The star's columns keep their names beside an alias: only an input column of the same
   // name is a clash.
-  EXPECT_EQ(aliased.columns[4 + 3], "type");
-  EXPECT_EQ(named.columns[4 + 3], "star_type");
+  EXPECT_EQ(aliased.columns[4 + 4], "type");
+  EXPECT_EQ(named.columns[4 + 4], "star_type");
   const BatchRow a = computebatchrow(named, {"8.7", "-1.42", "A1", "III"}, 2);
   const BatchRow b = computebatchrow(aliased, {"8.7", "-1.42", "A1", "III"}, 2);
   EXPECT_EQ(a.status, RowStatus::ok);

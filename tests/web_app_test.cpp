@@ -62,6 +62,22 @@ TEST(WebAppStop, AStoppedServerAnswers503AndCloses) {
   EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << "closed after the first";
 }
 
+TEST(WebAppSamples, AScanDrawsNoMoreThanTheServerAllows) {
+  WebConfig config;
+  config.maxsamples = 50;
+  WebApp app(config);
+  const std::string star = "/api/scan?ly=8.7&ly_error=0.1&vmag=1&type=A1&format=json&samples=";
+  EXPECT_EQ(statusof(answerbytes(app, get("localhost", star + "50"))), 200);
+  const std::string refused = answerbytes(app, get("localhost", star + "51"));
+  EXPECT_EQ(statusof(refused), 400);
+  EXPECT_NE(refused.find("samples: 51 is more than this server draws for one request (at most 50"),
+            std::string::npos)
+      << refused;
+  // The default allows a thousand times the engine's default and no more than a tenth of its
+  // own limit.
+  EXPECT_EQ(WebConfig{}.maxsamples, 100000);
+}
+
 TEST(WebAppRaw, KeepAliveAnswersEachRequestAndStopsAtACutOne) {
   WebApp app(WebConfig{});
   const std::string two = get("localhost") + get("localhost", "/nothing");

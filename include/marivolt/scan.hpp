@@ -5,6 +5,9 @@
 #pragma once
 
 #include <functional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "marivolt/star.hpp"
@@ -70,10 +73,18 @@ struct GiantRegion {
 };
 inline constexpr GiantRegion kRedGiantRegion = {3.4, 3.7, 0.5, 3.0};
 
+// Whether a point lies in a white-dwarf region: in one of kWhiteDwarfBoxes, or smaller than
+// 0.03 Rsun with at least 0.22 Msun. This is the white-dwarf flag as the classification first
+// finds it, before a point in the red-dwarf box is told apart.
+bool inwhitedwarfregion(double lsun, double msun, double rsun, double teff_k);
+
 struct Classification {
-  bool white_dwarf = false;
+  bool white_dwarf = false;  // in a white-dwarf box, not in the red-dwarf box
   bool red_dwarf = false;  // a red white dwarf: in a white-dwarf box and in the red-dwarf box
   bool red_giant = false;
+  // In the red-dwarf box, white-dwarf box or not: what the data outputs call red_dwarf. The
+  // report names a red dwarf only with the white-dwarf flag (red_dwarf above).
+  bool red_dwarf_region = false;
 };
 
 // The hydrogen-burning core (hotter than 10^7 K) and the age it gives.
@@ -132,6 +143,28 @@ ScanResult scan(const Star& star, const BolometricProbe& probe = {});
 Step modelat(const Star& star, double distance, const BolometricProbe& probe = {});
 // The distance of scan step j.
 double stepdistance(const Star& star, int j);
+
+// What a scan gives but the model cannot vouch for: a polytrope with fixed tables, asked about
+// a star outside what they hold. A warning is a result, not a failure: the values stand.
+struct ScanWarning {
+  std::string code;     // one of scanwarningkinds()
+  std::string message;  // one sentence with the numbers that matter
+};
+// Every warning code with what it means, in the order scanwarnings() gives them:
+// teff_outside_tables, age_beyond_universe, radius_beyond_1000_rsun,
+// mass_outside_0.08_150_msun, white_dwarf_flag_without_class_vii, luminosity_limit.
+struct ScanWarningKind {
+  std::string_view code;
+  std::string_view meaning;  // one line, for the field listing and the manual
+};
+std::span<const ScanWarningKind> scanwarningkinds();
+// The limits the warnings hold a scan to.
+inline constexpr double kUniverseAgeYr = 13.8e9;
+inline constexpr double kLargestRadiusRsun = 1000.0;
+inline constexpr double kLightestMassMsun = 0.08, kHeaviestMassMsun = 150.0;
+// The warnings of a result, each code at most once, in the order of scanwarningkinds(). Steps
+// count where their value is defined; an age counts where the step has one (PosAge).
+std::vector<ScanWarning> scanwarnings(const ScanResult& result);
 
 enum class ZamsKind { crossing, jump, none, limit };
 enum class ZamsSide { in, nearer, farther, none };

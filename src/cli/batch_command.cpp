@@ -265,6 +265,8 @@ Output (CSV, or JSON Lines with --format json), one row per input row, in input 
   line                      input line number the row starts on
   status                    ok, luminosity_limit, model_undefined, error
   error                     for a bad row: which column, which value, what is allowed
+  warnings                  the scan's validity warnings, codes joined by ; (empty: none;
+                            'marivolt fields --warnings' lists them)
   type, class, teff_k (K), x, y, z, mu, cno
                             the star as understood (star_NAME where the input has NAME)
   at the nominal distance (step 10 of the scan):

@@ -14,6 +14,23 @@ using Json = nlohmann::ordered_json;
                        std::to_string(line) + " " + what);
 }
 
+// Older versions wrote no warnings column: their partial files cannot be continued with it.
+// The columns of such a file, or empty when the layout has no warnings column.
+std::vector<std::string> columnsbeforewarnings(const BatchLayout& layout) {
+  const std::size_t at = layout.header.size() + 3;
+  if (at >= layout.columns.size() || layout.columns[at] != "warnings") return {};
+  std::vector<std::string> old = layout.columns;
+  old.erase(old.begin() + static_cast<std::ptrdiff_t>(at));
+  return old;
+}
+
+[[noreturn]] void olderlayout(const std::string& name) {
+  throw ResumeMismatch(name +
+                       " was written without the warnings column (an older marivolt): it "
+                       "cannot be continued; remove it and run again, or finish it with the "
+                       "version that began it");
+}
+
 void count(BatchCounts& counts, bool ok) {
   ++counts.rows;
   ++(ok ? counts.ok : counts.failed);
@@ -25,6 +42,8 @@ ResumePoint csvpoint(ByteSource& partial, const std::string& name, const BatchLa
   CatalogueReader rows(partial, CatalogueReader::kMaxOutputRecordBytes);
   CatalogueRecord r;
   if (!rows.next(r) || !r.terminated) return point;  // nothing, or a torn header: start again
+  if (r.error.empty() && r.cells != layout.columns && r.cells == columnsbeforewarnings(layout))
+    olderlayout(name);
   if (!r.error.empty() || r.cells != layout.columns)
     throw ResumeMismatch(name +
                          " does not continue this input: its header is not the one "
@@ -69,6 +88,11 @@ ResumePoint jsonpoint(ByteSource& partial, const std::string& name, const BatchL
       if (!input.next(in)) throw ResumeMismatch(name + " holds more rows than the input has");
       const std::vector<std::string> expected = batchinputcells(layout, in.cells, in.error);
       const Json row = Json::parse(line, nullptr, false);
+      if (row.is_object() && !row.contains("warnings") && point.counts.rows == 0) {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : row.items()) keys.push_back(key);
+        if (keys == columnsbeforewarnings(layout)) olderlayout(name);
+      }
       if (!row.is_object() || row.size() != layout.columns.size())
         differs(name, in.line, "is not a complete row");
       std::size_t k = 0;

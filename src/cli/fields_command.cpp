@@ -26,6 +26,7 @@ constexpr const char* kFooter =
 "group"}: kind is number, text or choice; unit and default are null where there is none;
 allowed is the list of a choice's values, {"min": ..., "max": ...} for a number with a range,
 else null; group is distance (exactly one is given), star, temperature or chemistry.
+With --warnings: a list of objects {"code", "meaning"}, the warning codes in their order.
 
 Exit status: 0 written, 2 usage error, 3 standard output could not be written.)";
 
@@ -49,6 +50,9 @@ int runfieldscommand(int argc, char** argv) {
             return text + " is not one of table, json";
           },
           ""));
+  bool warnings = false;
+  app.add_flag("--warnings", warnings,
+               "list the codes of the scan's validity warnings instead of the fields");
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   try {
     app.parse(argc, argv);
@@ -60,7 +64,9 @@ int runfieldscommand(int argc, char** argv) {
                 "\nmarivolt fields: see 'marivolt fields --help' for the options\n");
     return 2;
   }
-  const std::string text = format == "json" ? fieldsjsontext() : fieldstext();
+  const std::string text =
+      warnings ? (format == "json" ? warningkindsjson().dump(2) + "\n" : warningkindstext())
+               : (format == "json" ? fieldsjsontext() : fieldstext());
   std::string error;
   if (writeall(STDOUT_FILENO, text, &error) == StreamWrite::failed) {
     saytostderr("marivolt fields: standard output: cannot write: " + error + "\n");

@@ -92,6 +92,7 @@ int runservecommand(int argc, char** argv) {
   int jobs = static_cast<int>(tbb::info::default_concurrency());
   if (jobs < 1) jobs = 1;
   int maxupload = 64;
+  int maxsamples = web::kDefaultServeSamples;
   std::vector<std::string> allowhosts;
   bool open = false;
 
@@ -107,6 +108,10 @@ int runservecommand(int argc, char** argv) {
   app.add_option("--max-upload", maxupload, "largest request body, MiB, 1 to 4096 (default 64)")
       ->type_name("MIB")
       ->check(CLI::Range(1, 4096).description(""));
+  app.add_option("--max-samples", maxsamples,
+                 "draws per scan request, 10 to 1000000 (default 100000)")
+      ->type_name("N")
+      ->check(CLI::Range(10, 1000000).description(""));
   app.add_option("--allow-host", allowhosts,
                  "another Host name to answer to (repeatable)")
       ->type_name("NAME");
@@ -144,6 +149,7 @@ int runservecommand(int argc, char** argv) {
   config.allowhosts = allowhosts;
   config.maxupload = static_cast<std::uint64_t>(maxupload) * web::kMiB;
   config.jobs = jobs;
+  config.maxsamples = maxsamples;
   web::WebApp webapp(config);
   std::optional<web::HttpServer> server;
   try {

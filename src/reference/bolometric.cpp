@@ -38,4 +38,8 @@ double bolometric(double xt, const BcProbe& probe) {
   return bc;
 }
 
+BolometricSpan bolometricspan() {
+  return {kZombeck.back().logt, kZombeck.front().logt};
+}
+
 }  // namespace marivolt

@@ -15,4 +15,11 @@ using BcProbe = std::function<void(double bc, int segment)>;
 // `probe` is empty), so the segments evaluated at a node can be observed.
 double bolometric(double xt, const BcProbe& probe);
 
+// The table's coolest and hottest nodes, log10 T: outside them the correction is held.
+struct BolometricSpan {
+  double coolest_logt;
+  double hottest_logt;
+};
+BolometricSpan bolometricspan();
+
 }  // namespace marivolt

@@ -1,6 +1,7 @@
 #include "reference/type_temperatures.hpp"
 
 #include <array>
+#include <initializer_list>
 #include <string_view>
 
 #include "marivolt/star.hpp"
@@ -90,6 +91,18 @@ DwarfType setspectype(double tempsurf) {
   }
   if (tempsurf < 2353.34) type = {'M', 10.0};
   return type;
+}
+
+TemperatureSpan typetablespan() {
+  TemperatureSpan span{kDwarfTemps[0][0], kDwarfTemps[0][0]};
+  for (const Plane* plane : {&kDwarfTemps, &kGiantTemps})
+    for (const auto& row : *plane)
+      for (double t : row) {
+        if (t <= 0) continue;  // no giant value for that type
+        if (t < span.coolest_k) span.coolest_k = t;
+        if (t > span.hottest_k) span.hottest_k = t;
+      }
+  return span;
 }
 
 }  // namespace marivolt

@@ -22,4 +22,11 @@ struct DwarfType {
 };
 DwarfType setspectype(double tempsurf);
 
+// The coolest and hottest temperatures the table holds, dwarf and giant planes together (K).
+struct TemperatureSpan {
+  double coolest_k;
+  double hottest_k;
+};
+TemperatureSpan typetablespan();
+
 }  // namespace marivolt

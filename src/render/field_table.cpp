@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "marivolt/fields.hpp"
+#include "marivolt/scan.hpp"
 
 namespace marivolt {
 
@@ -125,6 +126,27 @@ std::string fieldstext() {
     }
   }
   out += "\n'marivolt fields --format json' gives the same table as JSON.\n";
+  return out;
+}
+
+nlohmann::ordered_json warningkindsjson() {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const ScanWarningKind& k : scanwarningkinds())
+    list.push_back(nlohmann::ordered_json{{"code", k.code}, {"meaning", k.meaning}});
+  return list;
+}
+
+std::string warningkindstext() {
+  std::string out =
+      "The validity warnings of a scan: results the model gives but cannot vouch for.\n"
+      "'marivolt scan' says them on standard error and in its JSON's \"warnings\";\n"
+      "'marivolt batch' in its warnings column, the codes joined by ';'. In this order,\n"
+      "each at most once:\n\n";
+  for (const ScanWarningKind& k : scanwarningkinds()) {
+    out += "  " + std::string(k.code) + "\n";
+    out += wrapped(std::string(4, ' '), k.meaning, 80);
+  }
+  out += "\n'marivolt fields --warnings --format json' gives the same list as JSON.\n";
   return out;
 }
 

@@ -17,4 +17,9 @@ std::string fieldsjsontext();
 // The table by group, one field to two lines: its name and facts, then its help.
 std::string fieldstext();
 
+// The codes of the scan's validity warnings (marivolt/scan.hpp) in their order:
+// [{"code", "meaning"}, ...], and the same for people.
+nlohmann::ordered_json warningkindsjson();
+std::string warningkindstext();
+
 }  // namespace marivolt

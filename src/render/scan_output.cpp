@@ -19,16 +19,19 @@ std::optional<ScanFormat> scanformatnamed(std::string_view name) {
 }
 
 std::string scanoutput(const ScanResult& result, const Zams& zams, ScanFormat format,
-                       const Uncertainty* errors) {
+                       const Uncertainty* errors, bool allcolumns) {
   switch (format) {
     case ScanFormat::csv:
-      return scancsv(result);
+      return scancsv(result, allcolumns);
     case ScanFormat::json: {
-      if (!errors) return scanjsontext(result, zams);
-      nlohmann::ordered_json json = scanjson(result, zams);
+      if (!errors) return scanjsontext(result, zams, allcolumns);
+      nlohmann::ordered_json json = scanjson(result, zams, allcolumns);
+      nlohmann::ordered_json warnings = std::move(json["warnings"]);
       json.erase("status");
+      json.erase("warnings");
       json["uncertainty"] = uncertaintyjson(*errors);
       json["status"] = scanstatus(result);
+      json["warnings"] = std::move(warnings);
       return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     }
     case ScanFormat::svg:

@@ -24,18 +24,26 @@ bool finite(std::initializer_list<double> values) {
 
 }  // namespace
 
+bool inwhitedwarfregion(double lsun, double msun, double rsun, double teff_k) {
+  const double tptr = std::log10(teff_k);
+  const double logl = std::log10(lsun);
+  bool whitedwarfbox = rsun < 0.03 && msun >= 0.22;
+  for (const ClassBox& box : kWhiteDwarfBoxes)
+    if (inbox(box, tptr, logl)) whitedwarfbox = true;
+  return whitedwarfbox;
+}
+
 Classification classify(double lratio, double mratiobest, double rratio, double tsurface) {
   const double tptr = std::log10(tsurface);
   const double logl = std::log10(lratio);
-  bool whitedwarfbox = rratio < 0.03 && mratiobest >= 0.22;
-  for (const ClassBox& box : kWhiteDwarfBoxes)
-    if (inbox(box, tptr, logl)) whitedwarfbox = true;
+  const bool whitedwarfbox = inwhitedwarfregion(lratio, mratiobest, rratio, tsurface);
   const bool reddwarfbox = inbox(kRedDwarfBox, tptr, logl);
   const GiantRegion& g = kRedGiantRegion;
   Classification c;
   // A white dwarf in the red-dwarf box is a red white dwarf; the red-dwarf box alone is nothing.
   c.white_dwarf = whitedwarfbox && !reddwarfbox;
   c.red_dwarf = whitedwarfbox && reddwarfbox;
+  c.red_dwarf_region = reddwarfbox;
   c.red_giant = g.llo < logl && logl < g.lhi && g.tlo < tptr && tptr < g.thi;
   return c;
 }

@@ -84,7 +84,7 @@ std::variant<FieldTexts, ApiError> parsejsonfields(std::string_view text) {
   return fields;
 }
 
-std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields) {
+std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxsamples) {
   ScanAnswer answer;
   StarRequest request;
   std::vector<std::string> seen;
@@ -141,6 +141,12 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields) {
     for (const auto& [name, text] : typed)
       if (error.field == name) error.value = batchshownvalue(text);
     return apierror(error);
+  }
+  if (*errorplan && (*errorplan)->settings.samples > maxsamples) {
+    const std::string given = std::to_string((*errorplan)->settings.samples);
+    return apierror(FieldError{"samples", given,
+                               "is more than this server draws for one request (at most " +
+                                   std::to_string(maxsamples) + "; see serve --max-samples)"});
   }
   // As `scan --plot-draws` is refused without an error to draw from.
   if (answer.draws && !*errorplan)

@@ -26,7 +26,12 @@ struct ScanAnswer {
   std::vector<std::string> notes;  // what `scan` says on standard error (the giant fallback)
 };
 
-std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields);
+// The most draws one request may ask for (`serve --max-samples`): a scan with error bars
+// holds one server thread for about 0.1 ms per draw.
+inline constexpr int kDefaultServeSamples = 100000;
+
+std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields,
+                                              int maxsamples = kDefaultServeSamples);
 
 // "a=1&b=x+y" (application/x-www-form-urlencoded, also a query string) as pairs, decoded.
 std::variant<FieldTexts, ApiError> parseform(std::string_view text);

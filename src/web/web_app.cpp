@@ -356,7 +356,7 @@ Response WebApp::route(const Request& request) {
         for (auto& f : std::get<FieldTexts>(body)) fields.push_back(std::move(f));
       }
       const bool download = takedownload(fields);
-      auto answer = answerscan(fields);
+      auto answer = answerscan(fields, config_.maxsamples);
       if (auto* e = std::get_if<ApiError>(&answer)) return errorresponse(version, *e);
       ScanAnswer& a = std::get<ScanAnswer>(answer);
       Response res = respond(request, 200, {contenttypeof(a.format), std::move(a.body)});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "web/batch_jobs.hpp"
+#include "web/scan_api.hpp"
 
 namespace marivolt::web {
 
@@ -27,6 +28,7 @@ struct WebConfig {
   std::vector<std::string> allowhosts;  // more names the Host header may give
   std::uint64_t maxupload = 64 * kMiB;  // largest request body, bytes
   int jobs = 1;                         // threads of a catalogue job
+  int maxsamples = kDefaultServeSamples;  // most draws of one scan request
   JobLimits joblimits{};
 };
 

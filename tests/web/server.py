@@ -14,10 +14,10 @@ STARS = os.path.join(SOURCE, "data", "stars.csv")
 
 
 class Server:
-    def __init__(self, *args, cwd=None):
+    def __init__(self, *args, cwd=None, env=None):
         self.proc = subprocess.Popen(
             [EXE, "serve", "--port", "0", *args], stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE, cwd=cwd)
+            stderr=subprocess.PIPE, cwd=cwd, env=env)
         self.url = self.proc.stdout.readline().decode().strip()
         assert self.url.startswith("http://127.0.0.1:"), self.url
         parsed = urllib.parse.urlsplit(self.url)

@@ -62,7 +62,7 @@ def expected(fields, fmt):
 
 def check_alive(server):
     status, _, body = server.get("/api/scan?" + urllib.parse.urlencode({**SIRIUS, "format": "csv"}))
-    assert status == 200 and body.startswith(b"step,distance_ly")
+    assert status == 200 and body.startswith(b"name,step,distance_ly")
 
 
 @pytest.mark.parametrize("fmt", ["json", "csv", "table", "svg", "report", "draws"])
@@ -493,3 +493,29 @@ def test_start_and_stop():
         assert code == 2 and words in err, (args, err)
     code, out, err = run("serve", "--help", timeout=30)
     assert code == 0 and b"--allow-host" in out and b"/api/scan" in out
+
+
+def test_open_starts_the_browser_on_the_address():
+    with tempfile.TemporaryDirectory() as tmp:
+        opened = os.path.join(tmp, "opened")
+        browser = os.path.join(tmp, "xdg-open")
+        with open(browser, "w") as f:
+            f.write('#!/bin/sh\nprintf "%s\\n" "$@" > "' + opened + '.part" && mv "' + opened
+                    + '.part" "' + opened + '"\n')
+        os.chmod(browser, 0o755)
+        with Server("--open", env={**os.environ, "PATH": tmp + ":" + os.environ["PATH"]}) as s:
+            deadline = time.time() + 20
+            while not os.path.exists(opened) and time.time() < deadline:
+                time.sleep(0.05)
+            with open(opened) as f:
+                assert f.read() == s.url + "\n"
+        # Without a browser to start, the server says so, gives the address and keeps serving.
+        empty = os.path.join(tmp, "empty")
+        os.mkdir(empty)
+        with Server("--open", env={**os.environ, "PATH": empty}) as s:
+            assert s.get("/")[0] == 200
+            deadline = time.time() + 5
+            while not any("--open" in l for l in s.log) and time.time() < deadline:
+                time.sleep(0.05)
+            assert any("--open: cannot start xdg-open" in l and s.url in l for l in s.log), s.log
+

@@ -1,0 +1,162 @@
+// The validity warnings of a scan: what the polytrope and its fixed tables were asked about
+// but cannot vouch for. Decided here from the star and the steps; the front ends say them.
+#include <array>
+#include <cmath>
+
+#include "io/format.hpp"
+#include "marivolt/scan.hpp"
+#include "reference/bolometric.hpp"
+#include "reference/type_temperatures.hpp"
+
+namespace marivolt {
+
+namespace {
+
+constexpr std::array<ScanWarningKind, 6> kKinds = {{
+    {"teff_outside_tables",
+     "the surface temperature lies outside the bolometric-correction or spectral-type table; "
+     "the table's end value stands in"},
+    {"age_beyond_universe", "the age at some step with an age (PosAge) is above 13.8 Gyr"},
+    {"radius_beyond_1000_rsun", "the radius at some step is above 1000 Rsun"},
+    {"mass_outside_0.08_150_msun", "the mass at some step lies outside 0.08 to 150 Msun"},
+    {"white_dwarf_flag_without_class_vii",
+     "the white-dwarf flag is set at some step of a star whose class is not VII (the "
+     "classification's regions also take in cool dwarfs)"},
+    {"luminosity_limit",
+     "a step is brighter than 10^7 Lsun, the limit of a stable star; the scan stopped there"},
+}};
+
+// The steps whose model was computed (not stopped by the luminosity limit).
+int modelled(const ScanResult& result) {
+  int n = 0;
+  for (const Step& step : result.steps) n += step.status != StepStatus::luminosity_limit ? 1 : 0;
+  return n;
+}
+
+// The steps where `value` gives a finite number for which `beyond` holds: how many, and the
+// step with the smallest and the largest such value.
+struct Beyond {
+  int count = 0;
+  const Step* least = nullptr;
+  const Step* most = nullptr;
+};
+
+template <typename Value, typename Test>
+Beyond stepsbeyond(const ScanResult& result, Value value, Test beyond) {
+  Beyond b;
+  for (const Step& step : result.steps) {
+    if (step.status == StepStatus::luminosity_limit) continue;
+    const std::optional<double> v = value(step);
+    if (!v || !std::isfinite(*v) || !beyond(*v)) continue;
+    ++b.count;
+    if (b.least == nullptr || *v < *value(*b.least)) b.least = &step;
+    if (b.most == nullptr || *v > *value(*b.most)) b.most = &step;
+  }
+  return b;
+}
+
+std::string stepcount(int count, int of) {
+  return format("%d of the %d %s", count, of, of == 1 ? "step" : "steps");
+}
+
+std::string temperaturewarning(const Star& star) {
+  const double t = star.teff_k;
+  if (!std::isfinite(t) || t <= 0) return {};
+  const BolometricSpan bc = bolometricspan();
+  const double bccool = std::pow(10.0, bc.coolest_logt), bchot = std::pow(10.0, bc.hottest_logt);
+  const double logt = std::log10(t);
+  const bool outbc = logt < bc.coolest_logt || logt > bc.hottest_logt;
+  const TemperatureSpan types = typetablespan();
+  const bool outtypes = t < types.coolest_k || t > types.hottest_k;
+  if (!outbc && !outtypes) return {};
+  std::string tables;
+  if (outbc) tables = format("the bolometric-correction table (%.0f to %.0f K)", bccool, bchot);
+  if (outtypes)
+    tables += format("%sthe spectral-type table (%.0f to %.0f K)", outbc ? " and " : "",
+                     types.coolest_k, types.hottest_k);
+  return format("The surface temperature of %.0f K lies outside %s; %s.", t, tables.c_str(),
+                outbc && outtypes ? "their end values stand in" : "its end value stands in");
+}
+
+std::string agewarning(const ScanResult& result) {
+  int aged = 0;
+  for (const Step& step : result.steps)
+    aged += step.status == StepStatus::ok && step.positive_age() ? 1 : 0;
+  const Beyond b = stepsbeyond(
+      result,
+      [](const Step& s) -> std::optional<double> {
+        if (s.status != StepStatus::ok || !s.positive_age()) return std::nullopt;
+        return s.core.age_yr;
+      },
+      [](double age) { return age > kUniverseAgeYr; });
+  if (b.count == 0) return {};
+  return format("The age is above the %.1f Gyr of the universe at %d of the %d %s with an age "
+                "(PosAge), up to %.3g Gyr (at %.4g ly).",
+                kUniverseAgeYr / 1e9, b.count, aged, aged == 1 ? "step" : "steps", b.most->core.age_yr / 1e9,
+                b.most->distance_ly);
+}
+
+std::string radiuswarning(const ScanResult& result, int of) {
+  const Beyond b = stepsbeyond(
+      result, [](const Step& s) -> std::optional<double> { return s.model.radius_rsun; },
+      [](double r) { return r > kLargestRadiusRsun; });
+  if (b.count == 0) return {};
+  return format("The radius is above %.0f Rsun at %s, up to %.4g Rsun (at %.4g ly).",
+                kLargestRadiusRsun, stepcount(b.count, of).c_str(), b.most->model.radius_rsun,
+                b.most->distance_ly);
+}
+
+std::string masswarning(const ScanResult& result, int of) {
+  const Beyond b = stepsbeyond(
+      result, [](const Step& s) -> std::optional<double> { return s.model.mass_msun; },
+      [](double m) { return m < kLightestMassMsun || m > kHeaviestMassMsun; });
+  if (b.count == 0) return {};
+  const double least = b.least->model.mass_msun, most = b.most->model.mass_msun;
+  const std::string masses = least == most ? format("%.3g Msun", least)
+                                           : format("%.3g to %.3g Msun", least, most);
+  return format("The mass lies outside %g to %g Msun at %s (%s).", kLightestMassMsun,
+                kHeaviestMassMsun, stepcount(b.count, of).c_str(), masses.c_str());
+}
+
+std::string whitedwarfwarning(const ScanResult& result, int of) {
+  if (result.star.luminosity_class == LuminosityClass::white_dwarf) return {};
+  int count = 0;
+  for (const Step& step : result.steps) {
+    if (step.status != StepStatus::ok) continue;
+    const StarModel& m = step.model;
+    if (inwhitedwarfregion(m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.teff_k)) ++count;
+  }
+  if (count == 0) return {};
+  return format("The white-dwarf flag is set at %s of a class %s star, not VII: the "
+                "classification's regions also take in cool dwarfs.",
+                stepcount(count, of).c_str(),
+                luminosityclassname(result.star.luminosity_class).c_str());
+}
+
+std::string luminositywarning(const ScanResult& result) {
+  if (result.end != ScanEnd::luminosity_limit || result.steps.empty()) return {};
+  const Step& last = result.steps.back();
+  return format("The luminosity of %.3g Lsun at step %d (%.4g ly) is above the limit of %.3g "
+                "Lsun for a stable star; the scan stopped there.",
+                last.model.luminosity_lsun, last.index, last.distance_ly, kLuminosityLimit);
+}
+
+}  // namespace
+
+std::span<const ScanWarningKind> scanwarningkinds() {
+  return kKinds;
+}
+
+std::vector<ScanWarning> scanwarnings(const ScanResult& result) {
+  const int of = modelled(result);
+  const std::array<std::string, kKinds.size()> messages = {
+      temperaturewarning(result.star), agewarning(result),       radiuswarning(result, of),
+      masswarning(result, of),         whitedwarfwarning(result, of), luminositywarning(result),
+  };
+  std::vector<ScanWarning> warnings;
+  for (std::size_t i = 0; i < kKinds.size(); ++i)
+    if (!messages[i].empty()) warnings.push_back({std::string(kKinds[i].code), messages[i]});
+  return warnings;
+}
+
+}  // namespace marivolt
