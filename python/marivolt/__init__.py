@@ -29,8 +29,11 @@ __all__ = ["Scan", "Star", "batch", "fields", "model_at", "read_catalogue", "sca
 
 __version__ = _core.__version__
 
-# The output columns of one step, as in `marivolt scan --format csv`.
+# The output columns of one step, as in `marivolt scan --format csv` (after its "name"); a
+# star given in another unit than light-years has its twin after distance_ly (distance_pc,
+# ...), and ``columns="all"`` adds ALL_STEP_COLUMNS.
 STEP_COLUMNS = tuple(_core.step_columns())
+ALL_STEP_COLUMNS = tuple(_core.all_step_columns())
 _FLAG_COLUMNS = ("white_dwarf", "red_dwarf", "red_giant")
 
 
@@ -80,12 +83,13 @@ def _unknown_keyword(function, keyword, known):
     return TypeError(message)
 
 
-def _keyword_function(name, summary, body):
+def _keyword_function(name, summary, body, extra=()):
     """A function of the star's keywords, one per field of `fields` with the defaults of the
     field table, as if written out by hand: `help` and `inspect.signature` show every keyword,
     Python refuses a positional argument, and an unknown keyword gets the nearest known name.
-    Astropy quantities are converted to the keyword's unit."""
-    keywords = _core.keyword_signature()
+    Astropy quantities are converted to the keyword's unit. ``extra``: (keyword, default)
+    pairs of the function's own after the star's, passed to ``body`` as they are."""
+    keywords = list(_core.keyword_signature()) + list(extra)
     parameters = ", ".join(f"{k}={default!r}" for k, default in keywords)
     arguments = ", ".join(f"{k!r}: {k}" for k, _ in keywords)
     source = f"def {name}(*, {parameters}):\n    return _body({{{arguments}}})\n"
@@ -120,7 +124,11 @@ class Scan:
 
     ``steps``: dict of numpy arrays, one per column of ``STEP_COLUMNS`` (float64 with NaN where
     a value is undefined; ``step`` int64; the flags bool, False where the step is undefined;
-    ``verdict`` "PosAge", "NegAge" or None). ``defined``: bool array, True where the step's
+    ``verdict`` "PosAge", "NegAge" or None; ``age_yr`` NaN for NegAge, where there is no age;
+    ``red_dwarf`` True where the step lies in the red-dwarf region). A star given in parsecs,
+    a parallax or AU has its distances in that unit too (``distance_pc``, ``distance_parallax``,
+    ``distance_parallax_mas``, ``distance_au`` after ``distance_ly``; ``zams_distance_pc`` and
+    so on); ``columns="all"`` adds ``ALL_STEP_COLUMNS``. ``defined``: bool array, True where the step's
     model is finite. ``status``: "ok", "luminosity_limit" (no steps) or "model_undefined".
     ``zams_distance_ly`` (float or None), ``zams_in_range``, ``zams_kind`` ("crossing",
     "jump", "none", "limit"), ``zams_side`` ("in", "nearer", "farther" or None), ``zams_note``.
@@ -132,8 +140,9 @@ class Scan:
     None for a scan without errors.
     """
 
-    def __init__(self, result, errors=None):
+    def __init__(self, result, errors=None, columns="default"):
         self._result = result
+        self._columns = columns
         self._steps = None
         self._zams = result.zams()
         self._errors = errors
@@ -171,7 +180,7 @@ class Scan:
     @property
     def steps(self):
         if self._steps is None:
-            self._steps = self._result.steps()
+            self._steps = self._result.steps(self._columns == "all")
             for array in self._steps.values():
                 array.flags.writeable = False
         return self._steps
@@ -182,6 +191,15 @@ class Scan:
 
     @property
     def zams_distance_ly(self):
+        return self._zams["distance_ly"]
+
+    @property
+    def zams_distance(self):
+        """The ZAMS distance in the unit the star's distance was given in (parsecs, arc-seconds,
+        milli-arc-seconds, AU or light-years), or None."""
+        for key, value in self._zams.items():
+            if key.startswith("distance_") and key != "distance_ly":
+                return value
         return self._zams["distance_ly"]
 
     @property
@@ -218,7 +236,7 @@ class Scan:
         steps = self.steps
         defined = self.defined
         columns = {}
-        for name in STEP_COLUMNS:
+        for name in steps:
             values = steps[name]
             if name in _FLAG_COLUMNS:
                 values = pd.arrays.BooleanArray(values.copy(), ~defined)
@@ -274,7 +292,7 @@ class Scan:
     def __reduce__(self):
         # A scan travels (to or from a Dask worker) as its star and is scanned again on
         # arrival: the engine gives the same values for the same star, bit for bit.
-        return (_rescan, (self.star,))
+        return (_rescan, (self.star, self._columns))
 
     def __eq__(self, other):
         """Equal when the stars are and every step, status and ZAMS value is the same
@@ -315,21 +333,28 @@ def _scan_result(star):
     return _core.scan(star)
 
 
-def _rescan(star):
-    return Scan(_core.scan(star))
+def _rescan(star, columns="default"):
+    return Scan(_core.scan(star), columns=columns)
 
 
 def _scan_keywords(keywords):
+    columns = keywords.pop("columns")
+    if not isinstance(columns, str):
+        raise TypeError(f"columns: expected 'default' or 'all', not {type(columns).__name__}")
+    if columns not in ("default", "all"):
+        raise ValueError(f"columns: {columns!r} is not one of 'default', 'all'")
     result = _core.scan(_core.make_star(keywords))
-    return Scan(result, _core.uncertainty(result))
+    return Scan(result, _core.uncertainty(result), columns)
 
 
 scan = _keyword_function(
     "scan",
     "Scan a star given by the keywords of `star` (those of `marivolt scan`); returns a\n"
     "`Scan`. A star too luminous to model is not an error: its scan has\n"
-    "``status == \"luminosity_limit\"``.",
-    _scan_keywords)
+    "``status == \"luminosity_limit\"``. ``columns=\"all\"``: the steps have every quantity\n"
+    "the report prints for a step (``ALL_STEP_COLUMNS``: pp_lsun, cno_lsun, beta, ...), as\n"
+    "`marivolt scan --columns all`.",
+    _scan_keywords, extra=(("columns", "default"),))
 
 
 def model_at(star, distance_ly):
