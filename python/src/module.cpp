@@ -249,6 +249,13 @@ PYBIND11_MODULE(_core, m) {
                return py::none();
              return py::float_(s.result.steps.back().model.luminosity_lsun);
            })
+      .def("warnings",
+           [](const PyScan& s) {
+             py::list out;
+             for (const ScanWarning& w : scanwarnings(s.result))
+               out.append(py::make_tuple(w.code, w.message));
+             return out;
+           })
       .def("report", [](const PyScan& s) { return scanreporttext(s.result); })
       .def("svg", [](const PyScan& s) { return scanplotsvg(s.result, s.zams); })
       // Pickled as its star, scanned again where it arrives.
@@ -277,6 +284,12 @@ PYBIND11_MODULE(_core, m) {
       py::arg("samples") = py::none(), py::arg("seed") = py::none(),
       py::arg("quantiles") = py::none());
   m.def("fields_json", [] { return fieldsjsontext(); });
+  m.def("warning_kinds", [] {
+    py::list out;
+    for (const ScanWarningKind& k : scanwarningkinds())
+      out.append(py::make_tuple(std::string(k.code), std::string(k.meaning)));
+    return out;
+  });
   m.attr("__version__") = programversion();
   m.def("read_catalogue", &readcatalogue, py::arg("path"));
   m.def("keyword_signature", &keywordsignature);
