@@ -67,7 +67,10 @@ static void readall(marivolt::CatalogueReader& reader, marivolt::CatalogueRecord
     const marivolt::BatchRow row =
         marivolt::computebatchrow(layout, record.cells, record.line, record.error);
     if (row.values.size() != layout.columns.size()) std::abort();
-    if (row.status != marivolt::RowStatus::error && !row.error.empty()) std::abort();
+    // A row that did not model says why: an error row, or one the luminosity limit stopped.
+    const bool unmodelled = row.status == marivolt::RowStatus::error ||
+                            row.status == marivolt::RowStatus::luminositylimit;
+    if (unmodelled == row.error.empty()) std::abort();
     const std::string csv = marivolt::batchrowtext(layout, row, marivolt::BatchFormat::csv);
     const std::string json = marivolt::batchrowtext(layout, row, marivolt::BatchFormat::json);
     if (csv.empty() || csv.back() != '\n' || json.find('\n') != json.size() - 1) std::abort();

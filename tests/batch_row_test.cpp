@@ -191,7 +191,12 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
       EXPECT_EQ(std::get<std::string>(row.values[i]), c.cells[i]);
     EXPECT_EQ(std::get<std::int64_t>(row.values[at(layout, "line")]), 7);
     EXPECT_EQ(std::get<std::string>(row.values[at(layout, "status")]), rowstatusname(status));
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(row.values[at(layout, "error")]));
+    // A row the luminosity limit stopped says why, as a row that did not model.
+    if (status == RowStatus::luminositylimit)
+      EXPECT_TRUE(std::get<std::string>(row.values[at(layout, "error")])
+                      .starts_with("no model: at step 0 (1050000 ly) L/Lsun = "));
+    else
+      EXPECT_TRUE(std::holds_alternative<std::monostate>(row.values[at(layout, "error")]));
 
     const Fields star = starfields(built->star);
     for (const auto& [key, cell] : star) {

@@ -139,9 +139,9 @@ TEST(FileFormats, OutputFormatFromTheExtensionUnlessGiven) {
   };
   const Case cases[] = {
       {with(kSirius, {"--output", "r.json"}), "r.json", "{\n  \"star\": {"},
-      {with(kSirius, {"-o", "r.CSV"}), "r.CSV", "step,distance_ly,"},
+      {with(kSirius, {"-o", "r.CSV"}), "r.CSV", "name,step,distance_ly,"},
       {with(kSirius, {"--output", "r.txt"}), "r.txt", "star\n  distance   8.7 ly"},
-      {with(kSirius, {"--output", "r.json", "--format", "csv"}), "r.json", "step,distance_ly,"},
+      {with(kSirius, {"--output", "r.json", "--format", "csv"}), "r.json", "name,step,distance_ly,"},
       {with(kSirius, {"--output", "r.csv", "-f", "table"}), "r.csv", "star\n"},
       {{"batch", "-", "--quiet", "--output", "r.jsonl"}, "r.jsonl", "{\"name\":\"Sirius\""},
       {{"batch", "-", "--quiet", "--output", "r.json"}, "r.json", "{\"name\":\"Sirius\""},

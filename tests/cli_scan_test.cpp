@@ -255,13 +255,19 @@ TEST(CliScan, TableCsvAndJsonAgreeAndReadBack) {
   EXPECT_EQ(table.err + csv.err + js.err, "");
 
   bool ok = false;
-  const std::vector<CsvRow> rows = readcsv(csv.out, &ok);
+  std::vector<CsvRow> rows = readcsv(csv.out, &ok);
   ASSERT_TRUE(ok);
   ASSERT_EQ(rows.size(), 21u);
+  // The star's name comes first in every row; the step's columns follow.
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    ASSERT_FALSE(rows[r].empty());
+    EXPECT_EQ(rows[r].front(), r == 0 ? "name" : "star");
+    rows[r].erase(rows[r].begin());
+  }
   const auto& columns = stepcolumns();
   ASSERT_EQ(rows[0], CsvRow(columns.begin(), columns.end()));
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
-            "step,distance_ly,luminosity_lsun,mass_msun,radius_rsun,central_temperature_k,"
+            "name,step,distance_ly,luminosity_lsun,mass_msun,radius_rsun,central_temperature_k,"
             "central_density_kg_m3,nuclear_ratio,verdict,age_yr,core_lifetime_yr,white_dwarf,"
             "red_dwarf,red_giant");
 
@@ -294,10 +300,16 @@ TEST(CliScan, TableCsvAndJsonAgreeAndReadBack) {
         EXPECT_EQ(row[i], v.get<bool>() ? "true" : "false") << key;
       } else if (v.is_string()) {
         EXPECT_EQ(row[i], v.get<std::string>()) << key;
+      } else if (v.is_null()) {
+        // No age where the verdict is NegAge: an empty cell, null, not 0.
+        EXPECT_EQ(key, "age_yr");
+        EXPECT_EQ(step["verdict"], "NegAge");
+        EXPECT_EQ(row[i], "");
       } else if (!v.is_number_integer()) {
         ADD_FAILURE() << key << " is " << v.dump();
       }
     }
+    if (step["verdict"] == "PosAge") EXPECT_TRUE(step["age_yr"].is_number()) << j;
     // The table row: step, distance, L, M, R, Tc, ratio, verdict, age (PosAge only), flags.
     std::string found;
     for (const std::string& line : lines) {
@@ -402,7 +414,7 @@ TEST(CliScan, ExitStatusesSayWhetherTheStarCouldBeModelled) {
     EXPECT_FALSE(has(text, "nan"));
     EXPECT_FALSE(has(text, "inf"));
   }
-  EXPECT_EQ(readcsv(csv.out)[1][2], "");
+  EXPECT_EQ(readcsv(csv.out)[1][3], "");
 
   // The giant fallback is a note, not an error.
   const CommandRun giant = runmarivolt({"scan", "--ly", "470", "--vmag", "1.64", "--type", "B2",

@@ -148,7 +148,7 @@ TEST(HostileFiles, EachIsRefusedOrHandledAndNothingElseChanges) {
        },
        {"scan", "--ly", "8.7", "--vmag", "-1.42", "--type", "A1", "--format", "csv", "--output",
         "link.txt"},
-       nullptr, 0, "", {{"real.txt", "file:step,distance_ly,"}}},
+       nullptr, 0, "", {{"real.txt", "file:name,step,distance_ly,"}}},
       {"batch into a link to nowhere: the link is replaced",
        [](const TempDir& d) { fs::create_symlink("nowhere.csv", d.file("gone.csv")); },
        {"batch", "cat.csv", "--output", "gone.csv", "--quiet"}, nullptr, 0, "",
@@ -157,7 +157,7 @@ TEST(HostileFiles, EachIsRefusedOrHandledAndNothingElseChanges) {
        [](const TempDir& d) { fs::create_symlink("nowhere.txt", d.file("gone.txt")); },
        {"scan", "--ly", "8.7", "--vmag", "-1.42", "--type", "A1", "--format", "csv", "--output",
         "gone.txt"},
-       nullptr, 0, "", {{"gone.txt", "file:step,distance_ly,"}}},
+       nullptr, 0, "", {{"gone.txt", "file:name,step,distance_ly,"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

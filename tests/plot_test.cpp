@@ -269,7 +269,7 @@ TEST(ScanPlot, VeryNearAndFarStarsGetAScaledDistanceAxis) {
 TEST(ScanPlot, ClassifiedStepsAreMarkedAndExplained) {
   ScanResult r = sirius(siriusratio);
   r.steps[2].flags.white_dwarf = true;
-  r.steps[5].flags.red_dwarf = true;
+  r.steps[5].flags.red_dwarf = r.steps[5].flags.red_dwarf_region = true;
   r.steps[9].flags.red_giant = true;
   const SvgRender s =
       rendersvg(scanplotsvg(r, zamsat(7.79, ZamsSide::nearer)), {"#D55E00", "#CC79A7"});

@@ -79,9 +79,12 @@ inline constexpr GiantRegion kRedGiantRegion = {3.4, 3.7, 0.5, 3.0};
 bool inwhitedwarfregion(double lsun, double msun, double rsun, double teff_k);
 
 struct Classification {
-  bool white_dwarf = false;
+  bool white_dwarf = false;  // in a white-dwarf box, not in the red-dwarf box
   bool red_dwarf = false;  // a red white dwarf: in a white-dwarf box and in the red-dwarf box
   bool red_giant = false;
+  // In the red-dwarf box, white-dwarf box or not: what the data outputs call red_dwarf. The
+  // report names a red dwarf only with the white-dwarf flag (red_dwarf above).
+  bool red_dwarf_region = false;
 };
 
 // The hydrogen-burning core (hotter than 10^7 K) and the age it gives.

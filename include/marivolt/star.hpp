@@ -59,10 +59,17 @@ struct SpectralType {
   double subtype = 0.0;
 };
 
+// The unit a distance was given in, named as its field.
+enum class DistanceUnit { ly, pc, parallax, parallax_mas, au };
+
 // Everything a depth scan needs.
 struct Star {
   std::string name = "star";   // at most 49 characters
   double distance_ly = 0.0;    // nominal distance
+  // The distance as it was given: its unit and value (distance_ly for ly). Outputs give
+  // distances in this unit too.
+  DistanceUnit distance_unit = DistanceUnit::ly;
+  double distance_given = 0.0;
   double range_percent = 5.0;  // the range scanned, in percent of the nominal distance
   double range_scale = 1.0;    // the step's scale: 1 for +-5 %, 2 for +-10 %, ...
   double structure = 3.0;      // polytrope index: 3, 1.5 or 3.5

@@ -20,8 +20,6 @@
 
 namespace marivolt {
 
-// The unit a distance was given in, named as its field.
-enum class DistanceUnit { ly, pc, parallax, parallax_mas, au };
 // "ly", "pc", "parallax", "parallax_mas", "au".
 std::string_view distancefieldname(DistanceUnit unit);
 // A distance given in `unit` in light-years, converted and refused as the builders do.

@@ -34,8 +34,11 @@ __all__ = ["Scan", "ScanWarning", "Star", "ValidityWarning", "batch", "fields", 
 
 __version__ = _core.__version__
 
-# The output columns of one step, as in `marivolt scan --format csv`.
+# The output columns of one step, as in `marivolt scan --format csv` (after its "name"); a
+# star given in another unit than light-years has its twin after distance_ly (distance_pc,
+# ...), and ``columns="all"`` adds ALL_STEP_COLUMNS.
 STEP_COLUMNS = tuple(_core.step_columns())
+ALL_STEP_COLUMNS = tuple(_core.all_step_columns())
 _FLAG_COLUMNS = ("white_dwarf", "red_dwarf", "red_giant")
 
 # The codes of the validity warnings, in the order a scan gives them, and what each means.
@@ -109,14 +112,16 @@ def _unknown_keyword(function, keyword, known):
     return TypeError(message)
 
 
-def _keyword_function(name, summary, body, sections=()):
+def _keyword_function(name, summary, body, extra=(), sections=()):
     """A function of the star's keywords, one per field of `fields` with the defaults of the
     field table, as if written out by hand: `help` and `inspect.signature` show every keyword,
     the docstring is in numpydoc layout (the summary, the Parameters of the field table with
-    their units, then `sections`: Returns, Warns, Raises, Examples),
+    their units, then `sections`: the Parameters of ``extra``, Returns, Warns, Raises,
+    Examples),
     Python refuses a positional argument, and an unknown keyword gets the nearest known name.
-    Astropy quantities are converted to the keyword's unit."""
-    keywords = _core.keyword_signature()
+    Astropy quantities are converted to the keyword's unit. ``extra``: (keyword, default)
+    pairs of the function's own after the star's, passed to ``body`` as they are."""
+    keywords = list(_core.keyword_signature()) + list(extra)
     parameters = ", ".join(f"{k}={default!r}" for k, default in keywords)
     arguments = ", ".join(f"{k!r}: {k}" for k, _ in keywords)
     source = f"def {name}(*, {parameters}):\n    return _body({{{arguments}}})\n"
@@ -155,7 +160,7 @@ star = _keyword_function(
     "The keywords are the options of `marivolt scan` (``cls`` for ``--class``); astropy\n"
     "quantities are converted to the keyword's unit.",
     _core.make_star,
-    ("""
+    sections=("""
 Returns
 -------
 Star
@@ -177,7 +182,11 @@ class Scan:
 
     ``steps``: dict of numpy arrays, one per column of ``STEP_COLUMNS`` (float64 with NaN where
     a value is undefined; ``step`` int64; the flags bool, False where the step is undefined;
-    ``verdict`` "PosAge", "NegAge" or None). ``defined``: bool array, True where the step's
+    ``verdict`` "PosAge", "NegAge" or None; ``age_yr`` NaN for NegAge, where there is no age;
+    ``red_dwarf`` True where the step lies in the red-dwarf region). A star given in parsecs,
+    a parallax or AU has its distances in that unit too (``distance_pc``, ``distance_parallax``,
+    ``distance_parallax_mas``, ``distance_au`` after ``distance_ly``; ``zams_distance_pc`` and
+    so on); ``columns="all"`` adds ``ALL_STEP_COLUMNS``. ``defined``: bool array, True where the step's
     model is finite. ``status``: "ok", "luminosity_limit" (no steps) or "model_undefined".
     ``zams_distance_ly`` (float or None), ``zams_in_range``, ``zams_kind`` ("crossing",
     "jump", "none", "limit"), ``zams_side`` ("in", "nearer", "farther" or None), ``zams_note``.
@@ -191,8 +200,9 @@ class Scan:
     None for a scan without errors.
     """
 
-    def __init__(self, result, errors=None):
+    def __init__(self, result, errors=None, columns="default"):
         self._result = result
+        self._columns = columns
         self._steps = None
         self._zams = result.zams()
         self._errors = errors
@@ -230,7 +240,7 @@ class Scan:
     @property
     def steps(self):
         if self._steps is None:
-            self._steps = self._result.steps()
+            self._steps = self._result.steps(self._columns == "all")
             for array in self._steps.values():
                 array.flags.writeable = False
         return self._steps
@@ -241,6 +251,15 @@ class Scan:
 
     @property
     def zams_distance_ly(self):
+        return self._zams["distance_ly"]
+
+    @property
+    def zams_distance(self):
+        """The ZAMS distance in the unit the star's distance was given in (parsecs, arc-seconds,
+        milli-arc-seconds, AU or light-years), or None."""
+        for key, value in self._zams.items():
+            if key.startswith("distance_") and key != "distance_ly":
+                return value
         return self._zams["distance_ly"]
 
     @property
@@ -283,7 +302,7 @@ class Scan:
         steps = self.steps
         defined = self.defined
         columns = {}
-        for name in STEP_COLUMNS:
+        for name in steps:
             values = steps[name]
             if name in _FLAG_COLUMNS:
                 values = pd.arrays.BooleanArray(values.copy(), ~defined)
@@ -345,7 +364,7 @@ class Scan:
     def __reduce__(self):
         # A scan travels (to or from a Dask worker) as its star and is scanned again on
         # arrival: the engine gives the same values for the same star, bit for bit.
-        return (_rescan, (self.star,))
+        return (_rescan, (self.star, self._columns))
 
     def __eq__(self, other):
         """Equal when the stars are and every step, status and ZAMS value is the same
@@ -386,13 +405,18 @@ def _scan_result(star):
     return _core.scan(star)
 
 
-def _rescan(star):
-    return Scan(_core.scan(star))
+def _rescan(star, columns="default"):
+    return Scan(_core.scan(star), columns=columns)
 
 
 def _scan_keywords(keywords):
+    columns = keywords.pop("columns")
+    if not isinstance(columns, str):
+        raise TypeError(f"columns: expected 'default' or 'all', not {type(columns).__name__}")
+    if columns not in ("default", "all"):
+        raise ValueError(f"columns: {columns!r} is not one of 'default', 'all'")
     result = _core.scan(_core.make_star(keywords))
-    scanned = Scan(result, _core.uncertainty(result))
+    scanned = Scan(result, _core.uncertainty(result), columns)
     for code, message in result.warnings():
         # Shown at the caller's line: scan() -> its keyword function -> _body -> here.
         _warnings.warn(ValidityWarning(code, message), stacklevel=5)
@@ -434,14 +458,19 @@ scan = _keyword_function(
     "options of `marivolt scan` (``cls`` for ``--class``); astropy quantities are converted to\n"
     "the keyword's unit. A star too luminous to model is not an error: its scan has\n"
     "``status == \"luminosity_limit\"``.",
-    _scan_keywords,
-    (f"""
+    _scan_keywords, extra=(("columns", "default"),),
+    sections=("""columns : {'default', 'all'}, default 'default'
+    'all': the steps have every quantity the report prints for a step
+    (``ALL_STEP_COLUMNS``: pp_lsun, cno_lsun, beta, ...), as `marivolt scan --columns all`
+""", f"""
 Returns
 -------
 Scan
     ``steps`` (numpy arrays) and ``to_pandas()`` (a DataFrame), one row per step, with the
     columns of ``STEP_COLUMNS``:
 {_column_list(STEP_COLUMNS, "    ")}.
+    A star given in parsecs, a parallax or AU has its distances in that unit too
+    (``distance_pc``, ``distance_parallax``, ``distance_parallax_mas``, ``distance_au``).
     ``status`` ("ok", "luminosity_limit", "model_undefined"); ``zams_distance_ly``,
     ``zams_in_range``, ``zams_kind``, ``zams_side``, ``zams_note``; ``warnings`` (a list of
     `ScanWarning`); ``report()``, ``svg()``, ``plot()``; with error keywords

@@ -151,13 +151,18 @@ py::dict modelatdistance(const PyStar& star, py::handle distance) {
     py::gil_scoped_release release;
     step = modelat(star.star, d);
   }
-  return stepdict(step);
+  return stepdict(step, star.star);
 }
 
-py::dict zamsdict(const Zams& zams) {
+py::dict zamsdict(const Zams& zams, const Star& star) {
   py::dict d;
   const bool known = zams.distance_ly && std::isfinite(*zams.distance_ly);
   d["distance_ly"] = known ? py::object(py::float_(*zams.distance_ly)) : py::object(py::none());
+  if (star.distance_unit != DistanceUnit::ly) {
+    const double given = known ? distanceasgiven(star, *zams.distance_ly) : NAN;
+    d[std::string(distancetwinname(star.distance_unit)).c_str()] =
+        std::isfinite(given) ? py::object(py::float_(given)) : py::object(py::none());
+  }
   d["in_range"] = zams.in_range();
   d["kind"] = zamskindname(zams.kind);
   d["side"] = zams.side == ZamsSide::none ? py::object(py::none())
@@ -240,9 +245,14 @@ PYBIND11_MODULE(_core, m) {
       .def_property_readonly(
           "star", [](const PyScan& s) { return std::const_pointer_cast<PyStar>(s.star); })
       .def_property_readonly("status", [](const PyScan& s) { return scanstatusname(s.result); })
-      .def("steps", [](const PyScan& s) { return steparrays(shownsteps(s.result)); })
+      .def(
+          "steps",
+          [](const PyScan& s, bool all) {
+            return steparrays(shownsteps(s.result), s.star->star, all);
+          },
+          py::arg("all") = false)
       .def("defined", [](const PyScan& s) { return definedarray(shownsteps(s.result)); })
-      .def("zams", [](const PyScan& s) { return zamsdict(s.zams); })
+      .def("zams", [](const PyScan& s) { return zamsdict(s.zams, s.star->star); })
       .def("stop_luminosity_lsun",
            [](const PyScan& s) -> py::object {
              if (s.result.end != ScanEnd::luminosity_limit || s.result.steps.empty())
@@ -296,6 +306,9 @@ PYBIND11_MODULE(_core, m) {
   m.def("keyword_parameters", &keywordparameters);
   m.def("step_columns",
         [] { return std::vector<std::string>(stepcolumns().begin(), stepcolumns().end()); });
+  m.def("all_step_columns", [] {
+    return std::vector<std::string>(allstepcolumns().begin(), allstepcolumns().end());
+  });
   // The computed columns of a catalogue whose columns clash with none of them.
   m.def("batch_columns", [] {
     const BatchLayout layout = batchlayout({"ly", "vmag", "teff"});

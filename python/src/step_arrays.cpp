@@ -31,14 +31,17 @@ std::vector<const Step*> shownsteps(const ScanResult& result) {
   return shown;
 }
 
-py::dict steparrays(const std::vector<const Step*>& steps) {
+py::dict steparrays(const std::vector<const Step*>& steps, const Star& star, bool all) {
   const auto n = static_cast<py::ssize_t>(steps.size());
   std::vector<Fields> rows;
   rows.reserve(steps.size());
-  for (const Step* step : steps) rows.push_back(stepfields(*step));
-  // The kind of each column comes from a defined step, so that an empty scan has the same
-  // dtypes as a full one.
-  const Fields kinds = stepfields(Step{});
+  for (const Step* step : steps) rows.push_back(stepfields(*step, star, all));
+  // The kind of each column comes from a defined step with an age, so that an empty scan has
+  // the same dtypes as a full one.
+  Step probe;
+  probe.distance_ly = star.distance_ly > 0 ? star.distance_ly : 1.0;
+  probe.nuclear_ratio = 1.0;
+  const Fields kinds = stepfields(probe, star, all);
   py::dict arrays;
   for (std::size_t c = 0; c < kinds.size(); ++c) {
     const std::string name(kinds[c].first);
@@ -89,9 +92,9 @@ py::object definedarray(const std::vector<const Step*>& steps) {
   return a;
 }
 
-py::dict stepdict(const Step& step) {
+py::dict stepdict(const Step& step, const Star& star) {
   py::dict d;
-  for (const auto& [name, cell] : stepfields(step)) {
+  for (const auto& [name, cell] : stepfields(step, star, false)) {
     const std::string key(name);
     if (key == "step")
       d[key.c_str()] = py::int_(step.index);

@@ -15,14 +15,15 @@ namespace marivolt::python {
 // luminosity limit stopped (its stopping step has no model to show).
 std::vector<const Step*> shownsteps(const ScanResult& result);
 
-// {column: array} for the steps, in the column order of `scan`'s CSV. "step" is int64; flags
-// are False where the step is undefined (see definedarray).
-pybind11::dict steparrays(const std::vector<const Step*>& steps);
+// {column: array} for the steps, in the column order of `scan`'s CSV (without its "name"):
+// the star's distance twin, and with `all` every column of --columns all. "step" is int64;
+// flags are False where the step is undefined (see definedarray); age_yr NaN for NegAge.
+pybind11::dict steparrays(const std::vector<const Step*>& steps, const Star& star, bool all);
 // True for each step whose model is defined (status ok).
 pybind11::object definedarray(const std::vector<const Step*>& steps);
 
 // {column: value} for one step (float, bool, str or None), plus "status".
-pybind11::dict stepdict(const Step& step);
+pybind11::dict stepdict(const Step& step, const Star& star);
 
 // "ok", "luminosity_limit" or "model_undefined".
 const char* stepstatusname(StepStatus status);

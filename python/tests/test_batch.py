@@ -3,6 +3,7 @@ several threads, with bad rows as error rows and Ctrl-C honoured."""
 
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -58,8 +59,10 @@ def star_column(out, key):
 
 def test_each_row_is_the_scan_of_its_star():
     out = marivolt.batch(CATALOGUE, jobs=4)
-    assert [c.removeprefix("star_") for c in computed(out, CATALOGUE)] == list(
-        marivolt.BATCH_COLUMNS)
+    # BATCH_COLUMNS are a light-year catalogue's; this one has twins for its other units.
+    twin = re.compile(r"(zams_)?distance_(pc|parallax|parallax_mas|au)")
+    assert [c.removeprefix("star_") for c in computed(out, CATALOGUE)
+            if not twin.fullmatch(c)] == list(marivolt.BATCH_COLUMNS)
     assert list(out["line"]) == list(range(2, 2 + len(CATALOGUE)))
     for i, row in CATALOGUE.iterrows():
         s = scan_of_row(row)
@@ -72,8 +75,10 @@ def test_each_row_is_the_scan_of_its_star():
             assert all(pd.isna(got[c]) for c in STEP_VALUES), row["name"]
         else:
             for c in STEP_VALUES:
+                # Empty in both where the step is undefined, or has no age (NegAge).
                 assert same_value(got[c], s.steps[c][10]) or (
-                    pd.isna(got[c]) and not s.defined[10]), (row["name"], c)
+                    pd.isna(got[c]) and (not s.defined[10] or pd.isna(s.steps[c][10]))), (
+                        row["name"], c)
             assert got["posage_steps"] == int(np.sum(s.steps["verdict"] == "PosAge"))
         assert same_value(got["zams_distance_ly"], s.zams_distance_ly)
         assert (got["zams_in_range"], got["zams_kind"]) == (s.zams_in_range, s.zams_kind)

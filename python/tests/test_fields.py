@@ -33,7 +33,8 @@ def test_every_field_is_a_documented_keyword_of_star_and_scan():
     names = [keyword(f) for f in table]
     for function in (marivolt.star, marivolt.scan):
         parameters = inspect.signature(function).parameters
-        assert list(parameters) == names, function.__name__
+        own = ["columns"] if function is marivolt.scan else []  # scan's own, after the star's
+        assert list(parameters) == names + own, function.__name__
         for field, p in zip(table, parameters.values()):
             assert p.kind is inspect.Parameter.KEYWORD_ONLY, p.name
             # The table's default where it holds alone; None where it only stands in for the

@@ -97,7 +97,11 @@ def test_model_at_a_step_distance_is_that_step():
         one = marivolt.model_at(s.star, float(s.steps["distance_ly"][j]))
         assert one["step"] == -1 and one["status"] == "ok"
         for column in marivolt.STEP_COLUMNS[1:]:
-            assert one[column] == s.steps[column][j], (j, column)
+            want = s.steps[column][j]
+            if one[column] is None:  # no age (NegAge): None here, NaN in the array
+                assert column == "age_yr" and np.isnan(want), (j, column)
+            else:
+                assert one[column] == want, (j, column)
 
 
 def test_model_at_straddles_one_across_the_zams_bracket():

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "io/ascii_case.hpp"
+#include "io/format.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
@@ -18,10 +19,11 @@ namespace {
 
 constexpr std::array<std::string_view, 8> kStarColumns = {"type", "class", "teff_k", "x",
                                                           "y",    "z",     "mu",     "cno"};
-// The output after the input columns: line, status, error, warnings, the star (8), the step
-// (13), the PosAge count and the ZAMS distance (5).
-constexpr std::size_t kWarningsAt = 3, kStarAt = 4, kStepAt = kStarAt + 8, kStepValues = 13,
-                      kZamsAt = kStepAt + kStepValues;
+// The output after the input columns: line, status, error, warnings, the star (8), then the
+// step's and the ZAMS columns (BatchLayout::stepnames, zamsnames).
+constexpr std::size_t kWarningsAt = 3, kStarAt = 4;
+constexpr DistanceUnit kTwinUnits[] = {DistanceUnit::pc, DistanceUnit::parallax,
+                                       DistanceUnit::parallax_mas, DistanceUnit::au};
 
 // A value as a message shows it: control bytes escaped, long ones cut, quoted only where the
 // bare text would hide something (empty, or spaces at either end).
@@ -44,17 +46,18 @@ std::string shown(std::string_view value) {
   return s;
 }
 
-std::vector<std::string_view> stepvaluecolumns() {
-  std::vector<std::string_view> names;
-  for (std::string_view c : stepcolumns())
-    if (c != "step") names.push_back(c);
-  return names;
-}
-
 Cell pick(const Fields& fields, std::string_view name) {
   for (const auto& [key, cell] : fields)
     if (key == name) return cell;
   return {};
+}
+
+// Why the luminosity limit stopped a row, in the words of the scan's table.
+std::string luminositylimitreason(const Step& stop) {
+  return format("no model: at step %d (%s ly) L/Lsun = %.6g is above the limit of %.6g for a "
+                "stable star",
+                stop.index, shortest(stop.distance_ly).c_str(), stop.model.luminosity_lsun,
+                kLuminosityLimit);
 }
 
 }  // namespace
@@ -77,7 +80,8 @@ const char* rowstatusname(RowStatus status) {
   return "error";
 }
 
-BatchLayout batchlayout(const std::vector<std::string>& header, const BatchErrorSettings& errors) {
+BatchLayout batchlayout(const std::vector<std::string>& header, const BatchErrorSettings& errors,
+                        bool allcolumns) {
   if (header.empty()) throw NotACatalogue("no header row");
   if (header.size() > kMaxBatchColumns)
     throw NotACatalogue("the header has " + std::to_string(header.size()) +
@@ -122,10 +126,22 @@ BatchLayout batchlayout(const std::vector<std::string>& header, const BatchError
     const std::string name(s);
     computed.push_back(at.count(name) != 0 ? "star_" + name : name);
   }
-  for (std::string_view s : stepvaluecolumns()) computed.emplace_back(s);
-  for (const char* s :
-       {"posage_steps", "zams_distance_ly", "zams_in_range", "zams_kind", "zams_side"})
-    computed.emplace_back(s);
+  layout.all = allcolumns;
+  for (std::string_view c : stepcolumns(StepColumns{DistanceUnit::ly, allcolumns})) {
+    if (c == "step") continue;
+    layout.stepnames.push_back(c);
+    if (c != "distance_ly") continue;
+    for (DistanceUnit unit : kTwinUnits)
+      if (has(distancefieldname(unit))) layout.stepnames.push_back(distancetwinname(unit));
+  }
+  layout.zamsnames = {"posage_steps", "zams_distance_ly"};
+  for (DistanceUnit unit : kTwinUnits)
+    if (has(distancefieldname(unit))) layout.zamsnames.push_back(zamstwinname(unit));
+  layout.zamsnames.insert(layout.zamsnames.end(), {"zams_in_range", "zams_kind", "zams_side"});
+  layout.stepat = header.size() + computed.size();
+  for (std::string_view s : layout.stepnames) computed.emplace_back(s);
+  layout.zamsat = header.size() + computed.size();
+  for (std::string_view s : layout.zamsnames) computed.emplace_back(s);
 
   for (std::size_t f = 0; f < fields().size(); ++f)
     layout.errors =
@@ -284,23 +300,32 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   if (!codes.empty()) row.values[n + kWarningsAt] = std::move(codes);
   constexpr std::size_t kNominal = 10;
   if (result.steps.size() > kNominal) {
-    const Fields stepf = stepfields(result.steps[kNominal]);
-    const std::vector<std::string_view> names = stepvaluecolumns();
-    for (std::size_t i = 0; i < names.size(); ++i)
-      row.values[n + kStepAt + i] = pick(stepf, names[i]);
+    const Fields stepf = stepfields(result.steps[kNominal], star, layout.all);
+    for (std::size_t i = 0; i < layout.stepnames.size(); ++i)
+      row.values[layout.stepat + i] = pick(stepf, layout.stepnames[i]);
   }
+  if (row.status == RowStatus::luminositylimit && !result.steps.empty())
+    row.error = luminositylimitreason(result.steps.back());
+  const Zams zams = findzams(result);
+  Fields zamsf;
   if (row.status == RowStatus::ok) {
     std::int64_t posage = 0;
     for (const Step& step : result.steps) posage += step.positive_age() ? 1 : 0;
-    row.values[n + kZamsAt] = posage;
+    zamsf.emplace_back("posage_steps", posage);
   }
-  const Zams zams = findzams(result);
-  if (zams.distance_ly && std::isfinite(*zams.distance_ly))
-    row.values[n + kZamsAt + 1] = *zams.distance_ly;
-  row.values[n + kZamsAt + 2] = zams.in_range();
-  row.values[n + kZamsAt + 3] = std::string(zamskindname(zams.kind));
+  if (zams.distance_ly && std::isfinite(*zams.distance_ly)) {
+    zamsf.emplace_back("zams_distance_ly", *zams.distance_ly);
+    if (star.distance_unit != DistanceUnit::ly) {
+      const double given = distanceasgiven(star, *zams.distance_ly);
+      if (std::isfinite(given)) zamsf.emplace_back(zamstwinname(star.distance_unit), given);
+    }
+  }
+  zamsf.emplace_back("zams_in_range", zams.in_range());
+  zamsf.emplace_back("zams_kind", std::string(zamskindname(zams.kind)));
   if (zams.side != ZamsSide::none)
-    row.values[n + kZamsAt + 4] = std::string(zamssidename(zams.side));
+    zamsf.emplace_back("zams_side", std::string(zamssidename(zams.side)));
+  for (std::size_t i = 0; i < layout.zamsnames.size(); ++i)
+    row.values[layout.zamsat + i] = pick(zamsf, layout.zamsnames[i]);
   if (layout.errors && haserrorfields(std::get<StarRequest>(request))) {
     std::string refused =
         fillerrors(layout, std::get<StarRequest>(request), star, zams, rowindex, row);

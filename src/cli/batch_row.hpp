@@ -46,6 +46,14 @@ struct BatchLayout {
   std::vector<std::string> header;   // the input columns as they came
   std::vector<std::string> columns;  // every output column, the input's first
   std::vector<int> index;            // per field of fields(): its input column, or -1
+  // The nominal step's columns from `stepat` on, then from `zamsat` on the PosAge count and
+  // the ZAMS columns. A header with a distance column in another unit than light-years has
+  // its twins (distance_pc after distance_ly, zams_distance_pc after zams_distance_ly, ...),
+  // blank in the rows that gave another distance; with `all` the step has every column of
+  // --columns all after red_giant.
+  std::vector<std::string_view> stepnames, zamsnames;
+  std::size_t stepat = 0, zamsat = 0;
+  bool all = false;
   // With an error column in the header: after the ZAMS columns, <quantity>_<qNN> for each
   // quantity and percentile, then p_past_zams, blank in rows without error cells.
   bool errors = false;
@@ -60,7 +68,7 @@ inline constexpr std::size_t kMaxBatchColumns = 10000;
 
 // Throws NotACatalogue, also for error settings without an error column.
 BatchLayout batchlayout(const std::vector<std::string>& header,
-                        const BatchErrorSettings& errors = {});
+                        const BatchErrorSettings& errors = {}, bool allcolumns = false);
 
 enum class RowStatus { ok, luminositylimit, modelundefined, error };
 const char* rowstatusname(
@@ -80,7 +88,8 @@ std::vector<std::string> batchinputcells(const BatchLayout& layout,
                                          std::string_view readerror = {});
 
 // The output row for one input row. `readerror` is the reader's complaint about the record,
-// if any; it makes the row an error row. `rowindex` is the row's index among the data rows
+// if any; it makes the row an error row. A row the luminosity limit stopped has its reason in
+// `error`, as a row that did not model. `rowindex` is the row's index among the data rows
 // from 0: with the seed, it keys the row's draws.
 BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::string>& cells,
                          long line, std::string_view readerror = {}, std::uint64_t rowindex = 0);

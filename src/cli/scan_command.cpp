@@ -49,9 +49,12 @@ Z 0.02; experimental (mu-varied) X 0.61 Y 0.37 Z 0.02; clayton (the sun) X 0.597
 Y 0.3825 Z 0.0199.
 
 Output columns (the CSV header and the JSON "steps" keys; the table rounds them and leaves
-out the density and the lifetime):
+out the density and the lifetime; the CSV has the star's name first, in a column "name"):
   step                   0 (farthest) to 19 (nearest)
   distance_ly            distance of the step, light-years
+  distance_pc            the same in the unit the distance was given in, for --pc; for
+                         --parallax distance_parallax (arc-seconds), --parallax-mas
+                         distance_parallax_mas, --au distance_au (the table shows it too)
   luminosity_lsun        L/Lsun, with bolometric correction
   mass_msun              M/Msun, best mass-luminosity fit (x = 3.409)
   radius_rsun            R/Rsun
@@ -59,14 +62,26 @@ out the density and the lifetime):
   central_density_kg_m3  central density, kg/m^3
   nuclear_ratio          Lnuc/Lobserved (pp chain + CNO cycle + triple-alpha)
   verdict                PosAge (ratio >= 1) or NegAge (young or contracting)
-  age_yr                 age from the hydrogen burnt in the core, years (0 for NegAge)
+  age_yr                 age from the hydrogen burnt in the core, years (empty for NegAge)
   core_lifetime_yr       longest hydrogen-burning life of the core, years
-  white_dwarf, red_dwarf, red_giant   true or false
+  white_dwarf, red_dwarf, red_giant   true or false: in a white-dwarf region (and not the
+                         red-dwarf one), in the red-dwarf region, in the red-giant region
+--columns all adds every quantity the report prints for a step, after red_giant:
+  percent_from_nominal, parallax_error_arcsec, bolometric_correction, absolute_vmag,
+  absolute_bolometric, luminosity_no_bc_lsun, mass_low_msun, mass_high_msun (x = 4, 3),
+  mass_no_bc_msun, mass_low_no_bc_msun, mass_high_no_bc_msun, radius_no_bc_rsun,
+  lifetime_yr, radius_m, mass_kg, mean_density_kg_m3, central_pressure_pa, beta,
+  radiation_fraction, gas_pressure_pa, radiation_pressure_pa, radiation_gas_ratio,
+  eddington_fbeta, central_radiation_pressure_pa, binding_energy_j, pp_lsun, cno_lsun,
+  triple_alpha_lsun, hydrogen_lsun, nuclear_lsun, pp_ratio, core_radius_rsun,
+  core_radius_fraction, hydrogen_burnt, core_mass_kg, core_mass_msun, core_mass_fraction,
+  core_x, core_y, core_mu
 An undefined value is an empty CSV cell or JSON null; numbers read back as the same double.
 
 JSON: {"star": {name, distance_ly, range_percent, structure, vmag, type, class, teff_k,
   x, y, z, mu, cno}, "steps": [...], "zams": {distance_ly, in_range, kind, side, note},
-  "status": ...}
+  "status": ...}; a star given in another unit has its distance_pc (or distance_au, ...)
+  after distance_ly in "star", in each step and in "zams"
   zams.kind  crossing; jump (the ratio jumps across 1); none (no crossing from 1000 times
              nearer to 1000 times farther); limit (the luminosity limit ended the search)
   zams.distance_ly  light-years, null when there is none
@@ -101,6 +116,7 @@ struct ScanOptions {
       std::vector<std::optional<std::string>>(fields().size());
   std::optional<std::string> format;  // without it, --output's extension, else the table
   std::optional<std::string> output, report, plot;
+  std::optional<std::string> columns;  // default or all
   ErrorFiles errorfiles;
 
   const std::optional<std::string>& of(std::string_view name) const {
@@ -159,6 +175,16 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
                  "table, csv or json (default: .csv, .json by --output's name, else table)")
       ->type_name("F")
       ->check(formatvalidator())
+      ->group(output);
+  app.add_option("--columns", o.columns,
+                 "default, or all: every quantity the report prints for a step (CSV, JSON)")
+      ->type_name("SET")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            if (text == "default" || text == "all") return {};
+            return text + " is not one of default, all";
+          },
+          ""))
       ->group(output);
   app.add_option("-o,--output", o.output,
                  "write the results to FILE (default, or -: standard output)")
@@ -312,6 +338,9 @@ int run(const ScanOptions& o) {
   if (o.plot && !pictureformatof(*o.plot)) throw UsageError{pictureformaterror("--plot", *o.plot)};
   if (o.errorfiles.plotdraws && !pictureformatof(*o.errorfiles.plotdraws))
     throw UsageError{pictureformaterror("--plot-draws", *o.errorfiles.plotdraws)};
+  if (o.columns == "all" &&
+      o.format.value_or(dataformatof(o.output.value_or("-")).value_or("table")) == "table")
+    throw UsageError{"--columns all: the table has its own columns; give --format csv or json"};
   const Result<BuiltStar> built = buildstar(requestof(o));
   if (!built) throw UsageError{refusal(built.error(), o)};
   for (const std::string& note : built->notes) saytostderr("marivolt scan: note: " + note + "\n");
@@ -331,7 +360,7 @@ int run(const ScanOptions& o) {
     errorbars = summarize(**errorplan, draws);
   }
   std::string text = scanoutput(result, zams, scanformatnamed(format).value_or(ScanFormat::table),
-                                errorbars ? &*errorbars : nullptr);
+                                errorbars ? &*errorbars : nullptr, o.columns == "all");
 
   const std::string why = diagnosis(result);
   const int status = why.empty() ? 0 : 1;

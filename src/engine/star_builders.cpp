@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "io/ascii_case.hpp"
 #include "io/format.hpp"
@@ -304,6 +305,18 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
   const Result<double> ly = lightyearsfrom(q);
   if (!ly) return ly.error();
   star.distance_ly = *ly;
+  // Exactly one distance was given (lightyearsfrom refuses otherwise).
+  const std::pair<DistanceUnit, const std::optional<double>*> units[] = {
+      {DistanceUnit::ly, &q.ly},
+      {DistanceUnit::pc, &q.pc},
+      {DistanceUnit::parallax, &q.parallax},
+      {DistanceUnit::parallax_mas, &q.parallax_mas},
+      {DistanceUnit::au, &q.au}};
+  for (const auto& [unit, value] : units)
+    if (*value) {
+      star.distance_unit = unit;
+      star.distance_given = **value;
+    }
 
   const Result<ScanRange> range = scanrangefrompercent(q.range.value_or(numberdefault("range")));
   if (!range) return range.error();

@@ -302,7 +302,7 @@ Draw DrawPlan::draw(int index) const {
     out.core_lifetime_yr = step.core.core_lifetime_yr;
     if (step.positive_age()) out.age_yr = step.core.age_yr;
     out.white_dwarf = step.flags.white_dwarf;
-    out.red_dwarf = step.flags.red_dwarf;
+    out.red_dwarf = step.flags.red_dwarf_region;
     out.red_giant = step.flags.red_giant;
   }
   out.zams_distance_ly =

@@ -23,6 +23,7 @@ std::vector<Completed> scanoptions() {
     options.push_back({optionname(f), values.empty() ? "@value" : values});
   }
   options.push_back({"-f --format", "table csv json"});
+  options.push_back({"--columns", "default all"});
   options.push_back({"-o --output", "@file"});
   options.push_back({"--report", "@file"});
   options.push_back({"--plot", "@file"});

@@ -21,16 +21,15 @@ std::string csvrow(const Fields& fields) {
   return line + "\n";
 }
 
-std::string scancsv(const ScanResult& result) {
-  std::string out;
-  const auto& columns = stepcolumns();
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (i > 0) out += ',';
-    out += csvfield(columns[i]);
-  }
+std::string scancsv(const ScanResult& result, bool all) {
+  std::string out = "name";
+  for (std::string_view column : stepcolumns(stepcolumnsof(result.star, all)))
+    out += "," + csvfield(column);
   out += "\n";
+  const std::string name = csvfield(result.star.name);
   for (const Step& step : result.steps)
-    if (step.status != StepStatus::luminosity_limit) out += csvrow(stepfields(step));
+    if (step.status != StepStatus::luminosity_limit)
+      out += name + "," + csvrow(stepfields(step, result.star, all));
   return out;
 }
 

@@ -15,7 +15,8 @@ std::string csvfield(std::string_view text);
 // The fields of one row joined, with the line end.
 std::string csvrow(const Fields& fields);
 // The header and the rows of every step the scan modelled (a step stopped by the luminosity
-// limit has no model and no row).
-std::string scancsv(const ScanResult& result);
+// limit has no model and no row): the star's name first, then the step's columns
+// (stepcolumns(stepcolumnsof(star, all))).
+std::string scancsv(const ScanResult& result, bool all = false);
 
 }  // namespace marivolt

@@ -31,11 +31,19 @@ nlohmann::ordered_json jsonobject(const Fields& fields) {
   return object;
 }
 
-nlohmann::ordered_json zamsjson(const Zams& zams) {
+nlohmann::ordered_json zamsjson(const Zams& zams, const Star& star) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  const bool known = zams.distance_ly && std::isfinite(*zams.distance_ly);
   object["distance_ly"] = nullptr;
-  if (zams.distance_ly && std::isfinite(*zams.distance_ly))
-    object["distance_ly"] = *zams.distance_ly;
+  if (known) object["distance_ly"] = *zams.distance_ly;
+  if (star.distance_unit != DistanceUnit::ly) {
+    nlohmann::ordered_json& twin =
+        object[std::string(distancetwinname(star.distance_unit))] = nullptr;
+    if (known) {
+      const double given = distanceasgiven(star, *zams.distance_ly);
+      if (std::isfinite(given)) twin = given;
+    }
+  }
   object["in_range"] = zams.in_range();
   object["kind"] = zamskindname(zams.kind);
   object["side"] = nullptr;
@@ -51,21 +59,22 @@ nlohmann::ordered_json warningsjson(const std::vector<ScanWarning>& warnings) {
   return list;
 }
 
-nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams) {
+nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams, bool all) {
   nlohmann::ordered_json steps = nlohmann::ordered_json::array();
   for (const Step& step : result.steps)
-    if (step.status != StepStatus::luminosity_limit) steps.push_back(jsonobject(stepfields(step)));
+    if (step.status != StepStatus::luminosity_limit)
+      steps.push_back(jsonobject(stepfields(step, result.star, all)));
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   object["star"] = jsonobject(starfields(result.star));
   object["steps"] = std::move(steps);
-  object["zams"] = zamsjson(zams);
+  object["zams"] = zamsjson(zams, result.star);
   object["status"] = scanstatus(result);
   object["warnings"] = warningsjson(scanwarnings(result));
   return object;
 }
 
-std::string scanjsontext(const ScanResult& result, const Zams& zams) {
-  return scanjson(result, zams)
+std::string scanjsontext(const ScanResult& result, const Zams& zams, bool all) {
+  return scanjson(result, zams, all)
              .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
          "\n";
 }

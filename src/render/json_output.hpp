@@ -18,13 +18,16 @@ const char* scanstatus(const ScanResult& result);
 
 // Fields as an object; "step" as an integer, empty cells as null.
 nlohmann::ordered_json jsonobject(const Fields& fields);
-nlohmann::ordered_json zamsjson(const Zams& zams);
+// {distance_ly, in_range, kind, side, note}; for a star given in another unit, its twin
+// (distance_pc, ...) after distance_ly.
+nlohmann::ordered_json zamsjson(const Zams& zams, const Star& star);
 // [{"code": ..., "message": ...}, ...]; empty when there is nothing to say.
 nlohmann::ordered_json warningsjson(const std::vector<ScanWarning>& warnings);
-// {"star": ..., "steps": [...], "zams": ..., "status": ..., "warnings": [...]}
-nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams);
+// {"star": ..., "steps": [...], "zams": ..., "status": ..., "warnings": [...]}; with `all`
+// the steps have every column of --columns all.
+nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams, bool all = false);
 // scanjson indented by two spaces, with a final line end. Text that is not UTF-8 (a name)
 // is written with replacement characters rather than refused.
-std::string scanjsontext(const ScanResult& result, const Zams& zams);
+std::string scanjsontext(const ScanResult& result, const Zams& zams, bool all = false);
 
 }  // namespace marivolt

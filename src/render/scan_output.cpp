@@ -19,13 +19,13 @@ std::optional<ScanFormat> scanformatnamed(std::string_view name) {
 }
 
 std::string scanoutput(const ScanResult& result, const Zams& zams, ScanFormat format,
-                       const Uncertainty* errors) {
+                       const Uncertainty* errors, bool allcolumns) {
   switch (format) {
     case ScanFormat::csv:
-      return scancsv(result);
+      return scancsv(result, allcolumns);
     case ScanFormat::json: {
-      if (!errors) return scanjsontext(result, zams);
-      nlohmann::ordered_json json = scanjson(result, zams);
+      if (!errors) return scanjsontext(result, zams, allcolumns);
+      nlohmann::ordered_json json = scanjson(result, zams, allcolumns);
       nlohmann::ordered_json warnings = std::move(json["warnings"]);
       json.erase("status");
       json.erase("warnings");

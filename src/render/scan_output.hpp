@@ -17,8 +17,9 @@ enum class ScanFormat { table, csv, json, svg, report };
 // "table", "csv", "json", "svg", "report"; nullopt for any other name.
 std::optional<ScanFormat> scanformatnamed(std::string_view name);
 // With `errors` (the error bars of a star given with errors): the table's block "with errors",
-// the JSON's "uncertainty" object before "status", and the picture's bands.
+// the JSON's "uncertainty" object before "status", and the picture's bands. With
+// `allcolumns` the CSV and JSON steps have every column of --columns all.
 std::string scanoutput(const ScanResult& result, const Zams& zams, ScanFormat format,
-                       const Uncertainty* errors = nullptr);
+                       const Uncertainty* errors = nullptr, bool allcolumns = false);
 
 }  // namespace marivolt

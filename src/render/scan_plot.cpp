@@ -340,7 +340,7 @@ DrawnSteps drawsteps(svg::Document& doc, const svg::Frame& f, const std::vector<
     if (s->flags.white_dwarf)
       doc.marker(Marker::ring, px, py, 9.5, {kWhiteDwarfColour, 1.4, "none", "", 1.0}),
           drawn.whitedwarf = true;
-    if (s->flags.red_dwarf)
+    if (s->flags.red_dwarf_region)
       doc.rect(px - 9, py - 9, 18, 18, {kRedDwarfColour, 1.6, "none", "", 1.0}),
           drawn.reddwarf = true;
     if (s->flags.red_giant)

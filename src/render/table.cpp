@@ -1,6 +1,7 @@
 #include "render/table.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -23,9 +24,73 @@ std::string flagsof(const Step& step) {
     text += flag;
   };
   if (step.flags.white_dwarf) add("white dwarf");
-  if (step.flags.red_dwarf) add("red dwarf");
+  if (step.flags.red_dwarf_region) add("red dwarf");
   if (step.flags.red_giant) add("red giant");
   return text.empty() ? "-" : text;
+}
+
+// The distance column's heading and the distance as the star gave it, for people.
+const char* distanceheading(DistanceUnit unit) {
+  switch (unit) {
+    case DistanceUnit::pc:
+      return "distance pc";
+    case DistanceUnit::parallax:
+      return "parallax arcsec";
+    case DistanceUnit::parallax_mas:
+      return "parallax mas";
+    case DistanceUnit::au:
+      return "distance au";
+    case DistanceUnit::ly:
+      break;
+  }
+  return "distance ly";
+}
+
+std::string givendistance(const Star& star) {
+  const std::string value = number(distanceasgiven(star, star.distance_ly));
+  switch (star.distance_unit) {
+    case DistanceUnit::pc:
+      return value + " pc = ";
+    case DistanceUnit::parallax:
+      return "parallax " + value + " arcsec = ";
+    case DistanceUnit::parallax_mas:
+      return "parallax " + value + " mas = ";
+    case DistanceUnit::au:
+      return value + " au = ";
+    case DistanceUnit::ly:
+      break;
+  }
+  return {};
+}
+
+// The ZAMS note with the distance also in the unit the star was given in: "ZAMS distance
+// 7.79 ly = 2.39 pc (outside ...)".
+std::string zamsnoteasgiven(const Zams& zams, const Star& star) {
+  std::string note = zamsnote(zams);
+  if (star.distance_unit == DistanceUnit::ly || !zams.distance_ly ||
+      !std::isfinite(*zams.distance_ly))
+    return note;
+  const std::string lead = "ZAMS distance ";
+  const std::size_t ly = note.find(" ly", lead.size());
+  if (!note.starts_with(lead) || ly == std::string::npos) return note;
+  const std::string value = number(distanceasgiven(star, *zams.distance_ly));
+  std::string given;
+  switch (star.distance_unit) {
+    case DistanceUnit::parallax:
+      given = "parallax " + value + " arcsec";
+      break;
+    case DistanceUnit::parallax_mas:
+      given = "parallax " + value + " mas";
+      break;
+    case DistanceUnit::pc:
+      given = value + " pc";
+      break;
+    default:
+      given = value + " au";
+      break;
+  }
+  note.insert(ly + 3, " = " + given);
+  return note;
 }
 
 void heading(std::string& out, const Star& star) {
@@ -33,10 +98,14 @@ void heading(std::string& out, const Star& star) {
   const std::string type = spectraltypename(star.type.letter, star.type.subtype) + " " +
                            luminosityclassname(star.luminosity_class);
   out += star.name + "\n";
-  out += format("  distance   %s ly = %s pc, scanned +-%s %% in %d steps\n",
-                number(star.distance_ly).c_str(),
-                number(star.distance_ly / constants::lightyearsperparsec).c_str(),
-                number(star.range_percent).c_str(), kScanSteps);
+  if (star.distance_unit == DistanceUnit::pc)
+    out += format("  distance   %s%s ly, scanned +-%s %% in %d steps\n", givendistance(star).c_str(),
+                  number(star.distance_ly).c_str(), number(star.range_percent).c_str(), kScanSteps);
+  else
+    out += format("  distance   %s%s ly = %s pc, scanned +-%s %% in %d steps\n",
+                  givendistance(star).c_str(), number(star.distance_ly).c_str(),
+                  number(star.distance_ly / constants::lightyearsperparsec).c_str(),
+                  number(star.range_percent).c_str(), kScanSteps);
   if (star.type_from_teff)
     out += format("  star       Teff %s K (type %s, its dwarf equivalent)\n",
                   number(star.teff_k).c_str(), type.c_str());
@@ -79,7 +148,9 @@ std::string scantable(const ScanResult& result, const Zams& zams) {
   heading(out, result.star);
   out += "\n";
 
-  std::vector<Row> table = {{"step", "distance ly", "L/Lsun", "M/Msun", "R/Rsun", "Tc K",
+  const Star& star = result.star;
+  auto distance = [&star](double ly) { return number(distanceasgiven(star, ly)); };
+  std::vector<Row> table = {{"step", distanceheading(star.distance_unit), "L/Lsun", "M/Msun", "R/Rsun", "Tc K",
                              "Lnuc/Lobs", "verdict", "age yr", "flags"}};
   const Step* stop = nullptr;
   for (const Step& step : result.steps) {
@@ -88,13 +159,13 @@ std::string scantable(const ScanResult& result, const Zams& zams) {
       continue;
     }
     if (step.status == StepStatus::model_undefined) {
-      table.push_back({std::to_string(step.index), number(step.distance_ly), "-", "-", "-", "-",
+      table.push_back({std::to_string(step.index), distance(step.distance_ly), "-", "-", "-", "-",
                        "-", "undefined", "-", "-"});
       continue;
     }
     const StarModel& m = step.model;
     // The age is only meaningful where the nuclear luminosity covers the observed one.
-    table.push_back({std::to_string(step.index), number(step.distance_ly),
+    table.push_back({std::to_string(step.index), distance(step.distance_ly),
                      number(m.luminosity_lsun), number(m.mass_msun), number(m.radius_rsun),
                      number(m.central_temperature_k), number(step.nuclear_ratio),
                      step.positive_age() ? "PosAge" : "NegAge",
@@ -109,7 +180,7 @@ std::string scantable(const ScanResult& result, const Zams& zams) {
         number(kLuminosityLimit).c_str());
   if (result.undefined())
     out += "Undefined: the model at the steps marked undefined is not a finite number.\n";
-  out += "\n" + zamsnote(zams) + "\n";
+  out += "\n" + zamsnoteasgiven(zams, star) + "\n";
   return out;
 }
 

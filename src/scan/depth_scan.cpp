@@ -43,6 +43,7 @@ Classification classify(double lratio, double mratiobest, double rratio, double 
   // A white dwarf in the red-dwarf box is a red white dwarf; the red-dwarf box alone is nothing.
   c.white_dwarf = whitedwarfbox && !reddwarfbox;
   c.red_dwarf = whitedwarfbox && reddwarfbox;
+  c.red_dwarf_region = reddwarfbox;
   c.red_giant = g.llo < logl && logl < g.lhi && g.tlo < tptr && tptr < g.thi;
   return c;
 }

@@ -62,7 +62,7 @@ def expected(fields, fmt):
 
 def check_alive(server):
     status, _, body = server.get("/api/scan?" + urllib.parse.urlencode({**SIRIUS, "format": "csv"}))
-    assert status == 200 and body.startswith(b"step,distance_ly")
+    assert status == 200 and body.startswith(b"name,step,distance_ly")
 
 
 @pytest.mark.parametrize("fmt", ["json", "csv", "table", "svg", "report", "draws"])
