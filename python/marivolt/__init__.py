@@ -15,7 +15,6 @@ error: its scan has ``status == "luminosity_limit"``. For catalogues on a Dask c
 """
 
 import collections as _collections
-import difflib as _difflib
 import functools as _functools
 import html as _html
 import inspect as _inspect
@@ -105,10 +104,9 @@ def _unknown_keyword(function, keyword, known):
     message = f"{function}() got an unexpected keyword argument {keyword!r}"
     if keyword == "class":
         return TypeError(message + "; the class is cls= (class is a word of Python's)")
-    close = ([keyword.lower()] if keyword.lower() in known
-             else _difflib.get_close_matches(keyword.lower(), known, n=1, cutoff=0.6))
-    if close:
-        message += f"; did you mean {close[0]}?"
+    close = _core.nearest_name(keyword, known)
+    if close is not None:
+        message += f"; did you mean {close}?"
     return TypeError(message)
 
 

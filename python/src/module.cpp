@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch_table.hpp"
+#include "io/nearest_name.hpp"
 #include "catalogue_file.hpp"
 #include "cli/batch_row.hpp"
 #include "cli/error_options.hpp"
@@ -303,6 +304,13 @@ PYBIND11_MODULE(_core, m) {
   m.attr("__version__") = programversion();
   m.def("read_catalogue", &readcatalogue, py::arg("path"));
   m.def("keyword_signature", &keywordsignature);
+  // The "did you mean" of the command line and the catalogue columns, for the keywords.
+  m.def(
+      "nearest_name",
+      [](const std::string& word, const std::vector<std::string>& known) {
+        return nearestname(word, known);
+      },
+      py::arg("word"), py::arg("known"));
   m.def("keyword_parameters", &keywordparameters);
   m.def("step_columns",
         [] { return std::vector<std::string>(stepcolumns().begin(), stepcolumns().end()); });
