@@ -270,7 +270,7 @@ TEST(BatchRow, ABadRowSaysWhichColumnWhichValueAndWhatIsAllowed) {
       {{"a", "8.7", "", "1", "", "", "", "", "", "", "", "", ""}, "missing"},
       {{"a", "8.7", "", "1", "", "Q7", "", "", "", "", "", "", ""},
        "type: Q7 is not a spectral type"},
-      {{"a", "8.7", "", "1", "", "A1", "IX", "", "", "", "", "", ""}, "class: IX is not one of"},
+      {{"a", "8.7", "", "1", "", "A1", "IX", "", "", "", "", "", ""}, "class: IX is not one of I, II, III, IV, V, ZAMS, VI, VII (or Ia"},
       {{"a", "8.7", "", "1", "", "A1", "", "0.7", "", "", "", "", ""}, "x, y and cno go together"},
       {{"a", "8.7", "", "1", "", "A1", "", "", "", "", "", "2", ""},
        "structure: 2 is not one of 3, 1.5, 3.5"},

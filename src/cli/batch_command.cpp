@@ -29,6 +29,7 @@
 #include "cli/help_layout.hpp"
 #include "cli/error_options.hpp"
 #include "cli/output_file.hpp"
+#include "cli/unknown_option.hpp"
 #include "cli/version.hpp"
 #include "render/hr_plot.hpp"
 #include "render/picture.hpp"
@@ -129,6 +130,12 @@ class FdWriter : public RowWriter {
     return true;
   }
 
+  void note(std::string_view text) override {
+    if (quiet_) return;
+    clear();
+    say("note: " + std::string(text));
+  }
+
   bool writeall(std::string_view text) {
     const int code = writeloop(fd_, text);
     if (code == 0) return true;
@@ -151,6 +158,7 @@ class FdWriter : public RowWriter {
   // The diagram that sees every row written (when the output cannot be read back).
   void plotinto(BatchPlotFeed* feed) { feed_ = feed; }
   bool pipeclosed() const { return pipeclosed_; }
+  void quiet() { quiet_ = true; }
   int error() const { return error_; }
 
  private:
@@ -177,6 +185,7 @@ class FdWriter : public RowWriter {
   std::uint64_t inputsize_, startbytes_ = 0;
   Clock::time_point start_ = Clock::now(), drawn_{};
   bool pipeclosed_ = false;
+  bool quiet_ = false;  // --quiet: no notes either
   int error_ = 0;
 };
 
@@ -247,8 +256,10 @@ byte-order mark); column names in any case and order:
   ly, pc, parallax, parallax_mas, au
                             distance: each row fills exactly one (parallax in arcsec)
   vmag                      apparent visual magnitude, required
-  teff | type [class]       each row fills teff (K) or type (A1, G2, V); class I, II, III,
-                            IV, V, ZAMS, VI, VII (default V)
+  teff | type [class]       each row fills teff (K) or type (A1, G2, V, G2V, K0 IV); class
+                            I, II, III, IV, V, ZAMS, VI, VII (default V), also Ia, Iab,
+                            Ib, Ia+, 0 (class I) and ranges such as IV-V (the first; a
+                            note on standard error, once per value)
   structure, range          optional: polytrope index 3, 1.5, 3.5; range 5, 10, 20, 40, 1,
                             0.1 percent
   chemistry | x, y, cno     optional: schwarzschild, brask, experimental, clayton (default)
@@ -574,6 +585,7 @@ class BatchRun {
   int writerows() {
     const bool progress = !o_.quiet && ::isatty(STDERR_FILENO) == 1;
     FdWriter writer(outputfd_.get(), done_, progress, inputsize_);
+    if (o_.quiet) writer.quiet();
     // The diagram is drawn from the output as written: read back from the finished file, or,
     // where there is no file to read (standard output, a device), from the rows as they go.
     HrDiagram diagram(fromstdin_ ? inputname_
@@ -712,7 +724,7 @@ int runbatchcommand(int argc, char** argv) {
           ""))
       ->group(running);
   app.add_flag("--resume", o.resume, "continue an interrupted --output FILE run")->group(running);
-  app.add_flag("--quiet", o.quiet, "no progress display and no summary line")->group(running);
+  app.add_flag("--quiet", o.quiet, "no progress display, notes or summary line")->group(running);
   const char* errors = "Errors (for rows with error columns)";
   app.add_option("--samples", o.samples, "draws per row, 10 to 1000000 (default 1000)")
       ->type_name("N")
@@ -724,8 +736,14 @@ int runbatchcommand(int argc, char** argv) {
       ->type_name("P,P,...")
       ->group(errors);
   app.footer(kFooter);
+  app.allow_extras();
   try {
     app.parse(argc, argv);  // argv[0], "batch", stands for the program name
+    if (const std::string left = leftoverproblem(app, app.remaining()); !left.empty()) {
+      say(left);
+      say("see 'marivolt batch --help' for the options");
+      return kUsage;
+    }
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion&) {

@@ -287,6 +287,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
     return finish();
   }
   const Star& star = built->star;
+  row.notes = built->notes;
   const Fields starf = starfields(star);
   for (std::size_t i = 0; i < kStarColumns.size(); ++i)
     row.values[n + kStarAt + i] = pick(starf, kStarColumns[i]);

@@ -79,6 +79,9 @@ struct BatchRow {
   RowStatus status = RowStatus::error;
   std::string error;
   std::vector<Cell> values;  // one per BatchLayout::columns
+  // What the engine noted about the star (a class range read as its first class, a giant
+  // class without a giant temperature), for standard error.
+  std::vector<std::string> notes;
 };
 
 // The input cells as the output repeats them: the row's cells cut or padded to the header's

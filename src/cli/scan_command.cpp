@@ -16,6 +16,7 @@
 #include "cli/help_layout.hpp"
 #include "cli/error_options.hpp"
 #include "cli/output_file.hpp"
+#include "cli/unknown_option.hpp"
 #include "cli/version.hpp"
 #include "console/console.hpp"
 #include "marivolt/fields.hpp"
@@ -42,8 +43,11 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     R"(Numbers: each value is one decimal number (8.7, -1.42, 2.3e+01, +5); text, nan, inf,
 trailing characters and values out of range are refused.
-Class V is "dwarf or regular". A giant class for a type with no giant temperature takes
-the dwarf's temperature; a note on standard error says so.
+Class V is "dwarf or regular". A type may carry its class (G2V, "K0 IV", B9.5III); given
+with --class as well, the two must agree. Class I includes the supergiants' Ia, Iab, Ib,
+Ia+ and 0; a range such as IV-V or III/IV takes its first class, with a note on standard
+error. Types and classes are read in any case. A giant class for a type with no giant
+temperature takes the dwarf's temperature; a note on standard error says so.
 Chemistry presets: schwarzschild X 0.75 Y 0.23 Z 0.02; brask (helium-rich) X 0.63 Y 0.35
 Z 0.02; experimental (mu-varied) X 0.61 Y 0.37 Z 0.02; clayton (the sun) X 0.5976
 Y 0.3825 Z 0.0199.
@@ -448,8 +452,13 @@ int runscancommand(int argc, char** argv) {
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   ScanOptions options;
   defineoptions(app, options);
+  app.allow_extras();
   try {
     app.parse(argc, argv);
+    if (const std::string left = leftoverproblem(app, app.remaining()); !left.empty()) {
+      saytostderr("marivolt scan: " + left + "\n" + kHint);
+      return 2;
+    }
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
   } catch (const CLI::CallForVersion&) {

@@ -1,12 +1,17 @@
 #include "model/numeric.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "model/numeric_lanes.hpp"
+
 namespace marivolt {
+
+using lanes::BisectionStart;
 
 namespace {
 
@@ -88,13 +93,15 @@ void skipfarrounds(double below, double above, double& lower, double& upper, int
 //   outside the band of midpoints where the loop stops, whose outcomes -1 (+1) are checked with
 //   the exact power first, so by the monotone outcome every midpoint beyond them has the same;
 // - for xu < 1, the rounds before the first midpoint between those points (skipfarrounds);
-// - the rounds after one that leaves both bounds as they were: from then on every round repeats
-//   it, up to the 1000-round limit, and returns the same midpoint.
+// - the rounds after one that leaves a bound as it was: from then on every round repeats it, up
+//   to the 1000-round limit, and returns the same midpoint.
 // An estimate that misses the band only costs rounds with the power, never a different result.
+// bisectstart sets up the rounds; the loop of bisect (or of the vector lanes, see
+// numeric_lanes.cpp) runs them.
 template <typename Power>
-double bisect(double xu, double upper, int nn, Power power) {
-  double below = -1.0;  // below every midpoint: no round skipped
-  double above = kInfinity;
+BisectionStart bisectstart(double xu, double upper, int nn, Power power) {
+  BisectionStart start;
+  start.upper = upper;
   // The root to about 1e-15, and the half-width h of the band |root^nn - xu| <= 1e-8 on its
   // tangent; the band lies inside [root - h (1 + e), root + h] with e = 1e-8 / xu, since the
   // root is concave in xu.
@@ -105,25 +112,32 @@ double bisect(double xu, double upper, int nn, Power power) {
     const double h = root * e / nn;
     if (xu - kRootTolerance > 0) {
       const double candidate = (root - h * (1 + e)) * (1 - kMargin);
-      if (candidate > 0 && roundoutcome(candidate, xu, power) < 0) below = candidate;
+      if (candidate > 0 && roundoutcome(candidate, xu, power) < 0) start.below = candidate;
     }
     const double candidate = (root + h) * (1 + kMargin);
-    if (candidate < kInfinity && roundoutcome(candidate, xu, power) > 0) above = candidate;
+    if (candidate < kInfinity && roundoutcome(candidate, xu, power) > 0) start.above = candidate;
   }
-
-  double lower = 0.0;
   int rounds = 0;
-  if (upper == 1.0) skipfarrounds(below, above, lower, upper, rounds);
+  if (upper == 1.0) skipfarrounds(start.below, start.above, start.lower, start.upper, rounds);
+  start.rounds = kRootRounds - rounds;
+  return start;
+}
+
+template <typename Power>
+double bisect(double xu, double upper, int nn, Power power) {
+  BisectionStart start = bisectstart(xu, upper, nn, power);
+  double lower = start.lower;
+  upper = start.upper;
   double midpnt = 0.0;
-  for (int i = rounds; i < kRootRounds; ++i) {
+  for (int i = kRootRounds - static_cast<int>(start.rounds); i < kRootRounds; ++i) {
     midpnt = (upper - lower) / 2.0 + lower;
-    // No check for a bound standing still here: should one, the loop repeats the same round up
-    // to the limit and returns the same midpoint all the same.
-    if (midpnt <= below) {
+    // A bound standing still in the first two branches repeats the same round up to the limit,
+    // which returns the same midpoint: no check for it needed here.
+    if (midpnt <= start.below) {
       lower = midpnt;
       continue;
     }
-    if (midpnt >= above) {
+    if (midpnt >= start.above) {
       upper = midpnt;
       continue;
     }
@@ -138,6 +152,23 @@ double bisect(double xu, double upper, int nn, Power power) {
     }
   }
   return midpnt;
+}
+
+// Calls f with the power x^nn as the loop forms it (left to right from 1 * x).
+template <typename F>
+decltype(auto) withpower(int nn, F f) {
+  switch (nn) {
+    case 3:
+      return f([](double x) { return x * x * x; });
+    case 10:
+      return f([](double x) { return x * x * x * x * x * x * x * x * x * x; });
+    default:
+      return f([nn](double x) {
+        double testval = 1.0;
+        for (int m = 0; m < nn; ++m) testval = testval * x;
+        return testval;
+      });
+  }
 }
 
 }  // namespace
@@ -207,22 +238,17 @@ double nthpower(double x, int n) {
 
 void nthpowers(std::span<const double> x, int n, std::span<double> out) {
   const int count = n < 0 ? -n : n;
-  std::size_t i = 0;
-  for (; i + 4 <= x.size(); i += 4) {
-    double v0 = 1.0, v1 = 1.0, v2 = 1.0, v3 = 1.0;
-    const double x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
-    for (int k = 0; k < count; ++k) {
-      v0 = v0 * x0;
-      v1 = v1 * x1;
-      v2 = v2 * x2;
-      v3 = v3 * x3;
-    }
-    out[i] = n < 0 ? 1.0 / v0 : v0;
-    out[i + 1] = n < 0 ? 1.0 / v1 : v1;
-    out[i + 2] = n < 0 ? 1.0 / v2 : v2;
-    out[i + 3] = n < 0 ? 1.0 / v3 : v3;
+  alignas(64) std::array<double, lanes::kBlock> base;
+  alignas(64) std::array<double, lanes::kBlock> power;
+  for (std::size_t first = 0; first < x.size(); first += lanes::kBlock) {
+    const std::size_t size = std::min(lanes::kBlock, x.size() - first);
+    std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(first), size, base.begin());
+    const std::size_t padded = (size + 7) / 8 * 8;
+    std::fill(base.begin() + static_cast<std::ptrdiff_t>(size),
+              base.begin() + static_cast<std::ptrdiff_t>(padded), 1.0);
+    lanes::power(padded, base.data(), count, power.data());
+    for (std::size_t i = 0; i < size; ++i) out[first + i] = n < 0 ? 1.0 / power[i] : power[i];
   }
-  for (; i < x.size(); ++i) out[i] = nthpower(x[i], n);
 }
 
 namespace {
@@ -258,24 +284,47 @@ double nthroot(double xx, int nn) {
   // NaN and infinite arguments and powers below 1 keep every round of the literal loop.
   if (!(xu < kInfinity) || nn < 1) return sign * everyround(xu, nn);
   const double upper = xu < 1.0 ? 1.0 : 1.5 * std::sqrt(xu);
-  double midpnt;
-  switch (nn) {
-    case 3:
-      midpnt = bisect(xu, upper, nn, [](double x) { return x * x * x; });
-      break;
-    case 10:
-      midpnt =
-          bisect(xu, upper, nn, [](double x) { return x * x * x * x * x * x * x * x * x * x; });
-      break;
-    default:
-      midpnt = bisect(xu, upper, nn, [nn](double x) {
-        double testval = 1.0;
-        for (int m = 0; m < nn; ++m) testval = testval * x;
-        return testval;
-      });
-      break;
-  }
+  const double midpnt = withpower(nn, [&](auto power) { return bisect(xu, upper, nn, power); });
   return sign * midpnt;
+}
+
+void nthroots(std::span<const double> x, int nn, std::span<double> out) {
+  alignas(64) std::array<double, lanes::kBlock> xu, lower, upper, below, above, rounds, midpnt;
+  withpower(nn, [&](auto power) {
+    for (std::size_t first = 0; first < x.size(); first += lanes::kBlock) {
+      const std::size_t size = std::min(lanes::kBlock, x.size() - first);
+      const std::size_t padded = (size + 7) / 8 * 8;
+      for (std::size_t i = 0; i < padded; ++i) {
+        midpnt[i] = 0.0;
+        const double xx = i < size ? x[first + i] : 1.0;
+        xu[i] = xx < 0 ? -xx : xx;
+        // What nthroot leaves to every round of the literal loop is formed after the lanes.
+        BisectionStart start;
+        if (xu[i] < kInfinity && nn >= 1)
+          start = bisectstart(xu[i], xu[i] < 1.0 ? 1.0 : 1.5 * std::sqrt(xu[i]), nn, power);
+        lower[i] = start.lower;
+        upper[i] = start.upper;
+        below[i] = start.below;
+        above[i] = start.above;
+        rounds[i] = start.rounds;
+      }
+      lanes::bisect(nn, padded, xu.data(), lower.data(), upper.data(), below.data(), above.data(),
+                    rounds.data(), midpnt.data());
+      for (std::size_t i = 0; i < size; ++i) {
+        const double xx = x[first + i];
+        if (xu[i] < kInfinity && nn >= 1)
+          out[first + i] = (xx < 0 ? -1.0 : 1.0) * midpnt[i];
+        else
+          out[first + i] = nthroot(xx, nn);
+      }
+    }
+    return 0;
+  });
+}
+
+void cuberoots(std::span<const double> v, std::span<double> out) {
+  // cuberoot(v) is nthroot(|v|, 3) with the sign of v, as nthroot(v, 3) is.
+  nthroots(v, 3, out);
 }
 
 double cuberoot(double v) {

@@ -23,11 +23,13 @@ constexpr std::array<double, 30> kAtomicMass = {
 constexpr double kF3a = 1.0;
 
 // The factors of the pp rate that depend on a point's temperature t (K) alone, formed once for
-// every use at the point: v = cuberoot(1e6 / t), q = sqrt(1e6 / t).
+// every use at the point: v = cuberoot(1e6 / t), q = sqrt(1e6 / t), and c = cuberoot(t / 1e6)
+// when the caller has formed it already (NaN: clayat forms it).
 struct PointTemperature {
   double t;
   double v;
   double q;
+  double c = std::numeric_limits<double>::quiet_NaN();
 };
 
 PointTemperature pointtemperature(double t) {
@@ -63,7 +65,7 @@ double clayat(const Chemistry& chem, const PointTemperature& pt, double ro) {
   const double alpha = decay == 0 ? 0.0 : decay * (chem.y / chem.x * 1.2e17) * (chem.y / chem.x);
   const double p = psiat(chem, alpha, ro, pt);
   const double t6 = pt.t / 1e6;
-  const double c = cuberoot(t6);
+  const double c = std::isnan(pt.c) ? cuberoot(t6) : pt.c;
   const double cpp = 1 + 0.0123 * c + 0.0109 * (c * c) + 0.00095 * t6;
   return cpp * p;
 }
@@ -163,24 +165,38 @@ double triplealpharate(const Chemistry& chem, double ro, double t8) {
 
 void pointrates(const Chemistry& chem, std::span<const double> ro, std::span<const double> t,
                 double zeta, std::span<PointRates> rates) {
-  constexpr std::size_t kLanes = 4;
-  for (std::size_t first = 0; first < ro.size(); first += kLanes) {
-    const std::size_t lanes = std::min(kLanes, ro.size() - first);
-    std::array<double, kLanes> lead{};
-    std::array<double, kLanes> base = {1.0, 1.0, 1.0, 1.0};  // 1 for a lane without a CNO rate
-    std::array<double, kLanes> power{};
-    for (std::size_t i = 0; i < lanes; ++i) {
-      lead[i] = cnolead(chem, ro[first + i]);
-      if (lead[i] != 0) base[i] = nthroot(t[first + i] / 1e6, 10);
+  // The roots and powers of a block of points are formed together, side by side in vector
+  // lanes (see nthroots): the same doubles as one point at a time.
+  constexpr std::size_t kPoints = 64;
+  std::array<double, kPoints> lead, t6, inverse, base, root, v, c, power;
+  for (std::size_t first = 0; first < ro.size(); first += kPoints) {
+    const std::size_t size = std::min(kPoints, ro.size() - first);
+    const auto block = [size](std::array<double, kPoints>& a) { return std::span(a).first(size); };
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::size_t k = first + i;
+      lead[i] = cnolead(chem, ro[k]);
+      t6[i] = t[k] / 1e6;
+      inverse[i] = 1e6 / t[k];
+      // 1 for a point without a CNO rate: its root is not wanted, and 1 costs the fewest rounds.
+      base[i] = lead[i] != 0 ? t6[i] : 1.0;
     }
-    nthpowers(base, 199, power);
-    for (std::size_t i = 0; i < lanes; ++i) {
+    nthroots(block(base), 10, block(root));
+    for (std::size_t i = 0; i < size; ++i)
+      if (lead[i] == 0) root[i] = 1.0;
+    nthpowers(block(root), 199, block(power));
+    // Without hydrogen the pp rate is 0 before any root is formed.
+    if (chem.x != 0) {
+      cuberoots(block(inverse), block(v));
+      cuberoots(block(t6), block(c));
+    }
+    for (std::size_t i = 0; i < size; ++i) {
       const std::size_t k = first + i;
       // No hydrogen or no CNO: 0, as cnorate() decides.
       rates[k].cno = lead[i] == 0 ? 0.0 : lead[i] * power[i];
       rates[k].helium = triplealpharate(chem, ro[k], t[k] / 1e8);
-      // Without hydrogen the pp rate is 0 before any root is formed.
-      rates[k].pp = chem.x == 0 ? 0.0 : ppscreenedat(chem, ro[k], pointtemperature(t[k]), zeta);
+      rates[k].pp = chem.x == 0
+                        ? 0.0
+                        : ppscreenedat(chem, ro[k], {t[k], v[i], std::sqrt(1e6 / t[k]), c[i]}, zeta);
     }
   }
 }

@@ -228,6 +228,24 @@ def test_one_star_as_a_user(server, browser):
     wait(browser, lambda d: vega["zams"]["note"] in zams_text(d))
     assert not browser.find_element(By.ID, "draws").is_displayed()
     assert not browser.find_element(By.CSS_SELECTOR, "#result a.download[data-format=draws]").is_displayed()
+    assert vega["warnings"] == [] and browser.find_elements(By.CSS_SELECTOR, "#notes li.validity") == []
+
+    # A star the model cannot vouch for: its validity warnings, as the command gives them,
+    # with the result; the next star's result replaces them.
+    m9 = ["scan", "--name", "M9", "--ly", "10", "--vmag", "18", "--type", "M9"]
+    dwarf = scan_json(m9)
+    assert [w["code"] for w in dwarf["warnings"]] == [
+        "teff_outside_tables", "age_beyond_universe", "mass_outside_0.08_150_msun"]
+    browser.get(server.url + "?ly=10&vmag=18&type=M9&name=M9")
+    wait(browser, lambda d: dwarf["zams"]["note"] in zams_text(d) and "M9" in zams_text(d))
+    items = browser.find_elements(By.CSS_SELECTOR, "#notes li.validity")
+    assert [(i.get_attribute("data-code"), i.text) for i in items] == [
+        (w["code"], w["code"] + ": " + w["message"]) for w in dwarf["warnings"]]
+    assert all(i.is_displayed() for i in items)
+    shot(browser, "08-warnings")
+    browser.back()
+    wait(browser, lambda d: vega["zams"]["note"] in zams_text(d) and "Vega" in zams_text(d))
+    assert browser.find_elements(By.CSS_SELECTOR, "#notes li.validity") == []
 
 
 def test_catalogue_as_a_user(server, browser):

@@ -262,6 +262,12 @@
     if (notes) list.append(el("li", { class: "note" }, "Note: " + notes));
     if (scan.status !== "ok") list.append(el("li", { class: "warning" }, "status: " + scan.status));
     for (const r of table.remarks) list.append(el("li", { class: "warning" }, r));
+    // The validity warnings: results the model gives but cannot vouch for.
+    for (const w of scan.warnings || []) {
+      const item = el("li", { class: "validity", "data-code": w.code });
+      item.append(el("code", {}, w.code), document.createTextNode(": " + w.message));
+      list.append(item);
+    }
 
     inlineSvg(document.getElementById("picture"), svgText);
 

@@ -1,0 +1,182 @@
+// The bisection rounds and the repeated products of numeric_lanes.hpp, compiled once for each
+// instruction set Highway targets and chosen at run time. Every lane does what one round of the
+// scalar loop does, in its order: the midpoint (upper - lower) * 0.5 + lower, the two compares
+// with the skipped ranges, the power as products from the left, |power - xu| <= 1e-8 and the
+// bound that does not move, each as a mask. Only IEEE adds, subtracts, multiplies by a number
+// and by 0.5 (the same double as the scalar loop's / 2), absolute values and compares: no fused
+// multiply-add, and the build keeps -ffp-contract=off so the compiler forms none either.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "model/numeric_lanes.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "model/numeric_lanes.hpp"
+
+HWY_BEFORE_NAMESPACE();
+namespace marivolt::lanes {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D = hn::ScalableTag<double>;
+using V = hn::Vec<D>;
+
+// x^nn from the left: 1 * x is x, so the first factor costs nothing.
+template <int kPower>
+V powerof(D d, V x, int nn) {
+  (void)d;
+  if constexpr (kPower > 0) {
+    V p = x;
+    for (int m = 1; m < kPower; ++m) p = hn::Mul(p, x);
+    return p;
+  } else {
+    V p = hn::Set(d, 1.0);
+    for (int m = 0; m < nn; ++m) p = hn::Mul(p, x);
+    return p;
+  }
+}
+
+template <int kPower>
+void bisectall(int nn, std::size_t count, const double* HWY_RESTRICT xu,
+               double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
+               const double* HWY_RESTRICT below, const double* HWY_RESTRICT above,
+               double* HWY_RESTRICT rounds, double* HWY_RESTRICT midpnt) {
+  const D d;
+  const std::size_t n = hn::Lanes(d);
+  const V zero = hn::Zero(d);
+  const V half = hn::Set(d, 0.5);
+  const V one = hn::Set(d, 1.0);
+  const V tolerance = hn::Set(d, 0.00000001);
+  // First the rounds whose midpoint lies in a skipped range, which need no power: every lane
+  // takes them until its midpoint falls between below and above, where it waits for the others.
+  // One round for every vector of lanes in turn, so that the vectors' chains of dependent
+  // operations overlap.
+  for (bool again = true; again;) {
+    again = false;
+    for (std::size_t i = 0; i < count; i += n) {
+      const V left = hn::LoadU(d, rounds + i);
+      const V lo = hn::LoadU(d, lower + i);
+      const V up = hn::LoadU(d, upper + i);
+      const V x = hn::Add(hn::Mul(hn::Sub(up, lo), half), lo);
+      const auto lowside = hn::Le(x, hn::LoadU(d, below + i));
+      const auto highside = hn::AndNot(lowside, hn::Ge(x, hn::LoadU(d, above + i)));
+      const auto skips = hn::And(hn::Gt(left, zero), hn::Or(lowside, highside));
+      if (hn::AllFalse(d, skips)) continue;
+      const auto raise = hn::And(skips, lowside);
+      const auto fall = hn::And(skips, highside);
+      const auto still = hn::Or(hn::And(raise, hn::Eq(lo, x)), hn::And(fall, hn::Eq(up, x)));
+      hn::StoreU(hn::IfThenElse(skips, x, hn::LoadU(d, midpnt + i)), d, midpnt + i);
+      hn::StoreU(hn::IfThenElse(raise, x, lo), d, lower + i);
+      hn::StoreU(hn::IfThenElse(fall, x, up), d, upper + i);
+      const V next = hn::IfThenElseZero(hn::Not(still), hn::Sub(left, one));
+      hn::StoreU(hn::IfThenElse(skips, next, left), d, rounds + i);
+      again = true;
+    }
+  }
+  // Then every round, the power formed where the midpoint lies between below and above, until
+  // no lane has a round left.
+  for (bool again = true; again;) {
+    again = false;
+    for (std::size_t i = 0; i < count; i += n) {
+      const V left = hn::LoadU(d, rounds + i);
+      const auto active = hn::Gt(left, zero);
+      if (hn::AllFalse(d, active)) continue;
+      const V lo = hn::LoadU(d, lower + i);
+      const V up = hn::LoadU(d, upper + i);
+      const V x = hn::Add(hn::Mul(hn::Sub(up, lo), half), lo);
+      // At or below `below` the lower bound rises, at or above `above` the upper bound falls,
+      // with no power formed; between them the power decides, or stops the lane.
+      const auto lowside = hn::Le(x, hn::LoadU(d, below + i));
+      const auto highside = hn::AndNot(lowside, hn::Ge(x, hn::LoadU(d, above + i)));
+      const auto inband = hn::Not(hn::Or(lowside, highside));
+      const V diff = hn::Sub(powerof<kPower>(d, x, nn), hn::LoadU(d, xu + i));
+      const auto found = hn::And(inband, hn::Le(hn::Abs(diff), tolerance));
+      const auto negative = hn::Lt(diff, zero);
+      const auto raise = hn::Or(lowside, hn::AndNot(found, hn::And(inband, negative)));
+      const auto fall = hn::Or(highside, hn::AndNot(found, hn::AndNot(negative, inband)));
+      // A bound that would not move: every later round repeats this one, to the same midpoint.
+      const auto still = hn::Or(hn::And(raise, hn::Eq(lo, x)), hn::And(fall, hn::Eq(up, x)));
+      const auto stops = hn::Or(found, still);
+      hn::StoreU(hn::IfThenElse(active, x, hn::LoadU(d, midpnt + i)), d, midpnt + i);
+      hn::StoreU(hn::IfThenElse(hn::And(active, raise), x, lo), d, lower + i);
+      hn::StoreU(hn::IfThenElse(hn::And(active, fall), x, up), d, upper + i);
+      const V next = hn::IfThenElseZero(hn::AndNot(stops, active), hn::Sub(left, one));
+      hn::StoreU(hn::IfThenElse(active, next, left), d, rounds + i);
+      again = again || !hn::AllFalse(d, hn::Gt(next, zero));
+    }
+  }
+}
+
+void Bisect(int nn, std::size_t count, const double* xu, double* lower, double* upper,
+            const double* below, const double* above, double* rounds, double* midpnt) {
+  switch (nn) {
+    case 3:
+      return bisectall<3>(nn, count, xu, lower, upper, below, above, rounds, midpnt);
+    case 10:
+      return bisectall<10>(nn, count, xu, lower, upper, below, above, rounds, midpnt);
+    default:
+      return bisectall<0>(nn, count, xu, lower, upper, below, above, rounds, midpnt);
+  }
+}
+
+// Four vectors at a time, so that four chains of products overlap.
+void Power(std::size_t count, const double* HWY_RESTRICT x, int power, double* HWY_RESTRICT out) {
+  const D d;
+  const std::size_t n = hn::Lanes(d);
+  const V one = hn::Set(d, 1.0);
+  std::size_t i = 0;
+  for (; i + 4 * n <= count; i += 4 * n) {
+    const V x0 = hn::LoadU(d, x + i);
+    const V x1 = hn::LoadU(d, x + i + n);
+    const V x2 = hn::LoadU(d, x + i + 2 * n);
+    const V x3 = hn::LoadU(d, x + i + 3 * n);
+    V v0 = one, v1 = one, v2 = one, v3 = one;
+    for (int k = 0; k < power; ++k) {
+      v0 = hn::Mul(v0, x0);
+      v1 = hn::Mul(v1, x1);
+      v2 = hn::Mul(v2, x2);
+      v3 = hn::Mul(v3, x3);
+    }
+    hn::StoreU(v0, d, out + i);
+    hn::StoreU(v1, d, out + i + n);
+    hn::StoreU(v2, d, out + i + 2 * n);
+    hn::StoreU(v3, d, out + i + 3 * n);
+  }
+  for (; i < count; i += n) {
+    const V xi = hn::LoadU(d, x + i);
+    V v = one;
+    for (int k = 0; k < power; ++k) v = hn::Mul(v, xi);
+    hn::StoreU(v, d, out + i);
+  }
+}
+
+const char* Target() {
+  return hwy::TargetName(HWY_TARGET);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace marivolt::lanes
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace marivolt::lanes {
+
+HWY_EXPORT(Bisect);
+HWY_EXPORT(Power);
+HWY_EXPORT(Target);
+
+const char* target() {
+  return HWY_DYNAMIC_DISPATCH(Target)();
+}
+
+void bisect(int nn, std::size_t count, const double* xu, double* lower, double* upper,
+            const double* below, const double* above, double* rounds, double* midpnt) {
+  HWY_DYNAMIC_DISPATCH(Bisect)(nn, count, xu, lower, upper, below, above, rounds, midpnt);
+}
+
+void power(std::size_t count, const double* x, int n, double* out) {
+  HWY_DYNAMIC_DISPATCH(Power)(count, x, n, out);
+}
+
+}  // namespace marivolt::lanes
+#endif

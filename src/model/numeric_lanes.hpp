@@ -1,0 +1,41 @@
+// The loops of nthroot's bisection and of nthpower run for several arguments side by side, one
+// argument to a vector lane, with the operations of the one-argument loops in the same order:
+// each lane's result is the same double. The instruction set is chosen when first called, from
+// what the processor has (SSE4, AVX2, AVX-512). Internal to the engine; nthroots, cuberoots and
+// nthpowers in numeric.hpp are the interface.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+
+namespace marivolt::lanes {
+
+// Where the bisection of one argument starts (see bisectstart in numeric.cpp): its bounds, the
+// points below (above) which every midpoint raises the lower (lowers the upper) bound, and the
+// rounds it has left before the 1000-round limit, as a double.
+struct BisectionStart {
+  double lower = 0.0;
+  double upper = 1.0;
+  double below = -1.0;
+  double above = std::numeric_limits<double>::infinity();
+  double rounds = 0.0;
+};
+
+// The arrays' lengths: the widest vector's lanes (AVX-512: 8 doubles) divide it.
+constexpr std::size_t kBlock = 64;
+
+// For each i < count (a multiple of 8, at most kBlock): the last midpoint of the bisection for
+// xu[i]^(1/nn) from the bounds lower[i], upper[i] with rounds[i] rounds left, skipping the power
+// at midpoints at or below below[i] or at or above above[i], into midpnt[i]. A lane with no
+// rounds left keeps midpnt[i] as it is. lower, upper and rounds are overwritten.
+void bisect(int nn, std::size_t count, const double* xu, double* lower, double* upper,
+            const double* below, const double* above, double* rounds, double* midpnt);
+
+// out[i] = the product 1 * x[i] * ... * x[i] of n factors x[i] (n >= 0), formed left to right, for
+// each i < count (a multiple of 8).
+void power(std::size_t count, const double* x, int n, double* out);
+
+// The instruction set the calls above run with ("AVX3" is AVX-512, "SCALAR" one lane).
+const char* target();
+
+}  // namespace marivolt::lanes
