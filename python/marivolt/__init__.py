@@ -566,7 +566,8 @@ def read_catalogue(path):
     return frame
 
 
-def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None):
+def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
+          columns="default"):
     """Scan every row of a catalogue, as `marivolt batch` scans a catalogue file.
 
     ``df``: a DataFrame, a path to a catalogue file (read by `read_catalogue`) or a list of
@@ -589,6 +590,13 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None):
     with them gain ``<quantity>_q16``, ``_q50``, ``_q84`` (``quantiles``: a list of percentiles,
     such as ``[2.5, 50, 97.5]``) and ``p_past_zams``, from ``samples`` draws (default 1000)
     under ``seed`` (default 1), each row keyed by its index from ``first_line``.
+
+    A catalogue with a distance column in another unit than light-years (``pc``, ``parallax``,
+    ``parallax_mas``, ``au``) gains its twins: ``distance_pc`` after ``distance_ly`` and
+    ``zams_distance_pc`` after ``zams_distance_ly`` (and so on), in that unit, NaN in the rows
+    that gave another distance. ``columns="all"``: every quantity of
+    ``scan(..., columns="all")`` for the nominal step (``ALL_STEP_COLUMNS``), after
+    ``red_giant``.
     """
     import pandas as pd
 
@@ -605,6 +613,11 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None):
         jobs = _default_jobs()
     if isinstance(jobs, bool) or not isinstance(jobs, (int, _np.integer)) or jobs < 1:
         raise ValueError(f"jobs: {jobs!r} is not a positive whole number of threads")
+    if not isinstance(columns, str):
+        raise TypeError(f"columns: expected 'default' or 'all', not {type(columns).__name__}")
+    if columns not in ("default", "all"):
+        raise ValueError(f"columns: {columns!r} is not one of 'default', 'all'")
+    every = columns == "all"
     if isinstance(first_line, bool) or not isinstance(first_line, (int, _np.integer)):
         raise TypeError(f"first_line: expected an int, not {type(first_line).__name__}")
     # Each row's line, first_line + i, is a signed 64-bit integer.
@@ -618,7 +631,7 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None):
     if quantiles is not None:
         qtext = ",".join(_setting(q, "quantiles") for q in quantiles)
     out = _core.batch(names, columns, int(first_line), int(min(jobs, 1024)),
-                      _setting(samples, "samples"), _setting(seed, "seed"), qtext)
+                      _setting(samples, "samples"), _setting(seed, "seed"), qtext, every)
 
     result = {}
     for i, key in enumerate(out["input_columns"]):

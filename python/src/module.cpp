@@ -285,15 +285,15 @@ PYBIND11_MODULE(_core, m) {
       "batch",
       [](const py::list& names, const py::list& columns, long firstline, unsigned jobs,
          const std::optional<std::string>& samples, const std::optional<std::string>& seed,
-         const std::optional<std::string>& quantiles) {
+         const std::optional<std::string>& quantiles, bool all) {
         BatchErrorSettings errors;
         std::string problem = batcherrorsettings(samples, seed, quantiles, errors);
         if (!problem.empty()) throw py::value_error(problem.substr(2));  // "samples: ..."
-        return runbatch(names, columns, firstline, jobs, errors);
+        return runbatch(names, columns, firstline, jobs, errors, all);
       },
       py::arg("names"), py::arg("columns"), py::arg("firstline"), py::arg("jobs"),
       py::arg("samples") = py::none(), py::arg("seed") = py::none(),
-      py::arg("quantiles") = py::none());
+      py::arg("quantiles") = py::none(), py::arg("all") = false);
   m.def("fields_json", [] { return fieldsjsontext(); });
   m.def("warning_kinds", [] {
     py::list out;

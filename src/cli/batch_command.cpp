@@ -275,7 +275,8 @@ Output (CSV, or JSON Lines with --format json), one row per input row, in input 
   every input column as it came (input_NAME where the name is an output column's),
   line                      input line number the row starts on
   status                    ok, luminosity_limit, model_undefined, error
-  error                     for a bad row: which column, which value, what is allowed
+  error                     for a bad row: which column, which value, what is allowed;
+                            for a luminosity_limit row: the step and its L/Lsun
   warnings                  the scan's validity warnings, codes joined by ; (empty: none;
                             'marivolt fields --warnings' lists them)
   type, class, teff_k (K), x, y, z, mu, cno
@@ -283,11 +284,15 @@ Output (CSV, or JSON Lines with --format json), one row per input row, in input 
   at the nominal distance (step 10 of the scan):
   distance_ly (ly), luminosity_lsun (Lsun), mass_msun (Msun), radius_rsun (Rsun),
   central_temperature_k (K), central_density_kg_m3 (kg/m^3), nuclear_ratio (Lnuc/Lobs),
-  verdict (PosAge, NegAge), age_yr (yr), core_lifetime_yr (yr),
-  white_dwarf, red_dwarf, red_giant (true, false)
+  verdict (PosAge, NegAge), age_yr (yr; empty for NegAge), core_lifetime_yr (yr),
+  white_dwarf, red_dwarf, red_giant (true, false: in the white-dwarf, red-dwarf and
+  red-giant regions); with --columns all every further quantity of 'scan --columns all'
   posage_steps              how many of the 20 steps are PosAge
   zams_distance_ly (ly), zams_in_range (true, false), zams_kind (crossing, jump, none,
   limit), zams_side (in, nearer, farther)
+  for each distance column in another unit (pc, parallax, parallax_mas, au): its twins
+  distance_<unit> after distance_ly and zams_distance_<unit> after zams_distance_ly, in
+  that unit, blank in the rows that gave another distance
   with an error column: <quantity>_q16, <quantity>_q50, <quantity>_q84 (--quantiles picks
   others: q02_5 for 2.5) for distance_ly, luminosity_lsun, mass_msun, radius_rsun,
   central_temperature_k, central_density_kg_m3, nuclear_ratio, age_yr, zams_distance_ly
@@ -336,6 +341,7 @@ struct Options {
   bool resume = false;
   bool quiet = false;
   std::optional<std::string> plot;
+  std::string columns = "default";  // or all
   std::optional<std::string> samples, seed, quantiles;
   BatchErrorSettings errors;
 };
@@ -477,7 +483,7 @@ class BatchRun {
       if (!header.error.empty())
         return fail(kUsage, inputname_ + " is not a catalogue: header row: " + header.error);
       try {
-        layout_ = batchlayout(header.cells, o_.errors);
+        layout_ = batchlayout(header.cells, o_.errors, o_.columns == "all");
       } catch (const ErrorsWithoutErrorColumn& e) {
         return fail(kUsage, e.what());
       }
@@ -699,6 +705,11 @@ int runbatchcommand(int argc, char** argv) {
                  "csv or json, JSON Lines (default: json for a .json or .jsonl --output)")
       ->type_name("F")
       ->check(CLI::IsMember({"csv", "json"}).description(""))
+      ->group(output);
+  app.add_option("--columns", o.columns,
+                 "default, or all: every quantity the report prints for the step")
+      ->type_name("SET")
+      ->check(CLI::IsMember({"default", "all"}).description(""))
       ->group(output);
   app.add_option("--plot", o.plot, "also draw the rows as an H-R diagram: FILE.svg, .png or .pdf")
       ->type_name("FILE")

@@ -99,8 +99,8 @@ JSON: {"star": {name, distance_ly, range_percent, structure, vmag, type, class, 
              to say; also one line each on standard error, "marivolt scan: warning: CODE:
              message" ('marivolt fields --warnings' lists the codes)
 
-Exit status (validity warnings do not change it):
-  0  the scan ran and every step is defined, whatever its verdict
+Exit status:
+  0  the scan ran and every step is defined, whatever its verdicts and warnings
   1  the star could not be modelled: luminosity_limit or model_undefined (explained on
      standard error; the outputs are still written)
   2  usage error: nothing is written

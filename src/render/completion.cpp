@@ -36,6 +36,7 @@ std::vector<Completed> scanoptions() {
 std::vector<Completed> batchoptions() {
   return {{"-h --help", ""},        {"-V --version", ""},
           {"-o --output", "@file"}, {"-f --format", "csv json"},
+          {"--columns", "default all"},
           {"--plot", "@file"},      {"-j --jobs", "@value"},
           {"--resume", ""},         {"--quiet", ""},
           {"--samples", "@value"},  {"--seed", "@value"},

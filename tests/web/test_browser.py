@@ -159,9 +159,13 @@ def test_one_star_as_a_user(server, browser):
     assert heads[:3] == ["step", "distance ly", "L/Lsun"]
     svg = browser.find_elements(By.CSS_SELECTOR, "#picture svg")
     assert len(svg) == 1 and svg[0].size["width"] > 300
-    formats = sorted(a.get_attribute("data-format") for a in browser.find_elements(By.CSS_SELECTOR, "#result a.download")
-                     if a.is_displayed())
-    assert formats == ["csv", "json", "report", "svg"]
+    links = [a for a in browser.find_elements(By.CSS_SELECTOR, "#result a.download")
+             if a.is_displayed()]
+    formats = sorted(a.get_attribute("data-format") for a in links)
+    assert formats == ["csv", "csv", "json", "report", "svg"]
+    # The second CSV has every quantity of `scan --columns all`.
+    every = [a.get_attribute("href") for a in links if a.get_attribute("data-columns") == "all"]
+    assert len(every) == 1 and "format=csv&columns=all&download=1" in every[0]
     assert "ly=8.7" in browser.current_url and "type=A1" in browser.current_url
     shot(browser, "02-sirius")
 

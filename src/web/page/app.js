@@ -285,7 +285,8 @@
       body.append(line);
     }
     for (const a of document.querySelectorAll("#result a.download"))
-      a.href = base + "format=" + a.dataset.format + "&download=1";
+      a.href = base + "format=" + a.dataset.format +
+        (a.dataset.columns ? "&columns=" + a.dataset.columns : "") + "&download=1";
   }
 
   function starFromAddress() {
