@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 from xml.etree import ElementTree
 
 import pytest
@@ -246,6 +247,18 @@ def test_one_star_as_a_user(server, browser):
     browser.back()
     wait(browser, lambda d: vega["zams"]["note"] in zams_text(d) and "Vega" in zams_text(d))
     assert browser.find_elements(By.CSS_SELECTOR, "#notes li.validity") == []
+
+
+def test_a_star_in_parsecs_reads_in_parsecs(server, browser):
+    star = ["scan", "--name", "Sirius", "--pc", "2.6687", "--vmag", "-1.42", "--type", "A1"]
+    browser.get(server.url + "?" + urllib.parse.urlencode(
+        {"name": "Sirius", "pc": "2.6687", "vmag": "-1.42", "type": "A1"}))
+    want = scan_json(star)
+    wait(browser, lambda d: want["zams"]["note"] in zams_text(d))
+    assert "(2.6687 pc)" in zams_text(browser)
+    heads = [h.text for h in browser.find_elements(By.CSS_SELECTOR, "table.steps thead th")]
+    assert heads[:3] == ["step", "distance pc", "L/Lsun"]
+    assert page_steps(browser) == table_rows(star)
 
 
 def test_catalogue_as_a_user(server, browser):
