@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,21 @@ TEST(ScanWarnings, TheTableListsEveryCodeOnceInTheOrderGiven) {
     const Codes found = codes(scanwarnings(scanned(hot(t, 10, 5))));
     EXPECT_EQ(std::count(found.begin(), found.end(), "teff_outside_tables"), 0) << t;
   }
+}
+
+// The manual names every code of the table: it cannot fall behind it.
+TEST(ScanWarnings, TheManualNamesEveryCode) {
+  std::ifstream in(MARIVOLT_SOURCE_DIR "/doc/marivolt.1");
+  ASSERT_TRUE(in.good());
+  std::stringstream manual;
+  manual << in.rdbuf();
+  const std::string text = manual.str();
+  const std::size_t section = text.find(".SS Validity warnings\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::size_t end = text.find("\n.SS ", section + 1);
+  const std::string part = text.substr(section, end - section);
+  for (const ScanWarningKind& k : scanwarningkinds())
+    EXPECT_NE(part.find("\n.B " + std::string(k.code) + "\n"), std::string::npos) << k.code;
 }
 
 }  // namespace

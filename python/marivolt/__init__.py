@@ -551,12 +551,16 @@ def _setting(value, keyword):
     return repr(float(value)) if isinstance(value, (float, _np.floating)) else str(int(value))
 
 
-def read_catalogue(path):
+def read_catalogue(path, delimiter=None):
     """A catalogue file as a DataFrame, read as `marivolt batch` reads it (the same CSV reader:
-    quoted cells, CRLF or LF, a UTF-8 byte-order mark) and refused with its words: ValueError
-    for a file that is not a catalogue or a row that is not well-formed CSV, OSError when it
-    cannot be read. Every cell is text, None where it is empty, so `batch` reads the values as
-    the command does.
+    quoted cells, CRLF or LF, a UTF-8 byte-order mark, header names in any case with blanks
+    around them ignored) and refused with its words: ValueError for a file that is not a
+    catalogue or a row that is not well-formed CSV, OSError when it cannot be read. Every cell
+    is text, None where it is empty, so `batch` reads the values as the command does.
+
+    ``delimiter``: ``","``, ``";"`` or ``"\\t"`` (also ``"tab"``); by default the one of them
+    that splits the header into the most field names, as `marivolt batch` chooses. A column
+    whose name is near a field's (``vmg``) gives a UserWarning naming the field.
 
     >>> stars = marivolt.read_catalogue("data/stars.csv")
     >>> rows = marivolt.batch(stars)
@@ -565,7 +569,11 @@ def read_catalogue(path):
 
     if not isinstance(path, (str, bytes, _os.PathLike)):
         raise TypeError(f"read_catalogue: expected a path, not {type(path).__name__}")
-    found = _core.read_catalogue(_os.fsdecode(_os.fspath(path)))
+    if delimiter is not None and not isinstance(delimiter, str):
+        raise TypeError(f"read_catalogue: delimiter: expected a str, not {type(delimiter).__name__}")
+    found = _core.read_catalogue(_os.fsdecode(_os.fspath(path)), delimiter or "")
+    for note in found["notes"]:
+        _warnings.warn(note, UserWarning, stacklevel=2)
     columns = found["columns"]
     data = {i: [row[i] for row in found["rows"]] for i in range(len(columns))}
     frame = pd.DataFrame(data, dtype=object)

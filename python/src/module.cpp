@@ -302,7 +302,7 @@ PYBIND11_MODULE(_core, m) {
     return out;
   });
   m.attr("__version__") = programversion();
-  m.def("read_catalogue", &readcatalogue, py::arg("path"));
+  m.def("read_catalogue", &readcatalogue, py::arg("path"), py::arg("delimiter") = "");
   m.def("keyword_signature", &keywordsignature);
   // The "did you mean" of the command line and the catalogue columns, for the keywords.
   m.def(

@@ -251,7 +251,9 @@ class Fd {
 
 const char* kFooter =
     R"(Input: CSV with a header row (RFC 4180: quoted cells, CRLF or LF, optional UTF-8
-byte-order mark); column names in any case and order:
+byte-order mark), its cells separated by commas, semicolons or tabs: the one of them that
+splits the header into the most column names below (comma on a tie), or --delimiter's.
+Column names in any case and order, blanks around them ignored:
   name                      optional, default "star"
   ly, pc, parallax, parallax_mas, au
                             distance: each row fills exactly one (parallax in arcsec)
@@ -268,7 +270,8 @@ byte-order mark); column names in any case and order:
                             optional one-sigma errors (the distance's in its unit; teff's
                             or the type's temperature): a row with any is drawn --samples
                             times (seed --seed, keyed by the row's index from 0)
-Other columns pass through. Numbers: one decimal number per cell, nothing else. An empty
+Other columns pass through (one whose name is near a field's gets a note asking whether it
+was meant). Numbers: one decimal number per cell, nothing else. An empty
 optional cell takes the default.
 
 Output (CSV, or JSON Lines with --format json), one row per input row, in input order:
@@ -341,6 +344,7 @@ struct Options {
   bool resume = false;
   bool quiet = false;
   std::optional<std::string> plot;
+  char delimiter = 0;  // 0: told by the header line
   std::string columns = "default";  // or all
   std::optional<std::string> samples, seed, quantiles;
   BatchErrorSettings errors;
@@ -470,7 +474,7 @@ class BatchRun {
       return fail(kUsage, pictureformaterror("--plot", *o_.plot));
     signals_.emplace();
     source_.emplace(inputfd_.get(), inputname_, &interrupted);
-    reader_.emplace(*source_);
+    reader_.emplace(*source_, CatalogueReader::kMaxRecordBytes, o_.delimiter);
     return {};
   }
 
@@ -486,7 +490,18 @@ class BatchRun {
         layout_ = batchlayout(header.cells, o_.errors, o_.columns == "all");
       } catch (const ErrorsWithoutErrorColumn& e) {
         return fail(kUsage, e.what());
+      } catch (const NotACatalogue& e) {
+        // A header of one cell holding another separator: say what was split, and how.
+        std::string told;
+        if (header.cells.size() == 1)
+          for (const char d : kDelimiters)
+            if (d != reader_->delimiter() && header.cells[0].find(d) != std::string::npos)
+              told = " (the cells were separated by " + delimitername(reader_->delimiter()) +
+                     (o_.delimiter != 0 ? ", as --delimiter says" : "") + ")";
+        return fail(kUsage, inputname_ + " is not a catalogue: " + e.what() + told);
       }
+      if (!o_.quiet)
+        for (const std::string& note : layout_.notes) say("note: " + note);
     } catch (const NotACatalogue& e) {
       return fail(kUsage, inputname_ + " is not a catalogue: " + e.what());
     } catch (const RecordTooLong& e) {
@@ -696,6 +711,17 @@ int runbatchcommand(int argc, char** argv) {
       ->required()
       ->type_name("")
       ->group("Input");
+  std::optional<std::string> delimiter;
+  app.add_option("--delimiter", delimiter,
+                 "the cells' separator: ',', ';' or tab (default: the header's)")
+      ->type_name("D")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            return delimiterfrom(text) != 0 ? std::string()
+                                            : text + " is not one of ',', ';', tab";
+          },
+          ""))
+      ->group("Input");
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   const char* output = "Output";
   app.add_option("-o,--output", o.output, "where the rows go (default -, standard output)")
@@ -753,6 +779,7 @@ int runbatchcommand(int argc, char** argv) {
     say("see 'marivolt batch --help' for the options");
     return kUsage;
   }
+  if (delimiter) o.delimiter = delimiterfrom(*delimiter);
   if (app.count("--format") == 0)
     if (const std::optional<std::string> implied = dataformatof(o.output)) o.format = *implied;
   if (const std::string problem = batcherrorsettings(o.samples, o.seed, o.quantiles, o.errors);

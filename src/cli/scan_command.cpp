@@ -84,8 +84,8 @@ An undefined value is an empty CSV cell or JSON null; numbers read back as the s
 
 JSON: {"star": {name, distance_ly, range_percent, structure, vmag, type, class, teff_k,
   x, y, z, mu, cno}, "steps": [...], "zams": {distance_ly, in_range, kind, side, note},
-  "status": ...}; a star given in another unit has its distance_pc (or distance_au, ...)
-  after distance_ly in "star", in each step and in "zams"
+  "status": ..., "warnings": [...]}; a star given in another unit has its distance_pc (or
+  distance_au, ...) after distance_ly in "star", in each step and in "zams"
   zams.kind  crossing; jump (the ratio jumps across 1); none (no crossing from 1000 times
              nearer to 1000 times farther); limit (the luminosity limit ended the search)
   zams.distance_ly  light-years, null when there is none
@@ -95,9 +95,12 @@ JSON: {"star": {name, distance_ly, range_percent, structure, vmag, type, class, 
              quantities: {distance_ly: {q02_5, q16, q50, q84, q97_5, mean, std}, ...}}
   status     ok; luminosity_limit (brighter than 10^7 Lsun: no stable star, no steps);
              model_undefined (a step's model is not finite)
+  warnings   [{code, message}, ...]: the validity warnings, empty when there is nothing
+             to say; also one line each on standard error, "marivolt scan: warning: CODE:
+             message" ('marivolt fields --warnings' lists the codes)
 
 Exit status:
-  0  the scan ran and every step is defined, whatever its verdict
+  0  the scan ran and every step is defined, whatever its verdicts and warnings
   1  the star could not be modelled: luminosity_limit or model_undefined (explained on
      standard error; the outputs are still written)
   2  usage error: nothing is written

@@ -40,7 +40,7 @@ std::vector<Completed> batchoptions() {
           {"--plot", "@file"},      {"-j --jobs", "@value"},
           {"--resume", ""},         {"--quiet", ""},
           {"--samples", "@value"},  {"--seed", "@value"},
-          {"--quantiles", "@value"}};
+          {"--quantiles", "@value"}, {"--delimiter", "@value"}};
 }
 
 // One command's function: the word before the cursor decides what completes.
