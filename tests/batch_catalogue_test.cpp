@@ -201,6 +201,57 @@ TEST(CatalogueReader, TwoByteOrderMarksAreAnErrorOfTheFirstRecord) {
   EXPECT_EQ(two.errors[1], "");
 }
 
+// The separator is the header's: of comma, semicolon and tab, the one that splits it into the
+// most field names; with none, the one giving the most cells; comma on a tie.
+TEST(CatalogueReader, TellsTheDelimiterByTheHeader) {
+  const std::pair<const char*, char> headers[] = {
+      {"name,ly,vmag,type", ','},
+      {"name;ly;vmag;type", ';'},
+      {"name\tly\tvmag\ttype", '\t'},
+      {" Name ; LY ; VMag ; SpType ", ';'},
+      {"name;ly;vmag;type;note, with a comma", ';'},
+      {"name,ly,vmag,type,\"note; a semicolon\"", ','},
+      {"\"name\";\"ly\";\"vmag\";\"type\"", ';'},
+      {"a;b;c", ';'},
+      {"a,b;c", ','},
+      {"", ','},
+  };
+  for (const auto& [header, expected] : headers) EXPECT_EQ(detectdelimiter(header), expected) << header;
+  EXPECT_EQ(delimiterfrom(","), ',');
+  EXPECT_EQ(delimiterfrom(";"), ';');
+  EXPECT_EQ(delimiterfrom("\t"), '\t');
+  EXPECT_EQ(delimiterfrom("\\t"), '\t');
+  EXPECT_EQ(delimiterfrom("TAB"), '\t');
+  EXPECT_EQ(delimiterfrom("|"), 0);
+  EXPECT_EQ(delimiterfrom(""), 0);
+
+  // Read through: a byte-order mark, CRLF, blank lines before the header, a quoted cell
+  // holding the separator; a few bytes at a time too, as from a pipe.
+  const std::string text =
+      "\xEF\xBB\xBF\r\nname;ly;vmag;type\r\n\"Alpha; A\";8.7;-1.42;A1 V\r\nB,1;25;0.03;A0\r\n";
+  const Rows expected = {
+      {"name", "ly", "vmag", "type"}, {"Alpha; A", "8.7", "-1.42", "A1 V"}, {"B,1", "25", "0.03", "A0"}};
+  for (std::size_t step : {1, 2, 5, 4096}) {
+    TrickleSource source(text, step);
+    CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, 0);
+    CatalogueRecord r;
+    Rows cells;
+    while (reader.next(r)) {
+      EXPECT_EQ(r.error, "");
+      cells.push_back(r.cells);
+    }
+    EXPECT_EQ(cells, expected) << step;
+    EXPECT_EQ(reader.delimiter(), ';');
+  }
+  // Given, it is not second-guessed; the default stays the comma.
+  StringSource forced("name;ly\tvmag\n");
+  CatalogueReader tabs(forced, CatalogueReader::kMaxRecordBytes, '\t');
+  CatalogueRecord r;
+  ASSERT_TRUE(tabs.next(r));
+  EXPECT_EQ(r.cells, (std::vector<std::string>{"name;ly", "vmag"}));
+  EXPECT_EQ(readall("a;b\n").cells, (Rows{{"a;b"}}));
+}
+
 TEST(CatalogueReader, EmptyInputHasNoRecords) {
   EXPECT_TRUE(readall("").cells.empty());
   EXPECT_TRUE(readall("\n\r\n").cells.empty());

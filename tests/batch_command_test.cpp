@@ -93,14 +93,22 @@ TEST(BatchCommand, ShippedCatalogueGivesTheEngineScanOfEveryStar) {
     EXPECT_EQ(row.at("zams_side"), zamssidename(zams.side));
     EXPECT_EQ(row.at("zams_in_range"), zams.in_range() ? "true" : "false");
   }
-  // Not a terminal: no progress display, one summary line.
+  // Not a terminal: no progress display; the engine's notes (the giants without a giant
+  // temperature), each once, then one summary line.
   EXPECT_EQ(run.err.find('\r'), std::string::npos);
-  EXPECT_EQ(run.err.rfind("marivolt batch: " + std::to_string(rows.size()) + " rows, " +
-                              std::to_string(rows.size()) + " ok, 0 failed, ",
-                          0),
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = run.err.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(run.err.substr(at, end - at));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("marivolt batch: " + std::to_string(rows.size()) + " rows, " +
+                                   std::to_string(rows.size()) + " ok, 0 failed, ",
+                               0),
             0u)
       << run.err;
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+  lines.pop_back();
+  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << run.err;
+  for (const std::string& line : lines)
+    EXPECT_TRUE(line.starts_with("marivolt batch: note: no giant temperature for type ")) << line;
 }
 
 // `marivolt scan --format json` of the same star: its step 10, its star and its ZAMS line.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/batch_row_text.hpp"
+#include "marivolt/fields.hpp"
 #include "marivolt/marivolt.hpp"
 #include "render/columns.hpp"
 
@@ -112,6 +113,17 @@ TEST(BatchLayout, RefusesAHeaderThatIsNotACatalogues) {
       {{"ly", "vmag", "class"}, "no teff or type column"},
       {{"ly", "vmag", "type", "LY"}, "the column LY is named twice (columns 1 and 4)"},
       {{"ly", "vmag", "type", "note", "Note"}, "named twice"},
+      {{"ly", "vmag", "type", " LY "}, "the column \" LY \" is named twice (columns 1 and 4)"},
+      // a header naming no field lists what it found and what it needs
+      {{"a", "b c"}, "no column of the header names a field: found a, b c; expected columns "
+                     "among ly, pc, parallax, parallax_mas, au, name, vmag,"},
+      {{"name;ly;vmag;type"}, "found name;ly;vmag;type; expected"},
+      // a required column missing, with the column that is near it
+      {{"ly", "vmg", "type"}, "no vmag column (the column vmg: did you mean vmag?)"},
+      {{"name", "lyy", "vmag", "type"}, "no distance column: the header needs one of ly, pc, "
+                                        "parallax, parallax_mas, au (the column lyy: did you mean ly?)"},
+      {{"ly", "vmag", "Tef"}, "no teff or type column (the column Tef: did you mean teff?)"},
+      {{"ly", "vmag", "sptyp"}, "(the column sptyp: did you mean sptype?)"},
   };
   for (const Case& c : cases) {
     try {
@@ -120,6 +132,35 @@ TEST(BatchLayout, RefusesAHeaderThatIsNotACatalogues) {
     } catch (const NotACatalogue& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
+  }
+}
+
+// Header names are matched in any case with blanks around them ignored; a column near a
+// field's name that no column gives passes through with a note, and one near a field already
+// given, or a distance beside a distance, gets none.
+TEST(BatchLayout, MatchesNamesLooselyAndNotesColumnsNearAField) {
+  const BatchLayout loose = batchlayout({" Name ", "LY\t", " VMAG", "SpType "});
+  EXPECT_EQ(loose.index[*fieldindex("name")], 0);
+  EXPECT_EQ(loose.index[*fieldindex("ly")], 1);
+  EXPECT_EQ(loose.index[*fieldindex("vmag")], 2);
+  EXPECT_EQ(loose.index[*fieldindex("type")], 3);
+  EXPECT_EQ(loose.columns[0], " Name ");  // passed through as it came
+  EXPECT_TRUE(loose.notes.empty());
+  struct Case {
+    Strings header;
+    Strings notes;
+  };
+  const Case cases[] = {
+      {{"ly", "vmag", "type", "chemsitry"},
+       {"the column chemsitry names no field and passes through; did you mean chemistry?"}},
+      {{"ly", "vmag", "type", "Clas", "vmag_err"},
+       {"the column Clas names no field and passes through; did you mean class?",
+        "the column vmag_err names no field and passes through; did you mean vmag_error?"}},
+      {{"ly", "vmag", "type", "note", "pm", "teff_k", "vmag2"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header.back());
+    EXPECT_EQ(batchlayout(c.header).notes, c.notes);
   }
 }
 
@@ -270,7 +311,7 @@ TEST(BatchRow, ABadRowSaysWhichColumnWhichValueAndWhatIsAllowed) {
       {{"a", "8.7", "", "1", "", "", "", "", "", "", "", "", ""}, "missing"},
       {{"a", "8.7", "", "1", "", "Q7", "", "", "", "", "", "", ""},
        "type: Q7 is not a spectral type"},
-      {{"a", "8.7", "", "1", "", "A1", "IX", "", "", "", "", "", ""}, "class: IX is not one of"},
+      {{"a", "8.7", "", "1", "", "A1", "IX", "", "", "", "", "", ""}, "class: IX is not one of I, II, III, IV, V, ZAMS, VI, VII (or Ia"},
       {{"a", "8.7", "", "1", "", "A1", "", "0.7", "", "", "", "", ""}, "x, y and cno go together"},
       {{"a", "8.7", "", "1", "", "A1", "", "", "", "", "", "2", ""},
        "structure: 2 is not one of 3, 1.5, 3.5"},

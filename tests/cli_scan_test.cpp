@@ -142,7 +142,10 @@ TEST(CliScan, UsageErrorsNameTheOptionAndValueAndWriteNothing) {
       // the options themselves
       {sirius({"--format", "xml"}), "marivolt scan: --format: xml is not one of table, csv, json"},
       {with(kSirius, {"--ly", "8.7"}), "marivolt scan: --ly: given more than once"},
-      {with(kSirius, {"--bogus", "1"}), "marivolt scan: The following argument"},
+      {with(kSirius, {"--bogus", "1"}), "marivolt scan: --bogus: unknown option\n"},
+      {with(kSirius, {"--vmg", "1"}), "marivolt scan: --vmg: unknown option; did you mean --vmag?\n"},
+      {with(kSirius, {"--parallax-ms=0.3"}),
+       "marivolt scan: --parallax-ms: unknown option; did you mean --parallax-mas?\n"},
       {with(kSirius, {"extra"}), "marivolt scan: The following argument was not expected: extra"},
       // CLI11 takes the next word as the value, here --output, and the value is refused
       {with(kSirius, {"--vmag"}), "marivolt scan: --vmag: --output is not a number"},

@@ -194,11 +194,12 @@ TEST(Builders, RefuseWithTheFieldTheValueAndWhatIsAllowed) {
        "vmag: missing: the apparent visual magnitude"},
       {"type letter", [](StarRequest& q) { q.type = "W5"; },
        "type: W5 is not a spectral type: a letter O, B, A, F, G, K, M (or V for the calibration "
-       "sun) and an optional subtype 0 to 10, as in A1 or G2.5"},
+       "sun), an optional subtype 0 to 10 and an optional class, as in A1, G2.5, G2V or K0 IV"},
       {"subtype", [](StarRequest& q) { q.type = "A11"; },
        "type: A11 has a subtype outside 0 to 10"},
       {"class", [](StarRequest& q) { q.cls = "VIII"; },
-       "class: VIII is not one of I, II, III, IV, V, ZAMS, VI, VII"},
+       "class: VIII is not one of I, II, III, IV, V, ZAMS, VI, VII (or Ia, Iab, Ib, Ia+, 0 for I, "
+       "or a range such as IV-V)"},
       {"teff and type", [](StarRequest& q) { q.teff = 5000; },
        "teff: 5000 and type both given: give only one of them"},
       {"teff zero",
@@ -289,6 +290,78 @@ TEST(Builders, GiantFallbackIsNoted) {
   EXPECT_EQ(b->star.luminosity_class, LuminosityClass::giant);
   ASSERT_EQ(b->notes.size(), 1u);
   EXPECT_NE(b->notes[0].find("22100"), std::string::npos);
+}
+
+// A type may carry its class, and classes are read as catalogues write them: each form
+// builds the star its plain type and class build, with a note only for a range.
+TEST(Builders, TypesCarryTheirClassAndClassesReadAsCataloguesWriteThem) {
+  struct Case {
+    const char* type;
+    const char* cls;  // nullptr: none given
+    const char* plaintype;
+    const char* plainclass;
+    const char* note;  // "" for none
+  };
+  const Case cases[] = {
+      {"G2V", nullptr, "G2", "V", ""},
+      {"A1 V", nullptr, "A1", "V", ""},
+      {"B9.5III", nullptr, "B9.5", "III", ""},
+      {"K0 IV", nullptr, "K0", "IV", ""},
+      {"g2v", nullptr, "G2", "V", ""},
+      {" M5VI ", nullptr, "M5", "VI", ""},
+      {"A1VII", nullptr, "A1", "VII", ""},
+      {"F5 zams", nullptr, "F5", "ZAMS", ""},
+      {"B0 0", nullptr, "B0", "I", ""},
+      {"G2V", "v", "G2", "V", ""},
+      {"B1Iab", "Ia", "B1", "I", ""},
+      {"K0", "iv", "K0", "IV", ""},
+      {"A1", "Ia", "A1", "I", ""},
+      {"A1", "iab", "A1", "I", ""},
+      {"A1", "Ib", "A1", "I", ""},
+      {"A1", "Ia+", "A1", "I", ""},
+      {"A1", "0", "A1", "I", ""},
+      {"G8", "IV-V", "G8", "IV", "class IV-V is a range: its first class, IV, is taken"},
+      {"G8III-IV", nullptr, "G8", "III", "class III-IV is a range: its first class, III, is taken"},
+      {"K0", "iv/v", "K0", "IV", "class iv/v is a range: its first class, iv, is taken"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + (c.cls ? c.cls : "-"));
+    StarRequest q = sirius();
+    q.type = c.type;
+    q.cls.reset();
+    if (c.cls) q.cls = c.cls;
+    StarRequest plain = sirius();
+    plain.type = c.plaintype;
+    plain.cls = c.plainclass;
+    const Result<BuiltStar> b = buildstar(q);
+    ASSERT_TRUE(b.ok()) << b.error().message();
+    expectsamestar(b->star, built(plain));
+    std::vector<std::string> notes = buildstar(plain)->notes;  // a giant fallback's
+    if (*c.note != 0) notes.insert(notes.begin(), c.note);
+    EXPECT_EQ(b->notes, notes);
+  }
+  // Refused: a class that disagrees with the type's, names both; what is not a class.
+  const std::pair<const char*, const char*> refused[][2] = {
+      {{"G2V", "III"}, {"class", "class: III disagrees with the class V in the type G2V: give the class once"}},
+      {{"B9.5 III", "iv"}, {"class", "class: iv disagrees with the class III in the type B9.5 III: give the class once"}},
+      {{"A1x", nullptr}, {"type", "type: A1x is not a spectral type"}},
+      {{"G2 V V", nullptr}, {"type", "type: G2 V V is not a spectral type"}},
+      {{"A-1", nullptr}, {"type", "type: A-1 is not a spectral type"}},
+      {{"A1", "IV-X"}, {"class", "class: IV-X is not one of"}},
+      {{"A1", "-"}, {"class", "class: - is not one of"}},
+      {{"A1", ""}, {"class", "class: is not one of"}},
+  };
+  for (const auto& [given, expected] : refused) {
+    SCOPED_TRACE(given.first);
+    StarRequest q = sirius();
+    q.type = given.first;
+    q.cls.reset();
+    if (given.second) q.cls = given.second;
+    const Result<BuiltStar> b = buildstar(q);
+    ASSERT_FALSE(b.ok());
+    EXPECT_EQ(b.error().field, expected.first);
+    EXPECT_EQ(b.error().message().rfind(expected.second, 0), 0u) << b.error().message();
+  }
 }
 
 void expectsamestep(const Step& a, const Step& b) {

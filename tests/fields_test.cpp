@@ -288,7 +288,8 @@ TEST(FieldsCommand, CatalogueAliasesReadLikeTheNamesAndAreRefusedBesideThem) {
   for (std::size_t i = 4; i < a.values.size(); ++i) EXPECT_EQ(a.values[i], b.values[i]) << i;
   // A refusal names the column as the header spells it.
   EXPECT_EQ(computebatchrow(aliased, {"8.7", "-1.42", "A1", "IX"}, 2).error,
-            "Luminosity_Class: IX is not one of I, II, III, IV, V, ZAMS, VI, VII");
+            "Luminosity_Class: IX is not one of I, II, III, IV, V, ZAMS, VI, VII (or Ia, Iab, Ib, "
+            "Ia+, 0 for I, or a range such as IV-V)");
   try {
     batchlayout({"ly", "vmag", "type", "sptype"});
     ADD_FAILURE() << "two columns for type";

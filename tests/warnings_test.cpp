@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,16 +60,18 @@ TEST(ScanWarnings, EachCodeFromTheStarsThatCallForIt) {
       {"an M9 dwarf: cooler than the correction table, lighter than 0.08 Msun",
        typed("M9", "V", 10, 18),
        {"teff_outside_tables", "age_beyond_universe", "mass_outside_0.08_150_msun"}},
-      {"an M5 dwarf in a white-dwarf box", typed("M5", "V", 10, 18),
-       {"age_beyond_universe", "mass_outside_0.08_150_msun",
-        "white_dwarf_flag_without_class_vii"}},
+      {"an M5 dwarf in a white-dwarf box",
+       typed("M5", "V", 10, 18),
+       {"age_beyond_universe", "mass_outside_0.08_150_msun", "white_dwarf_flag_without_class_vii"}},
       {"a white dwarf of class VII keeps its flag without a warning",
-       typed("A", "VII", 8.6, 8.3), {"age_beyond_universe"}},
+       typed("A", "VII", 8.6, 8.3),
+       {"age_beyond_universe"}},
       {"hotter than both tables", hot(40000, 1000, 1), {"teff_outside_tables"}},
       {"cooler than both tables", hot(2000, 10, 5), {"teff_outside_tables"}},
       {"an M0 supergiant", typed("M0", "I", 10000, 1), {"radius_beyond_1000_rsun"}},
       {"stopped by the luminosity limit", typed("B0", "V", 10000, 2), {"luminosity_limit"}},
-      {"O5 at 38000 K, stopped", typed("O5", "V", 100000, -5),
+      {"O5 at 38000 K, stopped",
+       typed("O5", "V", 100000, -5),
        {"teff_outside_tables", "luminosity_limit"}},
   };
   for (const Case& c : cases) {
@@ -105,14 +109,15 @@ TEST(ScanWarnings, MessagesCarryTheNumbersThatMatter) {
             "The white-dwarf flag is set at 20 of the 20 steps of a class V star, not VII: the "
             "classification's regions also take in cool dwarfs.");
   EXPECT_EQ(message(typed("B0", "V", 10000, 2), "luminosity_limit"),
-            "The luminosity of 2.4e+07 Lsun at step 0 (1.05e+04 ly) is above the limit of "
+            "The luminosity of 2.4e+07 Lsun at step 0 (10500 ly) is above the limit of "
             "1e+07 Lsun for a stable star; the scan stopped there.");
   const std::string radius = message(typed("M0", "I", 10000, 1), "radius_beyond_1000_rsun");
   EXPECT_TRUE(radius.starts_with("The radius is above 1000 Rsun at 20 of the 20 steps, up to "))
       << radius;
   const std::string age = message(typed("M5", "V", 10, 18), "age_beyond_universe");
-  EXPECT_TRUE(age.starts_with("The age is above the 13.8 Gyr of the universe at 20 of the 20 "
-                              "steps with an age (PosAge), up to "))
+  EXPECT_TRUE(
+      age.starts_with("The age is above the 13.8 Gyr of the universe at 20 of the 20 "
+                      "steps with an age (PosAge), up to "))
       << age;
 }
 
@@ -168,6 +173,21 @@ TEST(ScanWarnings, TheTableListsEveryCodeOnceInTheOrderGiven) {
     const Codes found = codes(scanwarnings(scanned(hot(t, 10, 5))));
     EXPECT_EQ(std::count(found.begin(), found.end(), "teff_outside_tables"), 0) << t;
   }
+}
+
+// The manual names every code of the table: it cannot fall behind it.
+TEST(ScanWarnings, TheManualNamesEveryCode) {
+  std::ifstream in(MARIVOLT_SOURCE_DIR "/doc/marivolt.1");
+  ASSERT_TRUE(in.good());
+  std::stringstream manual;
+  manual << in.rdbuf();
+  const std::string text = manual.str();
+  const std::size_t section = text.find(".SS Validity warnings\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::size_t end = text.find("\n.SS ", section + 1);
+  const std::string part = text.substr(section, end - section);
+  for (const ScanWarningKind& k : scanwarningkinds())
+    EXPECT_NE(part.find("\n.B " + std::string(k.code) + "\n"), std::string::npos) << k.code;
 }
 
 }  // namespace

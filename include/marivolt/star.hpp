@@ -153,10 +153,28 @@ struct StarType {
 Result<StarType> spectraltypefrom(char letter, double subtype, LuminosityClass luminosity_class);
 // A surface temperature (positive, finite) with the dwarf type of that temperature.
 Result<StarType> spectraltypefromtemperature(double kelvin);
-// "A1", "A1.5", "G2", "V": letter and optional subtype 0 to 10 (field "type").
-Result<SpectralType> parsespectraltype(std::string_view text);
-// "I", "II", "III", "IV", "V", "ZAMS", "VI", "VII" (field "class").
+// A class as users and catalogues write it (field "class"), in any case, blanks around it
+// ignored: "I", "II", "III", "IV", "V", "ZAMS", "VI", "VII"; the supergiants' "Ia", "Iab",
+// "Ib", "Ia+" and "0" are class I. A range of two classes ("IV-V", "III/IV") takes the first,
+// and `note` says so (empty otherwise).
+struct ClassReading {
+  LuminosityClass luminosity_class = LuminosityClass::dwarf;
+  std::string note;
+};
+Result<ClassReading> readluminosityclass(std::string_view text);
 Result<LuminosityClass> parseluminosityclass(std::string_view text);
+// A spectral type with an optional class after it (field "type"): a letter, an optional
+// subtype 0 to 10 and an optional class as readluminosityclass() takes it, blanks between
+// them allowed: "A1", "a1", "G2.5", "V" (the calibration sun), "G2V", "A1 V", "B9.5III",
+// "K0 IV". `cls` and `classtext` (the class as written) are set when a class is given.
+struct TypeReading {
+  SpectralType type;
+  std::optional<ClassReading> cls;
+  std::string classtext;
+};
+Result<TypeReading> readspectraltype(std::string_view text);
+// The type alone of readspectraltype().
+Result<SpectralType> parsespectraltype(std::string_view text);
 // The class as the options name it ("V" for dwarf or regular, "ZAMS", ...).
 std::string luminosityclassname(LuminosityClass luminosity_class);
 // The type as the program prints it: a subtype equal to a whole number 0 to 10 with %d

@@ -14,19 +14,22 @@ error: its scan has ``status == "luminosity_limit"``. For catalogues on a Dask c
 `marivolt.dask`.
 """
 
-import difflib as _difflib
+import collections as _collections
 import functools as _functools
 import html as _html
 import inspect as _inspect
 import json as _json
 import os as _os
+import textwrap as _textwrap
+import warnings as _warnings
 
 import numpy as _np
 
 from . import _core
 from ._core import Star
 
-__all__ = ["Scan", "Star", "batch", "fields", "model_at", "read_catalogue", "scan", "star"]
+__all__ = ["Scan", "ScanWarning", "Star", "ValidityWarning", "batch", "fields", "model_at",
+           "read_catalogue", "scan", "star"]
 
 __version__ = _core.__version__
 
@@ -36,6 +39,29 @@ __version__ = _core.__version__
 STEP_COLUMNS = tuple(_core.step_columns())
 ALL_STEP_COLUMNS = tuple(_core.all_step_columns())
 _FLAG_COLUMNS = ("white_dwarf", "red_dwarf", "red_giant")
+
+# The codes of the validity warnings, in the order a scan gives them, and what each means.
+WARNING_CODES = tuple(code for code, _ in _core.warning_kinds())
+_WARNING_MEANINGS = dict(_core.warning_kinds())
+
+ScanWarning = _collections.namedtuple("ScanWarning", ["code", "message"])
+ScanWarning.__doc__ = """One validity warning of a scan: ``code`` (one of ``WARNING_CODES``) and
+``message``, one sentence with the numbers that matter. A tuple, so ``code, message = w``."""
+
+
+class ValidityWarning(UserWarning):
+    """The UserWarning `scan` gives for each validity warning of its star: a result the model
+    gives but cannot vouch for (see ``WARNING_CODES``). ``code`` and ``message`` as in
+    `ScanWarning`. Silence them with ``warnings.simplefilter("ignore",
+    marivolt.ValidityWarning)``; `batch` gives none (its rows have a ``warnings`` column)."""
+
+    def __init__(self, code, message):
+        super().__init__(code, message)
+        self.code = code
+        self.message = message
+
+    def __str__(self):
+        return f"{self.code}: {self.message}"
 
 
 def fields():
@@ -78,16 +104,18 @@ def _unknown_keyword(function, keyword, known):
     message = f"{function}() got an unexpected keyword argument {keyword!r}"
     if keyword == "class":
         return TypeError(message + "; the class is cls= (class is a word of Python's)")
-    close = ([keyword.lower()] if keyword.lower() in known
-             else _difflib.get_close_matches(keyword.lower(), known, n=1, cutoff=0.6))
-    if close:
-        message += f"; did you mean {close[0]}?"
+    close = _core.nearest_name(keyword, known)
+    if close is not None:
+        message += f"; did you mean {close}?"
     return TypeError(message)
 
 
-def _keyword_function(name, summary, body, extra=()):
+def _keyword_function(name, summary, body, extra=(), sections=()):
     """A function of the star's keywords, one per field of `fields` with the defaults of the
     field table, as if written out by hand: `help` and `inspect.signature` show every keyword,
+    the docstring is in numpydoc layout (the summary, the Parameters of the field table with
+    their units, then `sections`: the Parameters of ``extra``, Returns, Warns, Raises,
+    Examples),
     Python refuses a positional argument, and an unknown keyword gets the nearest known name.
     Astropy quantities are converted to the keyword's unit. ``extra``: (keyword, default)
     pairs of the function's own after the star's, passed to ``body`` as they are."""
@@ -109,16 +137,42 @@ def _keyword_function(name, summary, body, extra=()):
 
     function.__signature__ = _inspect.signature(inner)
     function.__module__ = __name__
-    function.__doc__ = summary + "\n\n" + _core.keyword_parameters()
+    function.__doc__ = summary + "\n\n" + _core.keyword_parameters() + "".join(sections)
     return function
 
 
+_RAISES = """
+Raises
+------
+ValueError
+    A refused value, naming the keyword, the value and what is allowed (as `marivolt scan`
+    names the option).
+TypeError
+    A value of the wrong kind, a positional argument, or an unknown keyword (with the
+    nearest known name: ``vmg=`` suggests ``vmag``; ``class=`` explains ``cls=``).
+"""
+
 star = _keyword_function(
     "star",
-    "The star as the engine understands it, without scanning it; returns a `Star`.\n\n"
-    "A refused value raises ValueError naming the keyword, the value and what is allowed; a\n"
-    "value of the wrong kind raises TypeError.",
-    _core.make_star)
+    "The star as the engine understands it, without scanning it.\n\n"
+    "The keywords are the options of `marivolt scan` (``cls`` for ``--class``); astropy\n"
+    "quantities are converted to the keyword's unit.",
+    _core.make_star,
+    sections=("""
+Returns
+-------
+Star
+    The star as understood: ``name``, ``distance_ly``, ``type``, ``cls``, ``teff_k``, the
+    chemistry (``x``, ``y``, ``z``, ``mu``, ``cno``) and ``notes`` (such as the giant
+    fallback); give it to `model_at`.
+""", _RAISES, """
+Examples
+--------
+>>> import marivolt
+>>> sirius = marivolt.star(ly=8.7, vmag=-1.42, type="A1", cls="V")
+>>> sirius.teff_k
+10265.0
+"""))
 
 
 class Scan:
@@ -135,6 +189,8 @@ class Scan:
     ``zams_distance_ly`` (float or None), ``zams_in_range``, ``zams_kind`` ("crossing",
     "jump", "none", "limit"), ``zams_side`` ("in", "nearer", "farther" or None), ``zams_note``.
     ``star``: the star as understood (a `Star`, usable with `model_at`).
+    ``warnings``: the validity warnings, a list of `ScanWarning` (code, message), empty when
+    there is nothing to say.
     With errors given to `scan`: ``uncertainty``, a dict as the JSON output's "uncertainty"
     (counts, seed, ``p_past_zams``, fractions and per quantity its percentiles ``q02_5`` ...
     ``q97_5``, ``mean``, ``std``; None where no draw has it), and ``draws``, a DataFrame of
@@ -227,6 +283,12 @@ class Scan:
         return (self._zams["a"], self._zams["b"])
 
     @property
+    def warnings(self):
+        """The validity warnings: a list of `ScanWarning` (``code``, ``message``), in the order
+        of ``WARNING_CODES``, each code at most once; empty when there is nothing to say."""
+        return [ScanWarning(code, message) for code, message in self._result.warnings()]
+
+    @property
     def stop_luminosity_lsun(self):
         """For a scan stopped by the luminosity limit, the luminosity that stopped it."""
         return self._result.stop_luminosity_lsun()
@@ -260,6 +322,12 @@ class Scan:
                    f"{_html.escape(star.cls)}, {star.distance_ly:g} ly, Teff {star.teff_k:g} K"
                    f" &middot; status {_html.escape(self.status)} &middot; "
                    f"{_html.escape(self.zams_note)}</p>")
+        warnings = self.warnings
+        if warnings:
+            items = "".join(f"<li><code>{_html.escape(w.code)}</code>: {_html.escape(w.message)}"
+                            "</li>" for w in warnings)
+            summary += f'<ul class="marivolt-warnings">{items}</ul>'
+
         table = self.to_pandas().to_html(index=False, na_rep="", border=0)
         return (f'<div class="marivolt-scan">{summary}<div>{self.svg()}</div>'
                 f"<details><summary>the {len(self.steps['step'])} steps</summary>{table}"
@@ -346,17 +414,87 @@ def _scan_keywords(keywords):
     if columns not in ("default", "all"):
         raise ValueError(f"columns: {columns!r} is not one of 'default', 'all'")
     result = _core.scan(_core.make_star(keywords))
-    return Scan(result, _core.uncertainty(result), columns)
+    scanned = Scan(result, _core.uncertainty(result), columns)
+    for code, message in result.warnings():
+        # Shown at the caller's line: scan() -> its keyword function -> _body -> here.
+        _warnings.warn(ValidityWarning(code, message), stacklevel=5)
+    return scanned
+
+
+# What a step column's name ends in, and the unit it stands for.
+_UNIT_SUFFIXES = (("_kg_m3", "kg/m^3"), ("_lsun", "Lsun"), ("_msun", "Msun"), ("_rsun", "Rsun"),
+                  ("_ly", "light-years"), ("_pc", "parsecs"), ("_au", "AU"), ("_yr", "years"),
+                  ("_pa", "Pa"), ("_k", "K"))
+
+
+def _column_list(columns, indent):
+    """The columns with the unit their name ends in, wrapped as the docstring's lines are."""
+    words = []
+    for name in columns:
+        unit = next((u for suffix, u in _UNIT_SUFFIXES if name.endswith(suffix)), None)
+        words.append(f"{name} ({unit})" if unit else name)
+    return _textwrap.fill(", ".join(words), 88, initial_indent=indent, subsequent_indent=indent,
+                          break_on_hyphens=False)
+
+
+def _warns_section():
+    text = ["\nWarns\n-----\nValidityWarning\n"
+            "    A UserWarning for each validity warning of the scan (also in ``Scan.warnings``):\n"
+            "    a result the model gives but cannot vouch for. The codes, in this order:\n\n"]
+    for code, meaning in _core.warning_kinds():
+        text.append(f"    ``{code}``\n" + _textwrap.fill(meaning, 88, initial_indent=" " * 8,
+                                                         subsequent_indent=" " * 8) + "\n")
+    return "".join(text)
 
 
 scan = _keyword_function(
     "scan",
-    "Scan a star given by the keywords of `star` (those of `marivolt scan`); returns a\n"
-    "`Scan`. A star too luminous to model is not an error: its scan has\n"
-    "``status == \"luminosity_limit\"``. ``columns=\"all\"``: the steps have every quantity\n"
-    "the report prints for a step (``ALL_STEP_COLUMNS``: pp_lsun, cno_lsun, beta, ...), as\n"
-    "`marivolt scan --columns all`.",
-    _scan_keywords, extra=(("columns", "default"),))
+    "Scan a star at twenty distances around its nominal one: the depth scan.\n\n"
+    "As `marivolt scan`: for each step the luminosity, mass, radius, central temperature and\n"
+    "density, the ratio of nuclear to observed luminosity with its verdict, the age and the\n"
+    "classification; then the ZAMS distance, where that ratio is 1. The keywords are the\n"
+    "options of `marivolt scan` (``cls`` for ``--class``); astropy quantities are converted to\n"
+    "the keyword's unit. A star too luminous to model is not an error: its scan has\n"
+    "``status == \"luminosity_limit\"``.",
+    _scan_keywords, extra=(("columns", "default"),),
+    sections=("""columns : {'default', 'all'}, default 'default'
+    'all': the steps have every quantity the report prints for a step
+    (``ALL_STEP_COLUMNS``: pp_lsun, cno_lsun, beta, ...), as `marivolt scan --columns all`
+""", f"""
+Returns
+-------
+Scan
+    ``steps`` (numpy arrays) and ``to_pandas()`` (a DataFrame), one row per step, with the
+    columns of ``STEP_COLUMNS``:
+{_column_list(STEP_COLUMNS, "    ")}.
+    A star given in parsecs, a parallax or AU has its distances in that unit too
+    (``distance_pc``, ``distance_parallax``, ``distance_parallax_mas``, ``distance_au``).
+    ``status`` ("ok", "luminosity_limit", "model_undefined"); ``zams_distance_ly``,
+    ``zams_in_range``, ``zams_kind``, ``zams_side``, ``zams_note``; ``warnings`` (a list of
+    `ScanWarning`); ``report()``, ``svg()``, ``plot()``; with error keywords
+    ``uncertainty`` and ``draws``.
+""", _warns_section(), _RAISES, """
+See Also
+--------
+star : the star without the scan.
+model_at : one step at any distance.
+batch : a catalogue, row by row on every core.
+
+Examples
+--------
+>>> import marivolt
+>>> s = marivolt.scan(ly=8.7, vmag=-1.42, type="A1", cls="V", chemistry="schwarzschild")
+>>> s.zams_note
+'ZAMS distance 7.79 ly (outside the scanned range, nearer)'
+>>> s.warnings
+[]
+>>> import warnings
+>>> with warnings.catch_warnings():
+...     warnings.simplefilter("ignore", marivolt.ValidityWarning)
+...     dwarf = marivolt.scan(type="M9", ly=10, vmag=18)
+>>> [w.code for w in dwarf.warnings]
+['teff_outside_tables', 'age_beyond_universe', 'mass_outside_0.08_150_msun']
+"""))
 
 
 def model_at(star, distance_ly):
@@ -406,12 +544,16 @@ def _setting(value, keyword):
     return repr(float(value)) if isinstance(value, (float, _np.floating)) else str(int(value))
 
 
-def read_catalogue(path):
+def read_catalogue(path, delimiter=None):
     """A catalogue file as a DataFrame, read as `marivolt batch` reads it (the same CSV reader:
-    quoted cells, CRLF or LF, a UTF-8 byte-order mark) and refused with its words: ValueError
-    for a file that is not a catalogue or a row that is not well-formed CSV, OSError when it
-    cannot be read. Every cell is text, None where it is empty, so `batch` reads the values as
-    the command does.
+    quoted cells, CRLF or LF, a UTF-8 byte-order mark, header names in any case with blanks
+    around them ignored) and refused with its words: ValueError for a file that is not a
+    catalogue or a row that is not well-formed CSV, OSError when it cannot be read. Every cell
+    is text, None where it is empty, so `batch` reads the values as the command does.
+
+    ``delimiter``: ``","``, ``";"`` or ``"\\t"`` (also ``"tab"``); by default the one of them
+    that splits the header into the most field names, as `marivolt batch` chooses. A column
+    whose name is near a field's (``vmg``) gives a UserWarning naming the field.
 
     >>> stars = marivolt.read_catalogue("data/stars.csv")
     >>> rows = marivolt.batch(stars)
@@ -420,7 +562,11 @@ def read_catalogue(path):
 
     if not isinstance(path, (str, bytes, _os.PathLike)):
         raise TypeError(f"read_catalogue: expected a path, not {type(path).__name__}")
-    found = _core.read_catalogue(_os.fsdecode(_os.fspath(path)))
+    if delimiter is not None and not isinstance(delimiter, str):
+        raise TypeError(f"read_catalogue: delimiter: expected a str, not {type(delimiter).__name__}")
+    found = _core.read_catalogue(_os.fsdecode(_os.fspath(path)), delimiter or "")
+    for note in found["notes"]:
+        _warnings.warn(note, UserWarning, stacklevel=2)
     columns = found["columns"]
     data = {i: [row[i] for row in found["rows"]] for i in range(len(columns))}
     frame = pd.DataFrame(data, dtype=object)
@@ -428,7 +574,8 @@ def read_catalogue(path):
     return frame
 
 
-def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None):
+def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
+          columns="default"):
     """Scan every row of a catalogue, as `marivolt batch` scans a catalogue file.
 
     ``df``: a DataFrame, a path to a catalogue file (read by `read_catalogue`) or a list of
@@ -451,6 +598,13 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None):
     with them gain ``<quantity>_q16``, ``_q50``, ``_q84`` (``quantiles``: a list of percentiles,
     such as ``[2.5, 50, 97.5]``) and ``p_past_zams``, from ``samples`` draws (default 1000)
     under ``seed`` (default 1), each row keyed by its index from ``first_line``.
+
+    A catalogue with a distance column in another unit than light-years (``pc``, ``parallax``,
+    ``parallax_mas``, ``au``) gains its twins: ``distance_pc`` after ``distance_ly`` and
+    ``zams_distance_pc`` after ``zams_distance_ly`` (and so on), in that unit, NaN in the rows
+    that gave another distance. ``columns="all"``: every quantity of
+    ``scan(..., columns="all")`` for the nominal step (``ALL_STEP_COLUMNS``), after
+    ``red_giant``.
     """
     import pandas as pd
 
@@ -467,6 +621,11 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None):
         jobs = _default_jobs()
     if isinstance(jobs, bool) or not isinstance(jobs, (int, _np.integer)) or jobs < 1:
         raise ValueError(f"jobs: {jobs!r} is not a positive whole number of threads")
+    if not isinstance(columns, str):
+        raise TypeError(f"columns: expected 'default' or 'all', not {type(columns).__name__}")
+    if columns not in ("default", "all"):
+        raise ValueError(f"columns: {columns!r} is not one of 'default', 'all'")
+    every = columns == "all"
     if isinstance(first_line, bool) or not isinstance(first_line, (int, _np.integer)):
         raise TypeError(f"first_line: expected an int, not {type(first_line).__name__}")
     # Each row's line, first_line + i, is a signed 64-bit integer.
@@ -480,7 +639,7 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None):
     if quantiles is not None:
         qtext = ",".join(_setting(q, "quantiles") for q in quantiles)
     out = _core.batch(names, columns, int(first_line), int(min(jobs, 1024)),
-                      _setting(samples, "samples"), _setting(seed, "seed"), qtext)
+                      _setting(samples, "samples"), _setting(seed, "seed"), qtext, every)
 
     result = {}
     for i, key in enumerate(out["input_columns"]):

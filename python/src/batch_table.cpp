@@ -165,13 +165,13 @@ struct OutputColumn {
 }  // namespace
 
 py::dict runbatch(const py::list& names, const py::list& columns, long firstline, unsigned jobs,
-                  const BatchErrorSettings& errors) {
+                  const BatchErrorSettings& errors, bool allcolumns) {
   if (names.size() != columns.size()) throw py::value_error("batch: one column per name is needed");
   std::vector<std::string> header;
   for (const py::handle name : names) header.push_back(celltextof(py::str(name)));
   BatchLayout layout;
   try {
-    layout = batchlayout(header, errors);
+    layout = batchlayout(header, errors, allcolumns);
   } catch (const ErrorsWithoutErrorColumn& e) {
     throw py::value_error(std::string(e.what()).substr(2));  // "samples: needs ..."
   } catch (const NotACatalogue& e) {

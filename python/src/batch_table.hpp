@@ -15,8 +15,10 @@ namespace marivolt::python {
 // "values": {name: (kind, values, mask)}}, kind "number" (float64, NaN where empty), "flag"
 // (bool), "count" (int64) or "text" (str or None), mask True where empty. Raises ValueError
 // before any scan when the names are not a catalogue's.
-// errors: the run's samples, seed and percentiles for rows with error columns.
+// errors: the run's samples, seed and percentiles for rows with error columns; allcolumns:
+// the columns of `batch --columns all`.
 pybind11::dict runbatch(const pybind11::list& names, const pybind11::list& columns, long firstline,
-                        unsigned jobs, const BatchErrorSettings& errors = {});
+                        unsigned jobs, const BatchErrorSettings& errors = {},
+                        bool allcolumns = false);
 
 }  // namespace marivolt::python

@@ -10,7 +10,13 @@ namespace py = pybind11;
 
 namespace marivolt::python {
 
-py::dict readcatalogue(const std::string& path) {
+py::dict readcatalogue(const std::string& path, const std::string& delimiter) {
+  char separator = 0;  // told by the header
+  if (!delimiter.empty()) {
+    separator = delimiterfrom(delimiter);
+    if (separator == 0)
+      throw py::value_error("delimiter: " + delimiter + " is not one of ',', ';', tab");
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
@@ -20,16 +26,17 @@ py::dict readcatalogue(const std::string& path) {
   bytes << file.rdbuf();
   const std::string text = bytes.str();
   StringSource source(text);
-  CatalogueReader reader(source);
+  CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, separator);
   CatalogueRecord record;
   py::list rows, lines;
-  py::list columns;
+  py::list columns, notes;
   try {
     if (!reader.next(record))
       throw py::value_error(path + " is not a catalogue: it is empty (a header row is needed)");
     if (!record.error.empty())
       throw py::value_error(path + " is not a catalogue: header row: " + record.error);
     const BatchLayout layout = batchlayout(record.cells);  // refuses what batch refuses
+    for (const std::string& note : layout.notes) notes.append(note);
     for (const std::string& name : layout.header) columns.append(name);
     while (reader.next(record)) {
       if (!record.error.empty())
@@ -58,6 +65,7 @@ py::dict readcatalogue(const std::string& path) {
   result["columns"] = columns;
   result["rows"] = rows;
   result["lines"] = lines;
+  result["notes"] = notes;
   return result;
 }
 

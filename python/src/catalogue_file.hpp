@@ -8,9 +8,11 @@
 
 namespace marivolt::python {
 
-// {"columns": [...], "rows": [[cell, ...], ...], "lines": [...]}: the header as it came, every
-// record's cells as text (None for an empty cell) and the line each record starts on. Raises
-// ValueError ("stars.csv is not a catalogue: ...", "stars.csv: line 4: ...") and OSError.
-pybind11::dict readcatalogue(const std::string& path);
+// {"columns": [...], "rows": [[cell, ...], ...], "lines": [...], "notes": [...]}: the header
+// as it came, every record's cells as text (None for an empty cell), the line each record
+// starts on and batch's notes on the header (a column near a field's name). `delimiter`: ","
+// ";", a tab or "tab"; empty to take the header's. Raises ValueError ("stars.csv is not a
+// catalogue: ...", "stars.csv: line 4: ...", a delimiter not among those) and OSError.
+pybind11::dict readcatalogue(const std::string& path, const std::string& delimiter = {});
 
 }  // namespace marivolt::python

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch_table.hpp"
+#include "io/nearest_name.hpp"
 #include "catalogue_file.hpp"
 #include "cli/batch_row.hpp"
 #include "cli/error_options.hpp"
@@ -259,6 +260,13 @@ PYBIND11_MODULE(_core, m) {
                return py::none();
              return py::float_(s.result.steps.back().model.luminosity_lsun);
            })
+      .def("warnings",
+           [](const PyScan& s) {
+             py::list out;
+             for (const ScanWarning& w : scanwarnings(s.result))
+               out.append(py::make_tuple(w.code, w.message));
+             return out;
+           })
       .def("report", [](const PyScan& s) { return scanreporttext(s.result); })
       .def("svg", [](const PyScan& s) { return scanplotsvg(s.result, s.zams); })
       // Pickled as its star, scanned again where it arrives.
@@ -277,19 +285,32 @@ PYBIND11_MODULE(_core, m) {
       "batch",
       [](const py::list& names, const py::list& columns, long firstline, unsigned jobs,
          const std::optional<std::string>& samples, const std::optional<std::string>& seed,
-         const std::optional<std::string>& quantiles) {
+         const std::optional<std::string>& quantiles, bool all) {
         BatchErrorSettings errors;
         std::string problem = batcherrorsettings(samples, seed, quantiles, errors);
         if (!problem.empty()) throw py::value_error(problem.substr(2));  // "samples: ..."
-        return runbatch(names, columns, firstline, jobs, errors);
+        return runbatch(names, columns, firstline, jobs, errors, all);
       },
       py::arg("names"), py::arg("columns"), py::arg("firstline"), py::arg("jobs"),
       py::arg("samples") = py::none(), py::arg("seed") = py::none(),
-      py::arg("quantiles") = py::none());
+      py::arg("quantiles") = py::none(), py::arg("all") = false);
   m.def("fields_json", [] { return fieldsjsontext(); });
+  m.def("warning_kinds", [] {
+    py::list out;
+    for (const ScanWarningKind& k : scanwarningkinds())
+      out.append(py::make_tuple(std::string(k.code), std::string(k.meaning)));
+    return out;
+  });
   m.attr("__version__") = programversion();
-  m.def("read_catalogue", &readcatalogue, py::arg("path"));
+  m.def("read_catalogue", &readcatalogue, py::arg("path"), py::arg("delimiter") = "");
   m.def("keyword_signature", &keywordsignature);
+  // The "did you mean" of the command line and the catalogue columns, for the keywords.
+  m.def(
+      "nearest_name",
+      [](const std::string& word, const std::vector<std::string>& known) {
+        return nearestname(word, known);
+      },
+      py::arg("word"), py::arg("known"));
   m.def("keyword_parameters", &keywordparameters);
   m.def("step_columns",
         [] { return std::vector<std::string>(stepcolumns().begin(), stepcolumns().end()); });

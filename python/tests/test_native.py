@@ -88,6 +88,8 @@ def test_read_catalogue_refuses_as_batch_does(tmp_path, monkeypatch):
         "empty.csv": "",
         "novmag.csv": "name,ly,type\nSirius,8.7,A1\n",
         "twice.csv": "ly,vmag,type,LY\n8.7,-1.42,A1,1\n",
+        "nofield.csv": "star;distance\nSirius;8.7\n",
+        "typo.csv": "ly,vmg,type\n8.7,-1.42,A1\n",
     }
     for name, text in cases.items():
         path = tmp_path / name
@@ -104,6 +106,29 @@ def test_read_catalogue_refuses_as_batch_does(tmp_path, monkeypatch):
     with pytest.raises(ValueError, match="line 3: the row has 2 cells, the header 3"):
         (tmp_path / "short.csv").write_text("ly,vmag,teff\n8.7,-1.42,9000\n8.7,1\n")
         marivolt.read_catalogue(tmp_path / "short.csv")
+
+
+def test_read_catalogue_takes_what_batch_takes(tmp_path):
+    """Semicolons and tabs told by the header or given, names with blanks, types with their
+    class; a column near a field's name warns as batch notes it."""
+    semicolons = tmp_path / "semi.csv"
+    semicolons.write_bytes(b"\xef\xbb\xbf Name ;LY;vmag;SpType\r\n\"A; B\";8.7;-1.42;A1 V\r\n")
+    tabs = tmp_path / "tabs.tsv"
+    tabs.write_text("name\tly\tvmag\ttype\tcls\nSirius\t8.7\t-1.42\tA1\tiv-v\n")
+    for path, delimiter in ((semicolons, None), (semicolons, ";"), (tabs, None), (tabs, "tab"),
+                            (tabs, "\t")):
+        frame = marivolt.read_catalogue(path, delimiter=delimiter)
+        assert len(frame.columns) in (4, 5) and frame.iloc[0, 0] in ("A; B", "Sirius")
+        assert marivolt.batch(path)["status"].tolist() == ["ok"]
+    assert marivolt.batch(tabs)["class"].tolist() == ["IV"]
+    with pytest.raises(ValueError, match="no column of the header names a field: found"):
+        marivolt.read_catalogue(semicolons, delimiter=",")
+    with pytest.raises(ValueError, match=r"delimiter: \| is not one of ',', ';', tab"):
+        marivolt.read_catalogue(semicolons, delimiter="|")
+    typo = tmp_path / "typo.csv"
+    typo.write_text("ly,vmag,type,chemsitry\n8.7,-1.42,A1,brask\n")
+    with pytest.warns(UserWarning, match="chemsitry names no field.*did you mean chemistry"):
+        marivolt.read_catalogue(typo)
 
 
 def test_scan_shows_itself_in_a_notebook():

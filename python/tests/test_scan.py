@@ -186,3 +186,48 @@ def test_stars_and_scans_pickle_as_the_same_values():
         again = pickle.loads(pickle.dumps(s))
         pd.testing.assert_frame_equal(again.to_pandas(), s.to_pandas())
         assert (again.status, again.zams_bracket_ly) == (s.status, s.zams_bracket_ly)
+
+
+@needs_subcommand("scan")
+@pytest.mark.parametrize("distance", [{"pc": 2.6687}, {"parallax": 0.379},
+                                      {"parallax_mas": 379.21}, {"au": 550147}],
+                         ids=lambda d: next(iter(d)))
+def test_distances_come_back_in_the_unit_given_with_every_column(distance):
+    kwargs = {**distance, "vmag": -1.42, "type": "A1"}
+    (field, given), = distance.items()
+    twin = f"distance_{field}"
+    s = marivolt.scan(**kwargs, columns="all")
+    run, document = run_json(["scan", "--format", "json", "--columns", "all", *cli_args(kwargs)])
+    assert run.returncode == 0, run.stderr
+    assert s.steps[twin][10] == given and s.star.to_dict()[twin] == given
+    assert s.zams_distance == document["zams"][twin]
+    assert list(s.steps) == [k for k in document["steps"][0]]
+    assert list(s.to_pandas().columns) == list(s.steps)
+    for j, step in enumerate(document["steps"]):
+        for key, value in step.items():
+            assert same_value(s.steps[key][j], value), (j, key)
+    assert set(marivolt.ALL_STEP_COLUMNS) <= set(s.steps)
+    assert marivolt.model_at(s.star, float(s.steps["distance_ly"][3]))[twin] == s.steps[twin][3]
+
+
+def test_no_age_is_nan_and_red_dwarf_is_the_region():
+    s = marivolt.scan(**SIRIUS, range=20)
+    neg = s.steps["verdict"] == "NegAge"
+    assert neg.any() and (~neg).any()
+    assert np.isnan(s.steps["age_yr"][neg]).all() and not np.isnan(s.steps["age_yr"][~neg]).any()
+    m9 = marivolt.scan(ly=10, vmag=18, type="M9")
+    assert m9.steps["red_dwarf"].all() and not m9.steps["white_dwarf"].any()
+    assert "Red White" not in m9.report()
+
+
+def test_columns_is_default_or_all():
+    assert list(marivolt.scan(**SIRIUS).steps) == list(marivolt.STEP_COLUMNS)
+    with pytest.raises(ValueError, match="columns: 'some' is not one of 'default', 'all'"):
+        marivolt.scan(**SIRIUS, columns="some")
+    with pytest.raises(TypeError, match="columns: expected"):
+        marivolt.scan(**SIRIUS, columns=1)
+    rows = marivolt.batch([{"pc": 2.6687, "vmag": -1.42, "type": "A1"}], columns="all")
+    s = marivolt.scan(pc=2.6687, vmag=-1.42, type="A1", columns="all")
+    for column in ("distance_pc", *marivolt.ALL_STEP_COLUMNS):
+        assert same_value(rows[column][0], s.steps[column][10]), column
+    assert same_value(rows["zams_distance_pc"][0], s.zams_distance)

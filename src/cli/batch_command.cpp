@@ -29,6 +29,7 @@
 #include "cli/help_layout.hpp"
 #include "cli/error_options.hpp"
 #include "cli/output_file.hpp"
+#include "cli/unknown_option.hpp"
 #include "cli/version.hpp"
 #include "render/hr_plot.hpp"
 #include "render/picture.hpp"
@@ -129,6 +130,12 @@ class FdWriter : public RowWriter {
     return true;
   }
 
+  void note(std::string_view text) override {
+    if (quiet_) return;
+    clear();
+    say("note: " + std::string(text));
+  }
+
   bool writeall(std::string_view text) {
     const int code = writeloop(fd_, text);
     if (code == 0) return true;
@@ -151,6 +158,7 @@ class FdWriter : public RowWriter {
   // The diagram that sees every row written (when the output cannot be read back).
   void plotinto(BatchPlotFeed* feed) { feed_ = feed; }
   bool pipeclosed() const { return pipeclosed_; }
+  void quiet() { quiet_ = true; }
   int error() const { return error_; }
 
  private:
@@ -177,6 +185,7 @@ class FdWriter : public RowWriter {
   std::uint64_t inputsize_, startbytes_ = 0;
   Clock::time_point start_ = Clock::now(), drawn_{};
   bool pipeclosed_ = false;
+  bool quiet_ = false;  // --quiet: no notes either
   int error_ = 0;
 };
 
@@ -242,13 +251,17 @@ class Fd {
 
 const char* kFooter =
     R"(Input: CSV with a header row (RFC 4180: quoted cells, CRLF or LF, optional UTF-8
-byte-order mark); column names in any case and order:
+byte-order mark), its cells separated by commas, semicolons or tabs: the one of them that
+splits the header into the most column names below (comma on a tie), or --delimiter's.
+Column names in any case and order, blanks around them ignored:
   name                      optional, default "star"
   ly, pc, parallax, parallax_mas, au
                             distance: each row fills exactly one (parallax in arcsec)
   vmag                      apparent visual magnitude, required
-  teff | type [class]       each row fills teff (K) or type (A1, G2, V); class I, II, III,
-                            IV, V, ZAMS, VI, VII (default V)
+  teff | type [class]       each row fills teff (K) or type (A1, G2, V, G2V, K0 IV); class
+                            I, II, III, IV, V, ZAMS, VI, VII (default V), also Ia, Iab,
+                            Ib, Ia+, 0 (class I) and ranges such as IV-V (the first; a
+                            note on standard error, once per value)
   structure, range          optional: polytrope index 3, 1.5, 3.5; range 5, 10, 20, 40, 1,
                             0.1 percent
   chemistry | x, y, cno     optional: schwarzschild, brask, experimental, clayton (default)
@@ -257,14 +270,16 @@ byte-order mark); column names in any case and order:
                             optional one-sigma errors (the distance's in its unit; teff's
                             or the type's temperature): a row with any is drawn --samples
                             times (seed --seed, keyed by the row's index from 0)
-Other columns pass through. Numbers: one decimal number per cell, nothing else. An empty
+Other columns pass through (one whose name is near a field's gets a note asking whether it
+was meant). Numbers: one decimal number per cell, nothing else. An empty
 optional cell takes the default.
 
 Output (CSV, or JSON Lines with --format json), one row per input row, in input order:
   every input column as it came (input_NAME where the name is an output column's),
   line                      input line number the row starts on
   status                    ok, luminosity_limit, model_undefined, error
-  error                     for a bad row: which column, which value, what is allowed
+  error                     for a bad row: which column, which value, what is allowed;
+                            for a luminosity_limit row: the step and its L/Lsun
   warnings                  the scan's validity warnings, codes joined by ; (empty: none;
                             'marivolt fields --warnings' lists them)
   type, class, teff_k (K), x, y, z, mu, cno
@@ -272,11 +287,15 @@ Output (CSV, or JSON Lines with --format json), one row per input row, in input 
   at the nominal distance (step 10 of the scan):
   distance_ly (ly), luminosity_lsun (Lsun), mass_msun (Msun), radius_rsun (Rsun),
   central_temperature_k (K), central_density_kg_m3 (kg/m^3), nuclear_ratio (Lnuc/Lobs),
-  verdict (PosAge, NegAge), age_yr (yr), core_lifetime_yr (yr),
-  white_dwarf, red_dwarf, red_giant (true, false)
+  verdict (PosAge, NegAge), age_yr (yr; empty for NegAge), core_lifetime_yr (yr),
+  white_dwarf, red_dwarf, red_giant (true, false: in the white-dwarf, red-dwarf and
+  red-giant regions); with --columns all every further quantity of 'scan --columns all'
   posage_steps              how many of the 20 steps are PosAge
   zams_distance_ly (ly), zams_in_range (true, false), zams_kind (crossing, jump, none,
   limit), zams_side (in, nearer, farther)
+  for each distance column in another unit (pc, parallax, parallax_mas, au): its twins
+  distance_<unit> after distance_ly and zams_distance_<unit> after zams_distance_ly, in
+  that unit, blank in the rows that gave another distance
   with an error column: <quantity>_q16, <quantity>_q50, <quantity>_q84 (--quantiles picks
   others: q02_5 for 2.5) for distance_ly, luminosity_lsun, mass_msun, radius_rsun,
   central_temperature_k, central_density_kg_m3, nuclear_ratio, age_yr, zams_distance_ly
@@ -325,6 +344,8 @@ struct Options {
   bool resume = false;
   bool quiet = false;
   std::optional<std::string> plot;
+  char delimiter = 0;  // 0: told by the header line
+  std::string columns = "default";  // or all
   std::optional<std::string> samples, seed, quantiles;
   BatchErrorSettings errors;
 };
@@ -453,7 +474,7 @@ class BatchRun {
       return fail(kUsage, pictureformaterror("--plot", *o_.plot));
     signals_.emplace();
     source_.emplace(inputfd_.get(), inputname_, &interrupted);
-    reader_.emplace(*source_);
+    reader_.emplace(*source_, CatalogueReader::kMaxRecordBytes, o_.delimiter);
     return {};
   }
 
@@ -466,10 +487,21 @@ class BatchRun {
       if (!header.error.empty())
         return fail(kUsage, inputname_ + " is not a catalogue: header row: " + header.error);
       try {
-        layout_ = batchlayout(header.cells, o_.errors);
+        layout_ = batchlayout(header.cells, o_.errors, o_.columns == "all");
       } catch (const ErrorsWithoutErrorColumn& e) {
         return fail(kUsage, e.what());
+      } catch (const NotACatalogue& e) {
+        // A header of one cell holding another separator: say what was split, and how.
+        std::string told;
+        if (header.cells.size() == 1)
+          for (const char d : kDelimiters)
+            if (d != reader_->delimiter() && header.cells[0].find(d) != std::string::npos)
+              told = " (the cells were separated by " + delimitername(reader_->delimiter()) +
+                     (o_.delimiter != 0 ? ", as --delimiter says" : "") + ")";
+        return fail(kUsage, inputname_ + " is not a catalogue: " + e.what() + told);
       }
+      if (!o_.quiet)
+        for (const std::string& note : layout_.notes) say("note: " + note);
     } catch (const NotACatalogue& e) {
       return fail(kUsage, inputname_ + " is not a catalogue: " + e.what());
     } catch (const RecordTooLong& e) {
@@ -568,6 +600,7 @@ class BatchRun {
   int writerows() {
     const bool progress = !o_.quiet && ::isatty(STDERR_FILENO) == 1;
     FdWriter writer(outputfd_.get(), done_, progress, inputsize_);
+    if (o_.quiet) writer.quiet();
     // The diagram is drawn from the output as written: read back from the finished file, or,
     // where there is no file to read (standard output, a device), from the rows as they go.
     HrDiagram diagram(fromstdin_ ? inputname_
@@ -678,6 +711,17 @@ int runbatchcommand(int argc, char** argv) {
       ->required()
       ->type_name("")
       ->group("Input");
+  std::optional<std::string> delimiter;
+  app.add_option("--delimiter", delimiter,
+                 "the cells' separator: ',', ';' or tab (default: the header's)")
+      ->type_name("D")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            return delimiterfrom(text) != 0 ? std::string()
+                                            : text + " is not one of ',', ';', tab";
+          },
+          ""))
+      ->group("Input");
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   const char* output = "Output";
   app.add_option("-o,--output", o.output, "where the rows go (default -, standard output)")
@@ -687,6 +731,11 @@ int runbatchcommand(int argc, char** argv) {
                  "csv or json, JSON Lines (default: json for a .json or .jsonl --output)")
       ->type_name("F")
       ->check(CLI::IsMember({"csv", "json"}).description(""))
+      ->group(output);
+  app.add_option("--columns", o.columns,
+                 "default, or all: every quantity the report prints for the step")
+      ->type_name("SET")
+      ->check(CLI::IsMember({"default", "all"}).description(""))
       ->group(output);
   app.add_option("--plot", o.plot, "also draw the rows as an H-R diagram: FILE.svg, .png or .pdf")
       ->type_name("FILE")
@@ -701,7 +750,7 @@ int runbatchcommand(int argc, char** argv) {
           ""))
       ->group(running);
   app.add_flag("--resume", o.resume, "continue an interrupted --output FILE run")->group(running);
-  app.add_flag("--quiet", o.quiet, "no progress display and no summary line")->group(running);
+  app.add_flag("--quiet", o.quiet, "no progress display, notes or summary line")->group(running);
   const char* errors = "Errors (for rows with error columns)";
   app.add_option("--samples", o.samples, "draws per row, 10 to 1000000 (default 1000)")
       ->type_name("N")
@@ -713,8 +762,14 @@ int runbatchcommand(int argc, char** argv) {
       ->type_name("P,P,...")
       ->group(errors);
   app.footer(kFooter);
+  app.allow_extras();
   try {
     app.parse(argc, argv);  // argv[0], "batch", stands for the program name
+    if (const std::string left = leftoverproblem(app, app.remaining()); !left.empty()) {
+      say(left);
+      say("see 'marivolt batch --help' for the options");
+      return kUsage;
+    }
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForVersion&) {
@@ -724,6 +779,7 @@ int runbatchcommand(int argc, char** argv) {
     say("see 'marivolt batch --help' for the options");
     return kUsage;
   }
+  if (delimiter) o.delimiter = delimiterfrom(*delimiter);
   if (app.count("--format") == 0)
     if (const std::optional<std::string> implied = dataformatof(o.output)) o.format = *implied;
   if (const std::string problem = batcherrorsettings(o.samples, o.seed, o.quantiles, o.errors);

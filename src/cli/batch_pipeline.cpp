@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace marivolt {
 
@@ -22,6 +24,7 @@ struct Item {
   std::uint64_t consumed = 0;
   RowStatus status = RowStatus::error;
   std::string text;
+  std::vector<std::string> notes;
 };
 
 }  // namespace
@@ -56,6 +59,7 @@ PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout,
   const std::size_t tokens = static_cast<std::size_t>(jobs) * 4;
 
   std::mutex reading, writingorder;
+  std::unordered_set<std::string> noted;  // the notes said, under writingorder
 
   auto read = [&](tbb::flow_control& fc) -> Item* {
     const std::lock_guard<std::mutex> lock(reading);
@@ -96,6 +100,7 @@ PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout,
       row = computebatchrow(layout, r.cells, r.line, std::string("internal error: ") + e.what());
     }
     item->status = row.status;
+    item->notes = std::move(row.notes);
     item->text = batchrowtext(layout, row, format);
     r.cells.clear();
     r.cells.shrink_to_fit();
@@ -108,6 +113,8 @@ PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout,
     std::unique_ptr<Item> item(raw);
     const std::lock_guard<std::mutex> lock(writingorder);
     if (!writing) return;
+    for (const std::string& note : item->notes)
+      if (noted.insert(note).second) writer.note(note);
     if (!writer.write(item->text, item->status, item->consumed)) {
       writing = false;
       end.writerstopped = true;

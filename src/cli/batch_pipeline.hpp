@@ -31,6 +31,9 @@ class RowWriter {
   // The row's text; `consumed` is how many input bytes have been read when it was. False ends
   // the run: nothing more is read or written.
   virtual bool write(std::string_view text, RowStatus status, std::uint64_t consumed) = 0;
+  // A note of the engine's about a row's star, each distinct text once per run, before the
+  // row that first gave it is written.
+  virtual void note(std::string_view) {}
 };
 
 struct PipelineEnd {

@@ -1,11 +1,13 @@
 #include "cli/batch_row.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "io/ascii_case.hpp"
+#include "io/nearest_name.hpp"
 #include "io/format.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
@@ -44,6 +46,12 @@ std::string shown(std::string_view value) {
   if (s.empty() || s.front() == ' ' || s.back() == ' ') s = '"' + s + '"';
   if (value.size() > kShown) s += "... (" + std::to_string(value.size()) + " bytes)";
   return s;
+}
+
+std::string_view trimmedname(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
 }
 
 Cell pick(const Fields& fields, std::string_view name) {
@@ -91,8 +99,9 @@ BatchLayout batchlayout(const std::vector<std::string>& header, const BatchError
   layout.header = header;
   layout.index.assign(fields().size(), -1);
   std::unordered_map<std::string, std::size_t> at;  // lower-case name -> its column
+  std::vector<std::size_t> unknown;  // the columns that name no field
   for (std::size_t i = 0; i < header.size(); ++i) {
-    const std::string name = asciilower(header[i]);
+    const std::string name = asciilower(trimmedname(header[i]));
     const auto [seen, fresh] = at.emplace(name, i);
     if (!fresh)
       throw NotACatalogue("the column " + shown(header[i]) + " is named twice (columns " +
@@ -105,7 +114,53 @@ BatchLayout batchlayout(const std::vector<std::string>& header, const BatchError
                             " (columns " + std::to_string(before + 1) + " and " +
                             std::to_string(i + 1) + ")");
       layout.index[*f] = static_cast<int>(i);
+    } else {
+      unknown.push_back(i);
     }
+  }
+  if (unknown.size() == header.size()) {
+    std::string found, expected;
+    for (std::size_t i = 0; i < header.size() && i < 20; ++i)
+      found += (i == 0 ? "" : ", ") + shown(header[i]);
+    if (header.size() > 20) found += ", ... (" + std::to_string(header.size()) + " columns)";
+    for (const Field& f : fields())
+      if (f.catalogue) expected += (expected.empty() ? "" : ", ") + std::string(f.name);
+    throw NotACatalogue("no column of the header names a field: found " + found +
+                        "; expected columns among " + expected +
+                        " (or their aliases; see marivolt fields)");
+  }
+  // A column that names no field but is near a field's name, or an alias, that no column
+  // gives: a likely typing error, said as a note (the column still passes through). Not for
+  // a distance beside a distance column, nor teff or type beside the other ("pm" is not pc).
+  bool anydistance = false;
+  for (std::size_t f = 0; f < fields().size(); ++f)
+    anydistance = anydistance || (fields()[f].group == FieldGroup::distance && layout.index[f] >= 0);
+  const bool anytemperature =
+      layout.index[*fieldindex("teff")] >= 0 || layout.index[*fieldindex("type")] >= 0;
+  std::vector<std::string> names;
+  std::vector<std::size_t> nameof;  // the field of each of `names`
+  for (std::size_t f = 0; f < fields().size(); ++f) {
+    const Field& field = fields()[f];
+    if (!field.catalogue || layout.index[f] >= 0) continue;
+    if (field.group == FieldGroup::distance && anydistance) continue;
+    if ((field.name == "teff" || field.name == "type") && anytemperature) continue;
+    names.emplace_back(fields()[f].name);
+    nameof.push_back(f);
+    for (std::string_view alias : fields()[f].aliases) {
+      names.emplace_back(alias);
+      nameof.push_back(f);
+    }
+  }
+  std::vector<std::string> hintfor(fields().size());  // per field: the column near it
+  for (std::size_t i : unknown) {
+    const std::string name(trimmedname(header[i]));
+    const std::optional<std::string> near = nearestname(name, names);
+    if (!near) continue;
+    layout.notes.push_back("the column " + shown(header[i]) +
+                           " names no field and passes through; did you mean " + *near + "?");
+    const std::size_t f = nameof[std::find(names.begin(), names.end(), *near) - names.begin()];
+    if (hintfor[f].empty())
+      hintfor[f] = " (the column " + shown(header[i]) + ": did you mean " + *near + "?)";
   }
   auto has = [&](std::string_view field) { return layout.index[*fieldindex(field)] >= 0; };
   bool distance = false;
@@ -115,9 +170,17 @@ BatchLayout batchlayout(const std::vector<std::string>& header, const BatchError
     distance = distance || layout.index[f] >= 0;
     distances += (distances.empty() ? "" : ", ") + std::string(fields()[f].name);
   }
-  if (!distance) throw NotACatalogue("no distance column: the header needs one of " + distances);
-  if (!has("vmag")) throw NotACatalogue("no vmag column");
-  if (!has("teff") && !has("type")) throw NotACatalogue("no teff or type column");
+  auto hint = [&](std::initializer_list<std::string_view> wanted) {
+    for (std::string_view w : wanted)
+      if (!hintfor[*fieldindex(w)].empty()) return hintfor[*fieldindex(w)];
+    return std::string();
+  };
+  if (!distance)
+    throw NotACatalogue("no distance column: the header needs one of " + distances +
+                        hint({"ly", "pc", "parallax", "parallax_mas", "au"}));
+  if (!has("vmag")) throw NotACatalogue("no vmag column" + hint({"vmag"}));
+  if (!has("teff") && !has("type"))
+    throw NotACatalogue("no teff or type column" + hint({"teff", "type"}));
 
   // The computed columns keep their names; a star column that meets an input column of the
   // same name becomes star_NAME, and an input column that meets any output name input_NAME.
@@ -201,9 +264,11 @@ std::variant<StarRequest, std::string> readrequest(const BatchLayout& layout,
     if (i < 0 || static_cast<std::size_t>(i) >= cells.size() || cells[i].empty()) continue;
     const std::string_view text = cells[i];
     const Field& field = fields()[f];
-    const std::string& label = layout.header[i];
     const std::string_view problem = fieldrefusal(field, text);
-    if (!problem.empty()) return label + ": " + shown(text) + " " + std::string(problem);
+    // The column as the header spells it, blanks around it dropped.
+    if (!problem.empty())
+      return std::string(trimmedname(layout.header[i])) + ": " + shown(text) + " " +
+             std::string(problem);
     setfield(request, field, text);
   }
   return request;
@@ -213,7 +278,7 @@ std::variant<StarRequest, std::string> readrequest(const BatchLayout& layout,
 std::string refusal(const BatchLayout& layout, const FieldError& e) {
   std::string label = e.field;
   if (const std::optional<std::size_t> f = fieldindex(e.field); f && layout.index[*f] >= 0)
-    label = layout.header[layout.index[*f]];
+    label = trimmedname(layout.header[layout.index[*f]]);
   FieldError safe = e;
   if (safe.value.size() > 40 ||
       safe.value.find_first_of(std::string_view("\0\r\n\t", 4)) != std::string::npos)
@@ -287,6 +352,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
     return finish();
   }
   const Star& star = built->star;
+  row.notes = built->notes;
   const Fields starf = starfields(star);
   for (std::size_t i = 0; i < kStarColumns.size(); ++i)
     row.values[n + kStarAt + i] = pick(starf, kStarColumns[i]);

@@ -61,12 +61,17 @@ struct BatchLayout {
   std::vector<double> quantiles;
   std::vector<std::string> quantities;
   std::size_t errorsat = 0;  // index of the first error column in `columns`
+  // For standard error: a column that names no field but is near one ("vmg": vmag?).
+  std::vector<std::string> notes;
 };
 
 // The most columns a catalogue's header may have.
 inline constexpr std::size_t kMaxBatchColumns = 10000;
 
-// Throws NotACatalogue, also for error settings without an error column.
+// The header's names are matched in any case, blanks around them ignored. Throws
+// NotACatalogue (naming the columns found and the names expected when no column names a
+// field; with the nearest field's name where a required one is missing), also for error
+// settings without an error column.
 BatchLayout batchlayout(const std::vector<std::string>& header,
                         const BatchErrorSettings& errors = {}, bool allcolumns = false);
 
@@ -79,6 +84,9 @@ struct BatchRow {
   RowStatus status = RowStatus::error;
   std::string error;
   std::vector<Cell> values;  // one per BatchLayout::columns
+  // What the engine noted about the star (a class range read as its first class, a giant
+  // class without a giant temperature), for standard error.
+  std::vector<std::string> notes;
 };
 
 // The input cells as the output repeats them: the row's cells cut or padded to the header's

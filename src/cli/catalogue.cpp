@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/ascii_case.hpp"
+#include "marivolt/fields.hpp"
+
 namespace marivolt {
 
 std::size_t StringSource::read(char* buffer, std::size_t size) {
@@ -12,8 +15,64 @@ std::size_t StringSource::read(char* buffer, std::size_t size) {
   return n;
 }
 
-CatalogueReader::CatalogueReader(ByteSource& source, std::size_t maxrecord)
-    : source_(source), maxrecord_(maxrecord), buffer_(64 * 1024) {}
+namespace {
+
+std::string_view trimmedname(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+char detectdelimiter(std::string_view line) {
+  char best = kDelimiters[0];
+  std::size_t bestknown = 0, bestcells = 0;
+  for (const char d : kDelimiters) {
+    // The line as cells: quotes kept out of the way of the separators, not unescaped (a
+    // quoted name is rare, and counts only if it names a field once its quotes are gone).
+    std::size_t cells = 0, known = 0;
+    bool quoted = false;
+    std::string cell;
+    auto endcell = [&] {
+      ++cells;
+      std::string name = asciilower(trimmedname(cell));
+      if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
+      if (fieldofcolumn(trimmedname(name))) ++known;
+      cell.clear();
+    };
+    for (const char c : line) {
+      if (c == '"') quoted = !quoted;
+      if (!quoted && (c == '\r' || c == '\n')) break;
+      if (!quoted && c == d)
+        endcell();
+      else
+        cell.push_back(c);
+    }
+    endcell();
+    if (known > bestknown || (known == bestknown && bestknown == 0 && cells > bestcells)) {
+      best = d;
+      bestknown = known;
+      bestcells = cells;
+    }
+  }
+  return best;
+}
+
+std::string delimitername(char delimiter) {
+  if (delimiter == '\t') return "tab";
+  return std::string("'") + delimiter + "'";
+}
+
+char delimiterfrom(std::string_view text) {
+  if (text == "," || text == ";" || text == "\t") return text.front();
+  if (text == "\\t" || asciilower(text) == "tab") return '\t';
+  return 0;
+}
+
+CatalogueReader::CatalogueReader(ByteSource& source, std::size_t maxrecord, char delimiter)
+    : source_(source), maxrecord_(maxrecord), buffer_(64 * 1024), delimiter_(delimiter) {}
 
 bool CatalogueReader::fill() {
   if (eof_) return false;
@@ -57,6 +116,22 @@ bool CatalogueReader::next(CatalogueRecord& record) {
       pos_ = 3;
       consumed_ = 3;
       doublemark_ = size_ >= 6 && std::memcmp(buffer_.data() + 3, "\xEF\xBB\xBF", 3) == 0;
+    }
+    if (delimiter_ == 0) {
+      // The header line decides: read until its end is in the buffer (or the buffer is full).
+      // Blank lines before it are passed over, as below.
+      auto headerline = [&] {
+        std::string_view rest(buffer_.data() + pos_, size_ - pos_);
+        while (!rest.empty() && (rest.front() == '\r' || rest.front() == '\n')) rest.remove_prefix(1);
+        return rest;
+      };
+      while (!eof_ && size_ < buffer_.size() &&
+             headerline().find_first_of("\r\n") == std::string_view::npos) {
+        const std::size_t n = source_.read(buffer_.data() + size_, buffer_.size() - size_);
+        if (n == 0) eof_ = true;
+        size_ += n;
+      }
+      delimiter_ = detectdelimiter(headerline());
     }
   }
   // Blank lines are not records.
@@ -115,15 +190,15 @@ bool CatalogueReader::next(CatalogueRecord& record) {
         keep(c);
         if (c == '\n' || (c == '\r' && peek() != '\n')) ++line_;
       }
-      // After the closing quote only a comma or the end of the record may follow; anything
+      // After the closing quote only a delimiter or the end of the record may follow; anything
       // else is kept as part of the cell, and the record is marked.
       c = peek();
-      if (c >= 0 && c != ',' && c != '\r' && c != '\n') {
+      if (c >= 0 && c != delimiter_ && c != '\r' && c != '\n') {
         fault("text follows a closing quote on line " + std::to_string(line_));
-        while ((c = peek()) >= 0 && c != ',' && c != '\r' && c != '\n') keep(get());
+        while ((c = peek()) >= 0 && c != delimiter_ && c != '\r' && c != '\n') keep(get());
       }
     } else {
-      while ((c = peek()) >= 0 && c != ',' && c != '\r' && c != '\n') {
+      while ((c = peek()) >= 0 && c != delimiter_ && c != '\r' && c != '\n') {
         get();
         if (c == '"') fault("a quote inside an unquoted cell on line " + std::to_string(line_));
         keep(c);
@@ -132,7 +207,7 @@ bool CatalogueReader::next(CatalogueRecord& record) {
     record.cells.push_back(std::move(cell));
     cell.clear();
     c = get();
-    if (c == ',') {
+    if (c == delimiter_) {
       budget();
       continue;
     }

@@ -1,6 +1,7 @@
 // Reads a catalogue: CSV records one at a time from a stream of bytes, in constant memory.
 // Quoted cells may hold commas, doubled quotes and line ends; records end with CRLF, LF or a
 // lone CR; a UTF-8 byte-order mark before the first record is dropped; blank lines are skipped.
+// The cells are separated by commas, or by semicolons or tabs: given, or told by the header.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,17 @@ class RecordTooLong : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The separators a catalogue may use, and the one its header line uses: of comma, semicolon
+// and tab, the one that splits the line into the most cells naming a field (a field's name or
+// alias, in any case, blanks around it ignored); where none names one, the one that gives the
+// most cells; on a tie, comma before semicolon before tab.
+inline constexpr char kDelimiters[] = {',', ';', '\t'};
+char detectdelimiter(std::string_view headerline);
+// "','", "';'", "tab": a delimiter as messages name it.
+std::string delimitername(char delimiter);
+// --delimiter's text: ",", ";", a tab, "\t" or "tab" (any case); 0 for anything else.
+char delimiterfrom(std::string_view text);
+
 struct CatalogueRecord {
   std::vector<std::string> cells;
   long line = 0;            // the physical line the record starts on, from 1
@@ -55,13 +67,17 @@ class CatalogueReader {
   // quoted with its quotes doubled, and the computed cells follow.
   static constexpr std::size_t kMaxOutputRecordBytes = 2 * kMaxRecordBytes + (64 << 10);
 
-  explicit CatalogueReader(ByteSource& source, std::size_t maxrecord = kMaxRecordBytes);
+  // `delimiter` 0: detected from the first record's line (detectdelimiter()).
+  explicit CatalogueReader(ByteSource& source, std::size_t maxrecord = kMaxRecordBytes,
+                           char delimiter = ',');
   // The next record; false at the end of the input. Throws RecordTooLong ("line 2: the row is
   // longer than 4 MiB") and whatever the source throws. A file that begins with two
   // byte-order marks gets an error on its first record (the second would rename the first
   // column).
   bool next(CatalogueRecord& record);
   std::uint64_t consumed() const { return consumed_; }
+  // The separator of the cells: as given, or once the first record is read, as detected.
+  char delimiter() const { return delimiter_; }
 
  private:
   int get();
@@ -79,6 +95,7 @@ class CatalogueReader {
   bool started_ = false;
   bool eof_ = false;
   bool doublemark_ = false;  // a second byte-order mark follows the first
+  char delimiter_;
 };
 
 }  // namespace marivolt

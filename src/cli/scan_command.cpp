@@ -16,6 +16,7 @@
 #include "cli/help_layout.hpp"
 #include "cli/error_options.hpp"
 #include "cli/output_file.hpp"
+#include "cli/unknown_option.hpp"
 #include "cli/version.hpp"
 #include "console/console.hpp"
 #include "marivolt/fields.hpp"
@@ -42,8 +43,11 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     R"(Numbers: each value is one decimal number (8.7, -1.42, 2.3e+01, +5); text, nan, inf,
 trailing characters and values out of range are refused.
-Class V is "dwarf or regular". A giant class for a type with no giant temperature takes
-the dwarf's temperature; a note on standard error says so.
+Class V is "dwarf or regular". A type may carry its class (G2V, "K0 IV", B9.5III); given
+with --class as well, the two must agree. Class I includes the supergiants' Ia, Iab, Ib,
+Ia+ and 0; a range such as IV-V or III/IV takes its first class, with a note on standard
+error. Types and classes are read in any case. A giant class for a type with no giant
+temperature takes the dwarf's temperature; a note on standard error says so.
 Chemistry presets: schwarzschild X 0.75 Y 0.23 Z 0.02; brask (helium-rich) X 0.63 Y 0.35
 Z 0.02; experimental (mu-varied) X 0.61 Y 0.37 Z 0.02; clayton (the sun) X 0.5976
 Y 0.3825 Z 0.0199.
@@ -80,8 +84,8 @@ An undefined value is an empty CSV cell or JSON null; numbers read back as the s
 
 JSON: {"star": {name, distance_ly, range_percent, structure, vmag, type, class, teff_k,
   x, y, z, mu, cno}, "steps": [...], "zams": {distance_ly, in_range, kind, side, note},
-  "status": ...}; a star given in another unit has its distance_pc (or distance_au, ...)
-  after distance_ly in "star", in each step and in "zams"
+  "status": ..., "warnings": [...]}; a star given in another unit has its distance_pc (or
+  distance_au, ...) after distance_ly in "star", in each step and in "zams"
   zams.kind  crossing; jump (the ratio jumps across 1); none (no crossing from 1000 times
              nearer to 1000 times farther); limit (the luminosity limit ended the search)
   zams.distance_ly  light-years, null when there is none
@@ -91,9 +95,12 @@ JSON: {"star": {name, distance_ly, range_percent, structure, vmag, type, class, 
              quantities: {distance_ly: {q02_5, q16, q50, q84, q97_5, mean, std}, ...}}
   status     ok; luminosity_limit (brighter than 10^7 Lsun: no stable star, no steps);
              model_undefined (a step's model is not finite)
+  warnings   [{code, message}, ...]: the validity warnings, empty when there is nothing
+             to say; also one line each on standard error, "marivolt scan: warning: CODE:
+             message" ('marivolt fields --warnings' lists the codes)
 
 Exit status:
-  0  the scan ran and every step is defined, whatever its verdict
+  0  the scan ran and every step is defined, whatever its verdicts and warnings
   1  the star could not be modelled: luminosity_limit or model_undefined (explained on
      standard error; the outputs are still written)
   2  usage error: nothing is written
@@ -448,8 +455,13 @@ int runscancommand(int argc, char** argv) {
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   ScanOptions options;
   defineoptions(app, options);
+  app.allow_extras();
   try {
     app.parse(argc, argv);
+    if (const std::string left = leftoverproblem(app, app.remaining()); !left.empty()) {
+      saytostderr("marivolt scan: " + left + "\n" + kHint);
+      return 2;
+    }
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
   } catch (const CLI::CallForVersion&) {

@@ -2,6 +2,7 @@
 // here from the same answers is the star the dialogue would have scanned.
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -151,29 +152,94 @@ Result<StarType> spectraltypefromtemperature(double kelvin) {
   return t;
 }
 
-Result<SpectralType> parsespectraltype(std::string_view text) {
-  const char* kProblem =
-      "is not a spectral type: a letter O, B, A, F, G, K, M (or V for the calibration sun) and "
-      "an optional subtype 0 to 10, as in A1 or G2.5";
-  if (text.empty()) return refuse("type", text, kProblem);
-  const char letter = raiseletter(text.front());
-  if (!isspectralletter(letter)) return refuse("type", text, kProblem);
-  const std::string_view rest = text.substr(1);
-  if (rest.empty()) return SpectralType{letter, 0.0};
-  if (!((rest.front() >= '0' && rest.front() <= '9') || rest.front() == '.'))
-    return refuse("type", text, kProblem);
-  const std::optional<double> subtype = parsestrictnumber(rest);
-  if (!subtype) return refuse("type", text, kProblem);
-  if (!(*subtype >= 0.0 && *subtype <= 10.0))
-    return refuse("type", text, "has a subtype outside 0 to 10");
-  return SpectralType{letter, *subtype};
+namespace {
+
+constexpr const char* kTypeProblem =
+    "is not a spectral type: a letter O, B, A, F, G, K, M (or V for the calibration sun), an "
+    "optional subtype 0 to 10 and an optional class, as in A1, G2.5, G2V or K0 IV";
+constexpr const char* kClassProblem =
+    "is not one of I, II, III, IV, V, ZAMS, VI, VII (or Ia, Iab, Ib, Ia+, 0 for I, or a range "
+    "such as IV-V)";
+
+bool isblank(char c) {
+  return c == ' ' || c == '\t';
 }
 
-Result<LuminosityClass> parseluminosityclass(std::string_view text) {
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isblank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isblank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// One class, no range: the names of kClassNames and the supergiants' subclasses as
+// catalogues write them (Ia, Iab, Ib, Ia+ and 0 for the hypergiants).
+std::optional<LuminosityClass> oneclass(std::string_view text) {
   const std::string upper = asciiupper(text);
   for (int code = 1; code <= 8; ++code)
     if (upper == kClassNames[code]) return static_cast<LuminosityClass>(code);
-  return refuse("class", text, "is not one of I, II, III, IV, V, ZAMS, VI, VII");
+  for (const char* supergiant : {"IA", "IAB", "IB", "IA+", "0", "IA0", "IA-0"})
+    if (upper == supergiant) return LuminosityClass::supergiant;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<ClassReading> readluminosityclass(std::string_view given) {
+  const std::string_view text = trimmed(given);
+  if (const std::optional<LuminosityClass> cls = oneclass(text)) return ClassReading{*cls, {}};
+  // A range between two classes ("IV-V", "III/IV") takes the first.
+  const std::size_t cut = text.find_first_of("-/");
+  if (cut != std::string_view::npos) {
+    const std::string_view first = trimmed(text.substr(0, cut)),
+                           second = trimmed(text.substr(cut + 1));
+    const std::optional<LuminosityClass> a = oneclass(first), b = oneclass(second);
+    if (a && b)
+      return ClassReading{*a, "class " + std::string(text) + " is a range: its first class, " +
+                                  std::string(first) + ", is taken"};
+  }
+  return refuse("class", given, kClassProblem);
+}
+
+Result<LuminosityClass> parseluminosityclass(std::string_view text) {
+  const Result<ClassReading> reading = readluminosityclass(text);
+  if (!reading) return reading.error();
+  return reading->luminosity_class;
+}
+
+Result<TypeReading> readspectraltype(std::string_view given) {
+  const std::string_view text = trimmed(given);
+  if (text.empty()) return refuse("type", given, kTypeProblem);
+  TypeReading reading;
+  reading.type.letter = raiseletter(text.front());
+  if (!isspectralletter(reading.type.letter)) return refuse("type", given, kTypeProblem);
+  std::string_view rest = text.substr(1);
+  // The subtype: the digits and point that follow the letter.
+  std::size_t digits = 0;
+  while (digits < rest.size() &&
+         ((rest[digits] >= '0' && rest[digits] <= '9') || rest[digits] == '.'))
+    ++digits;
+  if (digits > 0) {
+    const std::optional<double> subtype = parsestrictnumber(rest.substr(0, digits));
+    if (!subtype) return refuse("type", given, kTypeProblem);
+    if (!(*subtype >= 0.0 && *subtype <= 10.0))
+      return refuse("type", given, "has a subtype outside 0 to 10");
+    reading.type.subtype = *subtype;
+  }
+  rest = trimmed(rest.substr(digits));
+  if (rest.empty()) return reading;
+  // A class after the type ("G2V", "K0 IV", "B9.5III"); a class of digits only ("0") needs a
+  // blank before it, or it would be read as part of the subtype.
+  const Result<ClassReading> cls = readluminosityclass(rest);
+  if (!cls) return refuse("type", given, kTypeProblem);
+  reading.cls = *cls;
+  reading.classtext = std::string(rest);
+  return reading;
+}
+
+Result<SpectralType> parsespectraltype(std::string_view text) {
+  const Result<TypeReading> reading = readspectraltype(text);
+  if (!reading) return reading.error();
+  return reading->type;
 }
 
 std::string luminosityclassname(LuminosityClass luminosity_class) {
@@ -340,15 +406,22 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
     if (q.cls) return refuse("class", *q.cls, "goes with type, not with teff");
     spectral = spectraltypefromtemperature(*q.teff);
   } else {
-    const Result<SpectralType> type = parsespectraltype(*q.type);
+    const Result<TypeReading> type = readspectraltype(*q.type);
     if (!type) return type.error();
-    LuminosityClass luminosity_class = LuminosityClass::dwarf;
+    std::optional<ClassReading> cls = type->cls;
     if (q.cls) {
-      const Result<LuminosityClass> cls = parseluminosityclass(*q.cls);
-      if (!cls) return cls.error();
-      luminosity_class = *cls;
+      const Result<ClassReading> given = readluminosityclass(*q.cls);
+      if (!given) return given.error();
+      // The class given twice, in the type and on its own: they must agree.
+      if (cls && cls->luminosity_class != given->luminosity_class)
+        return refuse("class", *q.cls,
+                      "disagrees with the class " + type->classtext + " in the type " + *q.type +
+                          ": give the class once");
+      cls = *given;
     }
-    spectral = spectraltypefrom(type->letter, type->subtype, luminosity_class);
+    if (cls && !cls->note.empty()) built.notes.push_back(cls->note);
+    spectral = spectraltypefrom(type->type.letter, type->type.subtype,
+                                cls ? cls->luminosity_class : LuminosityClass::dwarf);
   }
   if (!spectral) return spectral.error();
   star.type = spectral->type;

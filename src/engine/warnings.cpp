@@ -59,6 +59,18 @@ std::string stepcount(int count, int of) {
   return format("%d of the %d %s", count, of, of == 1 ? "step" : "steps");
 }
 
+// A number for a sentence: whole from 1000 to ten million (6752, 93720), else `digits`
+// significant figures (0.0423, 9.55, 2.4e+07).
+std::string figures(double v, int digits = 3) {
+  const double a = std::fabs(v);
+  return a >= 1000 && a < 1e7 ? format("%.0f", v) : format("%.*g", digits, v);
+}
+
+// A temperature in kelvin: whole kelvin, or three figures for the absurd ones.
+std::string kelvin(double t) {
+  return t < 1e7 ? format("%.0f", t) : format("%.3g", t);
+}
+
 std::string temperaturewarning(const Star& star) {
   const double t = star.teff_k;
   if (!std::isfinite(t) || t <= 0) return {};
@@ -74,7 +86,8 @@ std::string temperaturewarning(const Star& star) {
   if (outtypes)
     tables += format("%sthe spectral-type table (%.0f to %.0f K)", outbc ? " and " : "",
                      types.coolest_k, types.hottest_k);
-  return format("The surface temperature of %.0f K lies outside %s; %s.", t, tables.c_str(),
+  return format("The surface temperature of %s K lies outside %s; %s.", kelvin(t).c_str(),
+                tables.c_str(),
                 outbc && outtypes ? "their end values stand in" : "its end value stands in");
 }
 
@@ -90,10 +103,11 @@ std::string agewarning(const ScanResult& result) {
       },
       [](double age) { return age > kUniverseAgeYr; });
   if (b.count == 0) return {};
-  return format("The age is above the %.1f Gyr of the universe at %d of the %d %s with an age "
-                "(PosAge), up to %.3g Gyr (at %.4g ly).",
-                kUniverseAgeYr / 1e9, b.count, aged, aged == 1 ? "step" : "steps", b.most->core.age_yr / 1e9,
-                b.most->distance_ly);
+  return format(
+      "The age is above the %.1f Gyr of the universe at %d of the %d %s with an age "
+      "(PosAge), up to %s Gyr (at %s ly).",
+      kUniverseAgeYr / 1e9, b.count, aged, aged == 1 ? "step" : "steps",
+      figures(b.most->core.age_yr / 1e9).c_str(), figures(b.most->distance_ly, 4).c_str());
 }
 
 std::string radiuswarning(const ScanResult& result, int of) {
@@ -101,9 +115,10 @@ std::string radiuswarning(const ScanResult& result, int of) {
       result, [](const Step& s) -> std::optional<double> { return s.model.radius_rsun; },
       [](double r) { return r > kLargestRadiusRsun; });
   if (b.count == 0) return {};
-  return format("The radius is above %.0f Rsun at %s, up to %.4g Rsun (at %.4g ly).",
-                kLargestRadiusRsun, stepcount(b.count, of).c_str(), b.most->model.radius_rsun,
-                b.most->distance_ly);
+  return format("The radius is above %.0f Rsun at %s, up to %s Rsun (at %s ly).",
+                kLargestRadiusRsun, stepcount(b.count, of).c_str(),
+                figures(b.most->model.radius_rsun, 4).c_str(),
+                figures(b.most->distance_ly, 4).c_str());
 }
 
 std::string masswarning(const ScanResult& result, int of) {
@@ -112,8 +127,8 @@ std::string masswarning(const ScanResult& result, int of) {
       [](double m) { return m < kLightestMassMsun || m > kHeaviestMassMsun; });
   if (b.count == 0) return {};
   const double least = b.least->model.mass_msun, most = b.most->model.mass_msun;
-  const std::string masses = least == most ? format("%.3g Msun", least)
-                                           : format("%.3g to %.3g Msun", least, most);
+  const std::string masses =
+      least == most ? format("%.3g Msun", least) : format("%.3g to %.3g Msun", least, most);
   return format("The mass lies outside %g to %g Msun at %s (%s).", kLightestMassMsun,
                 kHeaviestMassMsun, stepcount(b.count, of).c_str(), masses.c_str());
 }
@@ -127,18 +142,20 @@ std::string whitedwarfwarning(const ScanResult& result, int of) {
     if (inwhitedwarfregion(m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.teff_k)) ++count;
   }
   if (count == 0) return {};
-  return format("The white-dwarf flag is set at %s of a class %s star, not VII: the "
-                "classification's regions also take in cool dwarfs.",
-                stepcount(count, of).c_str(),
-                luminosityclassname(result.star.luminosity_class).c_str());
+  return format(
+      "The white-dwarf flag is set at %s of a class %s star, not VII: the "
+      "classification's regions also take in cool dwarfs.",
+      stepcount(count, of).c_str(), luminosityclassname(result.star.luminosity_class).c_str());
 }
 
 std::string luminositywarning(const ScanResult& result) {
   if (result.end != ScanEnd::luminosity_limit || result.steps.empty()) return {};
   const Step& last = result.steps.back();
-  return format("The luminosity of %.3g Lsun at step %d (%.4g ly) is above the limit of %.3g "
-                "Lsun for a stable star; the scan stopped there.",
-                last.model.luminosity_lsun, last.index, last.distance_ly, kLuminosityLimit);
+  return format(
+      "The luminosity of %.3g Lsun at step %d (%s ly) is above the limit of %.3g "
+      "Lsun for a stable star; the scan stopped there.",
+      last.model.luminosity_lsun, last.index, figures(last.distance_ly, 4).c_str(),
+      kLuminosityLimit);
 }
 
 }  // namespace
@@ -150,8 +167,9 @@ std::span<const ScanWarningKind> scanwarningkinds() {
 std::vector<ScanWarning> scanwarnings(const ScanResult& result) {
   const int of = modelled(result);
   const std::array<std::string, kKinds.size()> messages = {
-      temperaturewarning(result.star), agewarning(result),       radiuswarning(result, of),
-      masswarning(result, of),         whitedwarfwarning(result, of), luminositywarning(result),
+      temperaturewarning(result.star), agewarning(result),
+      radiuswarning(result, of),       masswarning(result, of),
+      whitedwarfwarning(result, of),   luminositywarning(result),
   };
   std::vector<ScanWarning> warnings;
   for (std::size_t i = 0; i < kKinds.size(); ++i)

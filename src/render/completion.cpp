@@ -36,10 +36,11 @@ std::vector<Completed> scanoptions() {
 std::vector<Completed> batchoptions() {
   return {{"-h --help", ""},        {"-V --version", ""},
           {"-o --output", "@file"}, {"-f --format", "csv json"},
+          {"--columns", "default all"},
           {"--plot", "@file"},      {"-j --jobs", "@value"},
           {"--resume", ""},         {"--quiet", ""},
           {"--samples", "@value"},  {"--seed", "@value"},
-          {"--quantiles", "@value"}};
+          {"--quantiles", "@value"}, {"--delimiter", "@value"}};
 }
 
 // One command's function: the word before the cursor decides what completes.

@@ -131,7 +131,9 @@ std::string drawscsv(DistanceUnit unit, std::span<const Draw> draws) {
   out +=
       ",vmag,teff_k,status,luminosity_lsun,mass_msun,radius_rsun,central_temperature_k,"
       "central_density_kg_m3,nuclear_ratio,verdict,age_yr,core_lifetime_yr,white_dwarf,"
-      "red_dwarf,red_giant,zams_distance_ly\n";
+      "red_dwarf,red_giant,zams_distance_ly";
+  if (twin) out += ",zams_distance_" + std::string(distancefieldname(unit));
+  out += "\n";
   Fields row;
   for (const Draw& d : draws) {
     row.clear();
@@ -158,6 +160,10 @@ std::string drawscsv(DistanceUnit unit, std::span<const Draw> draws) {
     row.emplace_back("red_dwarf", flag(d.red_dwarf));
     row.emplace_back("red_giant", flag(d.red_giant));
     row.emplace_back("zams_distance_ly", cellof(d.zams_distance_ly));
+    if (twin)
+      row.emplace_back("zams_distance", d.zams_distance_ly
+                                            ? cellof(lightyearsto(unit, *d.zams_distance_ly))
+                                            : Cell{});
     out += csvrow(row);
   }
   return out;

@@ -22,7 +22,7 @@ std::string uncertaintytable(const Uncertainty& u);
 std::string uncertaintycsv(const Uncertainty& u);
 // draw, the drawn inputs (distance_ly, the given unit's distance_<unit> where it is not ly,
 // vmag, teff_k), status (ok, dropped, luminosity_limit, model_undefined), the step columns
-// from luminosity_lsun to red_giant, zams_distance_ly.
+// from luminosity_lsun to red_giant, zams_distance_ly and its zams_distance_<unit> twin.
 std::string drawscsv(DistanceUnit unit, std::span<const Draw> draws);
 const char* drawstatusname(DrawStatus status);
 

@@ -98,7 +98,8 @@ std::variant<JobQueue::Queued, CatalogueRefusal, JobQueue::Refused> JobQueue::su
   long rows = 0;
   try {
     StringSource source(catalogue);
-    CatalogueReader reader(source);
+    // Commas, semicolons or tabs, as the header shows; the job's reader below reads the same.
+    CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, 0);
     CatalogueRecord record;
     if (!reader.next(record))
       return CatalogueRefusal{"it is empty (a header row is needed)"};
@@ -210,7 +211,7 @@ void JobQueue::runner() {
       arena.execute([&] {
         // Rows of the job, in input order; the threads take a chunk at a time.
         StringSource source(job->catalogue);
-        CatalogueReader reader(source);
+        CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, 0);  // detected
         CatalogueRecord header;
         reader.next(header);
         const BatchLayout layout = batchlayout(header.cells);

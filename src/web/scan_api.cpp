@@ -109,6 +109,13 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
       answer.format = *format;
       continue;
     }
+    if (name == "columns") {
+      if (text != "default" && text != "all" && !text.empty())
+        return apierror(
+            FieldError{"columns", batchshownvalue(text), "is not one of default, all"});
+      answer.allcolumns = text == "all";
+      continue;
+    }
     const Field* field = findfield(name);
     if (field == nullptr) {
       ApiError e = apierror(400, "is not a field (GET /api/fields lists them)");
@@ -165,7 +172,8 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
     errors = summarize(**errorplan, draws);
   }
   answer.body = answer.draws ? drawsplotsvg(draws, built->star.name)
-                             : scanoutput(result, zams, answer.format, errors ? &*errors : nullptr);
+                             : scanoutput(result, zams, answer.format, errors ? &*errors : nullptr,
+                                          answer.allcolumns);
   return answer;
 }
 

@@ -21,6 +21,8 @@ struct ScanAnswer {
   ScanFormat format = ScanFormat::table;
   // format=draws: the body is the histograms of the draws (`scan --plot-draws`), an SVG.
   bool draws = false;
+  // columns=all: the CSV and JSON steps have every column of `scan --columns all`.
+  bool allcolumns = false;
   std::string body;
   std::string starname;            // the star's name, for a download's file name
   std::vector<std::string> notes;  // what `scan` says on standard error (the giant fallback)

@@ -86,6 +86,22 @@ def test_scan_is_byte_for_byte_the_command(server, fmt):
         assert (status, body) == (200, want)
 
 
+@pytest.mark.parametrize("fmt", ["csv", "json"])
+def test_scan_columns_all_is_the_commands(server, fmt):
+    fields = {"name": "Sirius", "pc": "2.6687", "vmag": "-1.42", "type": "A1"}
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "out")
+        code, _, err = run("scan", *scanargs(fields), "--format", fmt, "--columns", "all",
+                           "--output", out)
+        assert code == 0, err
+        with open(out, "rb") as f:
+            want = f.read()
+    status, _, body = server.get("/api/scan?" + urllib.parse.urlencode(
+        {**fields, "format": fmt, "columns": "all"}))
+    assert (status, body) == (200, want)
+    assert b"pp_lsun" in body and b"distance_pc" in body
+
+
 def test_scan_content_types_and_downloads(server):
     types = {"json": "application/json", "csv": "text/csv", "table": "text/plain",
              "svg": "image/svg+xml", "report": "text/plain", "draws": "image/svg+xml"}
@@ -119,6 +135,8 @@ def test_scan_note_of_the_command_is_a_header(server):
     ("ly=8.7&vmag=1&type=A1&colour=red", "colour", "colour: is not a field"),
     ("ly=8.7&vmag=1&vmag=2&type=A1", "vmag", "vmag: given more than once"),
     ("ly=8.7&vmag=1&type=A1&format=xml", "format", "format: xml is not one of"),
+    ("ly=8.7&vmag=1&type=A1&format=csv&columns=some", "columns",
+     "columns: some is not one of default, all"),
     ("ly=8.7&vmag=1&type=A1&format=draws", "format", "format: draws needs an error field"),
     ("ly=8.7&vmag=1&type=A1&samples=50&format=draws", "samples", "samples: 50 needs an error field"),
     ("ly=%zz", None, None),

@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 from xml.etree import ElementTree
 
 import pytest
@@ -159,9 +160,13 @@ def test_one_star_as_a_user(server, browser):
     assert heads[:3] == ["step", "distance ly", "L/Lsun"]
     svg = browser.find_elements(By.CSS_SELECTOR, "#picture svg")
     assert len(svg) == 1 and svg[0].size["width"] > 300
-    formats = sorted(a.get_attribute("data-format") for a in browser.find_elements(By.CSS_SELECTOR, "#result a.download")
-                     if a.is_displayed())
-    assert formats == ["csv", "json", "report", "svg"]
+    links = [a for a in browser.find_elements(By.CSS_SELECTOR, "#result a.download")
+             if a.is_displayed()]
+    formats = sorted(a.get_attribute("data-format") for a in links)
+    assert formats == ["csv", "csv", "json", "report", "svg"]
+    # The second CSV has every quantity of `scan --columns all`.
+    every = [a.get_attribute("href") for a in links if a.get_attribute("data-columns") == "all"]
+    assert len(every) == 1 and "format=csv&columns=all&download=1" in every[0]
     assert "ly=8.7" in browser.current_url and "type=A1" in browser.current_url
     shot(browser, "02-sirius")
 
@@ -224,6 +229,36 @@ def test_one_star_as_a_user(server, browser):
     wait(browser, lambda d: vega["zams"]["note"] in zams_text(d))
     assert not browser.find_element(By.ID, "draws").is_displayed()
     assert not browser.find_element(By.CSS_SELECTOR, "#result a.download[data-format=draws]").is_displayed()
+    assert vega["warnings"] == [] and browser.find_elements(By.CSS_SELECTOR, "#notes li.validity") == []
+
+    # A star the model cannot vouch for: its validity warnings, as the command gives them,
+    # with the result; the next star's result replaces them.
+    m9 = ["scan", "--name", "M9", "--ly", "10", "--vmag", "18", "--type", "M9"]
+    dwarf = scan_json(m9)
+    assert [w["code"] for w in dwarf["warnings"]] == [
+        "teff_outside_tables", "age_beyond_universe", "mass_outside_0.08_150_msun"]
+    browser.get(server.url + "?ly=10&vmag=18&type=M9&name=M9")
+    wait(browser, lambda d: dwarf["zams"]["note"] in zams_text(d) and "M9" in zams_text(d))
+    items = browser.find_elements(By.CSS_SELECTOR, "#notes li.validity")
+    assert [(i.get_attribute("data-code"), i.text) for i in items] == [
+        (w["code"], w["code"] + ": " + w["message"]) for w in dwarf["warnings"]]
+    assert all(i.is_displayed() for i in items)
+    shot(browser, "08-warnings")
+    browser.back()
+    wait(browser, lambda d: vega["zams"]["note"] in zams_text(d) and "Vega" in zams_text(d))
+    assert browser.find_elements(By.CSS_SELECTOR, "#notes li.validity") == []
+
+
+def test_a_star_in_parsecs_reads_in_parsecs(server, browser):
+    star = ["scan", "--name", "Sirius", "--pc", "2.6687", "--vmag", "-1.42", "--type", "A1"]
+    browser.get(server.url + "?" + urllib.parse.urlencode(
+        {"name": "Sirius", "pc": "2.6687", "vmag": "-1.42", "type": "A1"}))
+    want = scan_json(star)
+    wait(browser, lambda d: want["zams"]["note"] in zams_text(d))
+    assert "(2.6687 pc)" in zams_text(browser)
+    heads = [h.text for h in browser.find_elements(By.CSS_SELECTOR, "table.steps thead th")]
+    assert heads[:3] == ["step", "distance pc", "L/Lsun"]
+    assert page_steps(browser) == table_rows(star)
 
 
 def test_catalogue_as_a_user(server, browser):

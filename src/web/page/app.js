@@ -169,6 +169,8 @@
     const start = lines.findIndex((l) => l.startsWith("step "));
     const rows = [], remarks = [];
     if (start < 0) return { rows, remarks };
+    // The distance column is headed by the unit the distance was given in ("distance pc").
+    const distanceHead = lines[start].trim().split(/\s{2,}/)[1];
     for (let i = start + 1; i < lines.length && lines[i] !== ""; ++i) {
       const line = lines[i];
       if (!/^\s*\d/.test(line)) {
@@ -180,7 +182,7 @@
     }
     for (let i = start + 1; i < lines.length; ++i)
       if (/^(No model|Undefined)/.test(lines[i]) && !remarks.includes(lines[i])) remarks.push(lines[i]);
-    return { rows, remarks };
+    return { rows, remarks, distanceHead };
   }
 
   async function fetchText(url) {
@@ -242,13 +244,22 @@
     draws.append(el("p", { class: "warning" }, "The histograms cannot be drawn: " + message));
   }
 
+  // The distance as it was given, for a star given in another unit: " (2.6687 pc)".
+  function givenDistance(star) {
+    const units = { distance_pc: " pc", distance_parallax: " arcsec parallax",
+                    distance_parallax_mas: " mas parallax", distance_au: " au" };
+    for (const [key, unit] of Object.entries(units))
+      if (star[key] !== undefined && star[key] !== null) return " (" + star[key] + unit + ")";
+    return "";
+  }
+
   function showScan(scan, table, svgText, notes, base) {
     document.getElementById("result").hidden = false;
     const zams = document.getElementById("zams");
     zams.textContent = "";
     const star = scan.star;
     zams.append(el("h3", {}, star.name + ", " + (star.type ? star.type + " " + star.class : "Teff " + star.teff_k + " K") +
-                " at " + star.distance_ly + " ly"));
+                " at " + star.distance_ly + " ly" + givenDistance(star)));
     zams.append(el("p", { class: "zams-note" }, scan.zams.note));
     // The verdict at the nominal distance (step 10), in the table's rounding.
     const nominal = table.rows.find((r) => r[0] === "10");
@@ -262,6 +273,12 @@
     if (notes) list.append(el("li", { class: "note" }, "Note: " + notes));
     if (scan.status !== "ok") list.append(el("li", { class: "warning" }, "status: " + scan.status));
     for (const r of table.remarks) list.append(el("li", { class: "warning" }, r));
+    // The validity warnings: results the model gives but cannot vouch for.
+    for (const w of scan.warnings || []) {
+      const item = el("li", { class: "validity", "data-code": w.code });
+      item.append(el("code", {}, w.code), document.createTextNode(": " + w.message));
+      list.append(item);
+    }
 
     inlineSvg(document.getElementById("picture"), svgText);
 
@@ -269,7 +286,8 @@
     const head = steps.tHead;
     head.textContent = "";
     const tr = el("tr");
-    for (const h of TABLE_HEAD) tr.append(el("th", { scope: "col" }, h));
+    TABLE_HEAD.forEach((h, i) =>
+      tr.append(el("th", { scope: "col" }, i === 1 && table.distanceHead ? table.distanceHead : h)));
     head.append(tr);
     const body = steps.tBodies[0];
     body.textContent = "";
@@ -279,7 +297,8 @@
       body.append(line);
     }
     for (const a of document.querySelectorAll("#result a.download"))
-      a.href = base + "format=" + a.dataset.format + "&download=1";
+      a.href = base + "format=" + a.dataset.format +
+        (a.dataset.columns ? "&columns=" + a.dataset.columns : "") + "&download=1";
   }
 
   function starFromAddress() {

@@ -1,0 +1,27 @@
+#include "cli/unknown_option.hpp"
+
+#include "io/nearest_name.hpp"
+#include "io/strict_number.hpp"
+
+namespace marivolt {
+
+std::string leftoverproblem(const CLI::App& app, const std::vector<std::string>& leftover) {
+  if (leftover.empty()) return {};
+  for (const std::string& argument : leftover) {
+    // A negative number is a stray value, not an option.
+    if (argument.size() < 2 || argument.front() != '-' || parsestrictnumber(argument)) continue;
+    const std::string option = argument.substr(0, argument.find('='));
+    std::vector<std::string> known;
+    for (const CLI::Option* o : app.get_options())
+      for (const std::string& name : o->get_lnames()) known.push_back(name);
+    std::string message = option + ": unknown option";
+    const std::size_t letters = option.find_first_not_of('-');
+    const std::string bare = letters == std::string::npos ? "" : option.substr(letters);
+    if (const std::optional<std::string> near = nearestname(bare, known))
+      message += "; did you mean --" + *near + "?";
+    return message;
+  }
+  return CLI::ExtrasError(leftover).what();
+}
+
+}  // namespace marivolt
