@@ -318,8 +318,15 @@ class Scan:
     def _repr_html_(self):
         """The scan in a notebook: the star, the ZAMS distance, the steps and the picture."""
         star = self.star
+        given = ""
+        for key, value in star.to_dict().items():
+            if key.startswith("distance_") and key != "distance_ly":
+                unit = {"distance_pc": "pc", "distance_au": "au", "distance_parallax": "arcsec",
+                        "distance_parallax_mas": "mas"}[key]
+                given = f" ({'parallax ' if 'parallax' in key else ''}{value:g} {unit})"
         summary = (f"<p><b>{_html.escape(star.name)}</b>: {_html.escape(star.type)} "
-                   f"{_html.escape(star.cls)}, {star.distance_ly:g} ly, Teff {star.teff_k:g} K"
+                   f"{_html.escape(star.cls)}, {star.distance_ly:g} ly{given}, "
+                   f"Teff {star.teff_k:g} K"
                    f" &middot; status {_html.escape(self.status)} &middot; "
                    f"{_html.escape(self.zams_note)}</p>")
         warnings = self.warnings

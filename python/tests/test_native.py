@@ -138,6 +138,9 @@ def test_scan_shows_itself_in_a_notebook():
     assert "<svg" in html and "ZAMS distance 7.79 ly" in html
     assert html.count("<tr") == 21  # the header and the twenty steps
     assert scan.svg().startswith("<?xml")
+    # A star given by parallax shows it beside the light-years, and its table the twin.
+    html = marivolt.scan(parallax_mas=379.21, vmag=-1.42, type="A1")._repr_html_()
+    assert "8.60174 ly (parallax 379.21 mas)" in html and "distance_parallax_mas" in html
 
 
 def test_plot_is_a_matplotlib_figure():
