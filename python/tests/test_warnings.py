@@ -35,6 +35,10 @@ def test_each_code_once_as_an_attribute_and_a_user_warning(kwargs, codes):
     # Shown at the caller's line, not inside the package.
     assert all(c.filename == __file__ for c in given), [c.filename for c in given]
     assert set(codes) <= set(marivolt.WARNING_CODES)
+    # In a notebook the warnings are shown with the summary.
+    html = s._repr_html_()
+    assert ('class="marivolt-warnings"' in html) == bool(codes)
+    assert all(f"<code>{code}</code>" in html for code in codes)
 
 
 def test_scans_again_and_batches_give_no_user_warning():

@@ -52,7 +52,7 @@ int runfieldscommand(int argc, char** argv) {
           ""));
   bool warnings = false;
   app.add_flag("--warnings", warnings,
-               "list the codes of the scan's validity warnings instead of the fields");
+               "the codes of the scan's validity warnings, not the fields");
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   try {
     app.parse(argc, argv);

@@ -14,6 +14,7 @@ from server import EXE, STARS, Server, run
 
 SIRIUS = {"name": "Sirius", "ly": "8.7", "vmag": "-1.42", "type": "A1", "class": "V",
           "chemistry": "schwarzschild"}
+M5_DWARF = {"ly": "10", "vmag": "18", "type": "M5", "name": "M5 dwarf"}
 STARS_CASES = [
     SIRIUS,
     {"pc": "2.64", "vmag": "0.5", "teff": "6000", "structure": "1.5"},
@@ -21,6 +22,8 @@ STARS_CASES = [
      "x": "0.7", "y": "0.28", "cno": "0.01", "name": "A <b> & \"c\""},
     {"ly": "1e6", "vmag": "-20", "type": "O5"},  # the luminosity limit: exit 1, still output
     {"au": "1", "vmag": "-26.74", "type": "G2", "class": "III"},
+    # Validity warnings: in the JSON's "warnings", as the command gives them.
+    M5_DWARF,
     # With errors: the error-bar block, the JSON's uncertainty, the picture's bands, the draws.
     {"parallax_mas": "379.21", "parallax_mas_error": "1.58", "vmag": "-1.46", "vmag_error": "0.01",
      "teff": "9940", "teff_error": "130", "samples": "200", "seed": "7", "name": "Sirius"},
@@ -115,6 +118,15 @@ def test_scan_content_types_and_downloads(server):
     _, headers, _ = server.get("/api/scan?" + urllib.parse.urlencode({**STARS_CASES[-1], "format": "draws",
                                                                      "download": "1"}))
     assert headers["Content-Disposition"] == 'attachment; filename="Sirius-draws.svg"'
+
+
+def test_scan_json_carries_the_validity_warnings(server):
+    status, _, body = server.get("/api/scan?" + urllib.parse.urlencode({**M5_DWARF, "format": "json"}))
+    assert status == 200
+    assert [w["code"] for w in json.loads(body)["warnings"]] == [
+        "age_beyond_universe", "mass_outside_0.08_150_msun", "white_dwarf_flag_without_class_vii"]
+    status, _, body = server.get("/api/scan?" + urllib.parse.urlencode({**SIRIUS, "format": "json"}))
+    assert status == 200 and json.loads(body)["warnings"] == []
 
 
 def test_scan_note_of_the_command_is_a_header(server):
