@@ -175,16 +175,32 @@ TEST(BatchPlot, RefusedAndFailedPlotsLeaveNoPicture) {
        2,
        "marivolt batch: --plot stars.csv: is the input catalogue\n",
        {"stars.csv", "taken"}},
+      // Found before the first row: no rows are scanned, no output begun.
       {"a directory in the way",
        {"--output", "out.csv", "--plot", "taken"},
        3,
        "marivolt batch: --plot taken: cannot write: Is a directory\n",
-       {"out.csv", "stars.csv", "taken"}},
+       {"stars.csv", "taken"}},
       {"a missing folder",
        {"--output", "out.csv", "--plot", "missing/hr.svg"},
        3,
        "marivolt batch: --plot missing/hr.svg: cannot write: No such file or directory\n",
-       {"out.csv", "stars.csv", "taken"}},
+       {"stars.csv", "taken"}},
+      {"a missing folder, rows to standard output",
+       {"--plot", "missing/hr.svg"},
+       3,
+       "marivolt batch: --plot missing/hr.svg: cannot write: No such file or directory\n",
+       {"stars.csv", "taken"}},
+      {"a missing folder, an interrupted run to continue",
+       {"--output", "part.csv", "--resume", "--plot", "missing/hr.svg"},
+       3,
+       "marivolt batch: --plot missing/hr.svg: cannot write: No such file or directory\n",
+       {"part.csv.partial", "stars.csv", "taken"}},
+      {"a folder where the output goes",
+       {"--output", "taken", "--plot", "hr.svg"},
+       3,
+       "marivolt batch: --output taken: cannot write: Is a directory\n",
+       {"stars.csv", "taken"}},
       {"a full disk",
        {"--output", "out.csv", "--plot", "/dev/full"},
        3,
@@ -196,6 +212,8 @@ TEST(BatchPlot, RefusedAndFailedPlotsLeaveNoPicture) {
     TempDir dir;
     writefile(dir.file("stars.csv"), kSmallCatalogue);
     fs::create_directory(dir.file("taken"));
+    const std::string partial = "name,ly,vmag,type,line\nhalf,a,row";
+    writefile(dir.file("part.csv.partial"), partial);
     std::vector<std::string> args = {"stars.csv", "--quiet"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const BatchRun run = runbatch(dir, args);
@@ -207,11 +225,14 @@ TEST(BatchPlot, RefusedAndFailedPlotsLeaveNoPicture) {
       const std::string name = entry.path().filename().string();
       if (!name.starts_with("batch.")) names.push_back(name);  // the runner's own files
     }
+    if (std::find(c.files.begin(), c.files.end(), "part.csv.partial") == c.files.end())
+      names.erase(std::remove(names.begin(), names.end(), "part.csv.partial"), names.end());
+    EXPECT_EQ(readfile(dir.file("part.csv.partial")), partial);  // never touched
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, c.files);
     EXPECT_EQ(readfile(dir.file("stars.csv")), kSmallCatalogue);
     // The rows are complete whatever became of the picture.
-    if (c.status == 3) {
+    if (c.status == 3 && fs::exists(dir.file("out.csv"))) {
       EXPECT_EQ(count(readfile(dir.file("out.csv")), '\n'), 7);
     }
   }

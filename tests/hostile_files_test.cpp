@@ -105,7 +105,7 @@ TEST(HostileFiles, EachIsRefusedOrHandledAndNothingElseChanges) {
        {"batch", "cat.csv", "--output", "out.csv", "--resume"}, nullptr, 2,
        "out.csv.partial is not a regular file; nothing was changed", {}},
       {"a folder as the output", [](const TempDir& d) { fs::create_directory(d.file("sub")); },
-       {"batch", "cat.csv", "--output", "sub"}, nullptr, 3, "cannot write sub: Is a directory", {}},
+       {"batch", "cat.csv", "--output", "sub"}, nullptr, 3, "--output sub: cannot write: Is a directory", {}},
       {"an endless line", none, {"batch", "/dev/zero", "--output", "o.csv"}, nullptr, 2,
        "/dev/zero is not a catalogue: line 1: the row is longer than 4 MiB", {}},
       {"an endless line after a good row",

@@ -324,7 +324,8 @@ Exit status:
   0    every row ok
   1    some row not ok (its status and error say why)
   2    usage error, or not a catalogue: before any row is written
-  3    the output or the plot cannot be written
+  3    the output or the plot cannot be written (a missing or read-only folder is found
+       before the first row)
   130  interrupted by Ctrl-C (129 SIGHUP, 143 SIGTERM: the same stop, on a row boundary))";
 
 // --jobs as a count: the whole text one whole number from 1 to 1024.
@@ -517,6 +518,15 @@ class BatchRun {
   // A device or a pipe named as the output (/dev/stdout, a FIFO) is written straight to: there
   // is no file to complete under another name. A file is written as FILE.partial.
   Status openoutput() {
+    // The files of the run's end are checked before its first row: a --plot into a missing or
+    // read-only folder, or a folder where --output's file would go, is said now. (FILE.partial,
+    // made next, says the same of --output's folder.)
+    if (o_.plot && *o_.plot != "-")
+      if (const std::string problem = outputproblem(*o_.plot); !problem.empty())
+        return fail(kOutputFailed, "--plot " + *o_.plot + ": cannot write: " + problem);
+    struct stat targetst {};
+    if (!tostdout_ && ::stat(target_.c_str(), &targetst) == 0 && S_ISDIR(targetst.st_mode))
+      return fail(kOutputFailed, "--output " + o_.output + ": cannot write: " + std::strerror(EISDIR));
     if (tostdout_) {
       outputfd_ = Fd(STDOUT_FILENO);
       return {};
@@ -549,7 +559,8 @@ class BatchRun {
           kUsage,
           partial_ + " exists: an interrupted run; continue it with --resume, or remove it");
     if (fd < 0)
-      return fail(kOutputFailed, "cannot write " + partial_ + ": " + std::strerror(errno));
+      return fail(kOutputFailed,
+                  "--output " + o_.output + ": cannot write " + partial_ + ": " + std::strerror(errno));
     outputfd_ = Fd(fd);
     return {};
   }

@@ -87,6 +87,22 @@ bool OutputFile::prepare(std::string_view text) {
   return true;
 }
 
+std::string outputproblem(const std::string& path) {
+  const std::string target = linktarget(path);
+  struct stat info {};
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  if (exists && !S_ISREG(info.st_mode))
+    return ::access(target.c_str(), W_OK) == 0 ? std::string() : std::strerror(errno);
+  if (!exists && !target.empty() && target.back() == '/') return std::strerror(EISDIR);
+  std::string probe;
+  const int fd = createtemporary(target, &probe);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return {};
+}
+
 bool OutputFile::commit() {
   if (inplace_) return error_.empty();
   if (temporary_.empty()) return false;

@@ -41,6 +41,13 @@ class OutputFile {
   std::string error_;
 };
 
+// Why OutputFile could not write `path`, found without writing it: a folder in the way, a
+// missing folder, one that takes no new file (read-only, full of names); a device or FIFO
+// there must be writable. The check makes and removes an empty file beside the target, so the
+// answer is the file system's own; the target is not touched. Empty when the path can be
+// written (a failure while writing, such as a full disk, is still possible).
+std::string outputproblem(const std::string& path);
+
 // The file an output path names: a symbolic link is followed to the file it points to, which
 // is then replaced while the link stays; any other path (a link to nowhere too) as given. Every
 // output of the program (scan's, batch's) is written there.

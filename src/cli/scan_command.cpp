@@ -104,7 +104,8 @@ Exit status:
   1  the star could not be modelled: luminosity_limit or model_undefined (explained on
      standard error; the outputs are still written)
   2  usage error: nothing is written
-  3  an output could not be written
+  3  an output could not be written (a missing or read-only folder is found before
+     the scan)
 
 Example (Sirius):
   marivolt scan --ly 8.7 --vmag -1.42 --type A1 --class V --chemistry schwarzschild)";
@@ -354,6 +355,24 @@ int run(const ScanOptions& o) {
 
   const auto errorplan = builderrors(requestof(o));
   if (!errorplan) throw UsageError{refusal(errorplan.error(), o)};
+
+  // Every file to be written is checked before the scan: a missing or read-only folder is
+  // said now, not after the work (the error-bar files only where there are error bars).
+  std::vector<std::pair<const char*, std::optional<std::string>>> outputs = {
+      {"--output", o.output}, {"--report", o.report}, {"--plot", o.plot}};
+  if (*errorplan) {
+    outputs.emplace_back("--uncertainty", o.errorfiles.uncertainty);
+    outputs.emplace_back("--draws", o.errorfiles.draws);
+    outputs.emplace_back("--plot-draws", o.errorfiles.plotdraws);
+  }
+  for (const auto& [option, path] : outputs) {
+    if (!path || *path == "-") continue;
+    if (const std::string problem = outputproblem(*path); !problem.empty()) {
+      saytostderr(std::string("marivolt scan: ") + option + " " + *path + ": cannot write: " +
+                  problem + "\n");
+      return 3;
+    }
+  }
 
   const ScanResult result = scan(built->star);
   const Zams zams = findzams(result);
