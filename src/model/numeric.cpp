@@ -87,6 +87,11 @@ void skipfarrounds(double below, double above, double& lower, double& upper, int
   rounds = 51 - t;
 }
 
+// xu^(1/nn) to about 1e-15, the estimate bisectstart checks before relying on it.
+double rootestimate(double xu, int nn) {
+  return std::exp(std::log(xu) / nn);
+}
+
 // The reference bisection for finite xu >= 0 and nn >= 1, with three kinds of work left out,
 // none of which can change a midpoint or the last one:
 // - the power, for midpoints at or below `below` (or at or above `above`): two points just
@@ -105,7 +110,7 @@ BisectionStart bisectstart(double xu, double upper, int nn, Power power) {
   // The root to about 1e-15, and the half-width h of the band |root^nn - xu| <= 1e-8 on its
   // tangent; the band lies inside [root - h (1 + e), root + h] with e = 1e-8 / xu, since the
   // root is concave in xu.
-  const double root = std::exp(std::log(xu) / nn);
+  const double root = rootestimate(xu, nn);
   if (root > 0 && root < kInfinity) {
     constexpr double kMargin = 0x1p-40;  // far above the estimate's error, far below the band
     const double e = kRootTolerance / xu;
@@ -289,37 +294,36 @@ double nthroot(double xx, int nn) {
 }
 
 void nthroots(std::span<const double> x, int nn, std::span<double> out) {
-  alignas(64) std::array<double, lanes::kBlock> xu, lower, upper, below, above, rounds, midpnt;
-  withpower(nn, [&](auto power) {
-    for (std::size_t first = 0; first < x.size(); first += lanes::kBlock) {
-      const std::size_t size = std::min(lanes::kBlock, x.size() - first);
-      const std::size_t padded = (size + 7) / 8 * 8;
-      for (std::size_t i = 0; i < padded; ++i) {
-        midpnt[i] = 0.0;
-        const double xx = i < size ? x[first + i] : 1.0;
-        xu[i] = xx < 0 ? -xx : xx;
-        // What nthroot leaves to every round of the literal loop is formed after the lanes.
-        BisectionStart start;
-        if (xu[i] < kInfinity && nn >= 1)
-          start = bisectstart(xu[i], xu[i] < 1.0 ? 1.0 : 1.5 * std::sqrt(xu[i]), nn, power);
-        lower[i] = start.lower;
-        upper[i] = start.upper;
-        below[i] = start.below;
-        above[i] = start.above;
-        rounds[i] = start.rounds;
-      }
-      lanes::bisect(nn, padded, xu.data(), lower.data(), upper.data(), below.data(), above.data(),
-                    rounds.data(), midpnt.data());
-      for (std::size_t i = 0; i < size; ++i) {
-        const double xx = x[first + i];
-        if (xu[i] < kInfinity && nn >= 1)
-          out[first + i] = (xx < 0 ? -1.0 : 1.0) * midpnt[i];
-        else
-          out[first + i] = nthroot(xx, nn);
-      }
+  alignas(64) std::array<double, lanes::kBlock> xu, root, lower, upper, below, above, rounds,
+      midpnt;
+  std::array<bool, lanes::kBlock> alone;
+  for (std::size_t first = 0; first < x.size(); first += lanes::kBlock) {
+    const std::size_t size = std::min(lanes::kBlock, x.size() - first);
+    const std::size_t padded = (size + 7) / 8 * 8;
+    for (std::size_t i = 0; i < padded; ++i) {
+      const double xx = i < size ? x[first + i] : 1.0;
+      xu[i] = xx < 0 ? -xx : xx;
+      // What nthroot leaves to every round of the literal loop (NaN, infinity, powers below 1)
+      // takes no round in the lanes; it is formed one by one below.
+      alone[i] = !(xu[i] < kInfinity) || nn < 1;
+      if (alone[i]) xu[i] = 1.0;
+      root[i] = rootestimate(xu[i], nn);
     }
-    return 0;
-  });
+    lanes::start(nn, padded, xu.data(), root.data(), upper.data(), below.data(), above.data());
+    for (std::size_t i = 0; i < padded; ++i) {
+      int skipped = 0;
+      lower[i] = 0.0;
+      if (upper[i] == 1.0) skipfarrounds(below[i], above[i], lower[i], upper[i], skipped);
+      rounds[i] = alone[i] ? 0.0 : kRootRounds - skipped;
+      midpnt[i] = 0.0;
+    }
+    lanes::bisect(nn, padded, xu.data(), lower.data(), upper.data(), below.data(), above.data(),
+                  rounds.data(), midpnt.data());
+    for (std::size_t i = 0; i < size; ++i) {
+      const double xx = x[first + i];
+      out[first + i] = alone[i] ? nthroot(xx, nn) : (xx < 0 ? -1.0 : 1.0) * midpnt[i];
+    }
+  }
 }
 
 void cuberoots(std::span<const double> v, std::span<double> out) {

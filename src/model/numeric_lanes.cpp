@@ -11,6 +11,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <limits>
+
 #include "model/numeric_lanes.hpp"
 
 HWY_BEFORE_NAMESPACE();
@@ -36,6 +38,102 @@ V powerof(D d, V x, int nn) {
   }
 }
 
+// bisectstart of numeric.cpp for a block of arguments, past the estimate: the operations of
+// the scalar form in its order, the outcome of a round at a candidate as masks.
+template <int kPower>
+void startall(int nn, std::size_t count, const double* HWY_RESTRICT xu,
+              const double* HWY_RESTRICT root, double* HWY_RESTRICT upper,
+              double* HWY_RESTRICT below, double* HWY_RESTRICT above) {
+  const D d;
+  const std::size_t n = hn::Lanes(d);
+  const V zero = hn::Zero(d);
+  const V one = hn::Set(d, 1.0);
+  const V tolerance = hn::Set(d, 0.00000001);
+  const V infinity = hn::Set(d, std::numeric_limits<double>::infinity());
+  const V margin = hn::Set(d, 0x1p-40);
+  const V power = hn::Set(d, static_cast<double>(nn));
+  for (std::size_t i = 0; i < count; i += n) {
+    const V x = hn::LoadU(d, xu + i);
+    const V r = hn::LoadU(d, root + i);
+    hn::StoreU(hn::IfThenElse(hn::Lt(x, one), one, hn::Mul(hn::Set(d, 1.5), hn::Sqrt(x))), d,
+               upper + i);
+    const auto estimated = hn::And(hn::Gt(r, zero), hn::Lt(r, infinity));
+    const V e = hn::Div(tolerance, x);
+    const V h = hn::Div(hn::Mul(r, e), power);
+    // A candidate below the band: its round raises the lower bound (diff < 0, |diff| > 1e-8).
+    const V low = hn::Mul(hn::Sub(r, hn::Mul(h, hn::Add(one, e))), hn::Sub(one, margin));
+    const V lowdiff = hn::Sub(powerof<kPower>(d, low, nn), x);
+    const auto lowfound = hn::Le(hn::Abs(lowdiff), tolerance);
+    const auto lowok = hn::And(hn::And(hn::Gt(hn::Sub(x, tolerance), zero), hn::Gt(low, zero)),
+                               hn::AndNot(lowfound, hn::Lt(lowdiff, zero)));
+    hn::StoreU(hn::IfThenElse(hn::And(estimated, lowok), low, hn::Set(d, -1.0)), d, below + i);
+    // A candidate above it: its round lowers the upper bound (not diff < 0, |diff| > 1e-8).
+    const V high = hn::Mul(hn::Add(r, h), hn::Add(one, margin));
+    const V highdiff = hn::Sub(powerof<kPower>(d, high, nn), x);
+    const auto highfound = hn::Le(hn::Abs(highdiff), tolerance);
+    const auto highok = hn::AndNot(hn::Or(highfound, hn::Lt(highdiff, zero)), hn::Lt(high, infinity));
+    hn::StoreU(hn::IfThenElse(hn::And(estimated, highok), high, infinity), d, above + i);
+  }
+}
+
+void Start(int nn, std::size_t count, const double* xu, const double* root, double* upper,
+           double* below, double* above) {
+  switch (nn) {
+    case 3:
+      return startall<3>(nn, count, xu, root, upper, below, above);
+    case 10:
+      return startall<10>(nn, count, xu, root, upper, below, above);
+    default:
+      return startall<0>(nn, count, xu, root, upper, below, above);
+  }
+}
+
+// The rounds of kGroup vectors of lanes whose midpoint lies at or below `below` or at or above
+// `above`: the bound on that side moves to the midpoint, and no power is formed. Every lane takes
+// them until its midpoint falls between the two, where it waits for the others (the rounds after
+// form the power), or it stops. The vectors' bounds stay in registers, one round for each vector
+// in turn, so that their chains of dependent operations overlap. A midpoint equal to a bound
+// stops its lane: every later round would have that midpoint too (see bisect in numeric.cpp).
+template <std::size_t kGroup>
+void skiprounds(D d, double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
+                const double* HWY_RESTRICT below, const double* HWY_RESTRICT above,
+                double* HWY_RESTRICT rounds, double* HWY_RESTRICT midpnt) {
+  const std::size_t n = hn::Lanes(d);
+  const V zero = hn::Zero(d);
+  const V half = hn::Set(d, 0.5);
+  const V one = hn::Set(d, 1.0);
+  V lo[kGroup], up[kGroup], left[kGroup], mid[kGroup];
+  for (std::size_t k = 0; k < kGroup; ++k) {
+    lo[k] = hn::LoadU(d, lower + k * n);
+    up[k] = hn::LoadU(d, upper + k * n);
+    left[k] = hn::LoadU(d, rounds + k * n);
+    mid[k] = hn::LoadU(d, midpnt + k * n);
+  }
+  for (bool again = true; again;) {
+    again = false;
+    for (std::size_t k = 0; k < kGroup; ++k) {
+      const V x = hn::Add(hn::Mul(hn::Sub(up[k], lo[k]), half), lo[k]);
+      // below < above: a midpoint is on one side at most.
+      const auto lowside = hn::Le(x, hn::LoadU(d, below + k * n));
+      const auto highside = hn::Ge(x, hn::LoadU(d, above + k * n));
+      const auto skips = hn::And(hn::Gt(left[k], zero), hn::Or(lowside, highside));
+      const auto still = hn::Or(hn::Eq(x, lo[k]), hn::Eq(x, up[k]));
+      lo[k] = hn::IfThenElse(hn::And(skips, lowside), x, lo[k]);
+      up[k] = hn::IfThenElse(hn::And(skips, highside), x, up[k]);
+      mid[k] = hn::IfThenElse(skips, x, mid[k]);
+      left[k] = hn::IfThenElse(skips, hn::IfThenElseZero(hn::Not(still), hn::Sub(left[k], one)),
+                               left[k]);
+      again = again || !hn::AllFalse(d, skips);
+    }
+  }
+  for (std::size_t k = 0; k < kGroup; ++k) {
+    hn::StoreU(lo[k], d, lower + k * n);
+    hn::StoreU(up[k], d, upper + k * n);
+    hn::StoreU(left[k], d, rounds + k * n);
+    hn::StoreU(mid[k], d, midpnt + k * n);
+  }
+}
+
 template <int kPower>
 void bisectall(int nn, std::size_t count, const double* HWY_RESTRICT xu,
                double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
@@ -47,32 +145,14 @@ void bisectall(int nn, std::size_t count, const double* HWY_RESTRICT xu,
   const V half = hn::Set(d, 0.5);
   const V one = hn::Set(d, 1.0);
   const V tolerance = hn::Set(d, 0.00000001);
-  // First the rounds whose midpoint lies in a skipped range, which need no power: every lane
-  // takes them until its midpoint falls between below and above, where it waits for the others.
-  // One round for every vector of lanes in turn, so that the vectors' chains of dependent
-  // operations overlap.
-  for (bool again = true; again;) {
-    again = false;
-    for (std::size_t i = 0; i < count; i += n) {
-      const V left = hn::LoadU(d, rounds + i);
-      const V lo = hn::LoadU(d, lower + i);
-      const V up = hn::LoadU(d, upper + i);
-      const V x = hn::Add(hn::Mul(hn::Sub(up, lo), half), lo);
-      const auto lowside = hn::Le(x, hn::LoadU(d, below + i));
-      const auto highside = hn::AndNot(lowside, hn::Ge(x, hn::LoadU(d, above + i)));
-      const auto skips = hn::And(hn::Gt(left, zero), hn::Or(lowside, highside));
-      if (hn::AllFalse(d, skips)) continue;
-      const auto raise = hn::And(skips, lowside);
-      const auto fall = hn::And(skips, highside);
-      const auto still = hn::Or(hn::And(raise, hn::Eq(lo, x)), hn::And(fall, hn::Eq(up, x)));
-      hn::StoreU(hn::IfThenElse(skips, x, hn::LoadU(d, midpnt + i)), d, midpnt + i);
-      hn::StoreU(hn::IfThenElse(raise, x, lo), d, lower + i);
-      hn::StoreU(hn::IfThenElse(fall, x, up), d, upper + i);
-      const V next = hn::IfThenElseZero(hn::Not(still), hn::Sub(left, one));
-      hn::StoreU(hn::IfThenElse(skips, next, left), d, rounds + i);
-      again = true;
-    }
-  }
+  // First the rounds whose midpoint lies in a skipped range, which need no power (skiprounds).
+  // AVX-512 has the registers for four vectors' bounds, the others for two.
+  constexpr std::size_t kGroup = HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL ? 4 : 2;
+  std::size_t i = 0;
+  for (; i + kGroup * n <= count; i += kGroup * n)
+    skiprounds<kGroup>(d, lower + i, upper + i, below + i, above + i, rounds + i, midpnt + i);
+  for (; i < count; i += n)
+    skiprounds<1>(d, lower + i, upper + i, below + i, above + i, rounds + i, midpnt + i);
   // Then every round, the power formed where the midpoint lies between below and above, until
   // no lane has a round left.
   for (bool again = true; again;) {
@@ -161,7 +241,14 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace marivolt::lanes {
 
+HWY_EXPORT(Start);
 HWY_EXPORT(Bisect);
+
+void start(int nn, std::size_t count, const double* xu, const double* root, double* upper,
+           double* below, double* above) {
+  HWY_DYNAMIC_DISPATCH(Start)(nn, count, xu, root, upper, below, above);
+}
+
 HWY_EXPORT(Power);
 HWY_EXPORT(Target);
 

@@ -24,6 +24,13 @@ struct BisectionStart {
 // The arrays' lengths: the widest vector's lanes (AVX-512: 8 doubles) divide it.
 constexpr std::size_t kBlock = 64;
 
+// For each i < count (a multiple of 8) with xu[i] finite and root[i] its estimate
+// (rootestimate in numeric.cpp): the first upper bound (1, or 1.5 sqrt(xu[i]) from 1 on) and the checked
+// points below[i] and above[i] (-1 and infinity where there are none) of bisectstart in
+// numeric.cpp, the same doubles.
+void start(int nn, std::size_t count, const double* xu, const double* root, double* upper,
+           double* below, double* above);
+
 // For each i < count (a multiple of 8, at most kBlock): the last midpoint of the bisection for
 // xu[i]^(1/nn) from the bounds lower[i], upper[i] with rounds[i] rounds left, skipping the power
 // at midpoints at or below below[i] or at or above above[i], into midpnt[i]. A lane with no
