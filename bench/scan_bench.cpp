@@ -49,6 +49,23 @@ BENCHMARK(BM_EngineScanState)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond);
 
+// The validity warnings of a finished scan, beside the scan itself: what batch and scan add
+// per star. Arg 0: Sirius (no warning, the checks alone); 1: an M9 dwarf (three sentences).
+void BM_ScanWarnings(benchmark::State& state) {
+  StarRequest q;
+  q.ly = state.range(0) == 0 ? 8.7 : 10;
+  q.vmag = state.range(0) == 0 ? -1.42 : 18;
+  q.type = state.range(0) == 0 ? "A1" : "M9";
+  const ScanResult result = scan(buildstar(q)->star);
+  std::size_t count = 0;
+  for (auto _ : state) {
+    count = scanwarnings(result).size();
+    benchmark::DoNotOptimize(count);
+  }
+  state.counters["warnings"] = static_cast<double>(count);
+}
+BENCHMARK(BM_ScanWarnings)->ArgName("m9")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // True when the literal forms give the engine's scan of `star`: every step's ratio, age and
 // core lifetime to the last bit.
 bool literalagrees(const Star& star) {

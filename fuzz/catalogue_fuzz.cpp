@@ -86,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t piece = 1 + data[0] % 16;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   PieceSource source(text, piece);
-  // A small record limit, so that the refusal of an over-long row is reached too.
-  marivolt::CatalogueReader reader(source, 1024);
+  // A small record limit, so that the refusal of an over-long row is reached too; the
+  // separator told by the header for inputs of an even first byte, a comma for the others.
+  marivolt::CatalogueReader reader(source, 1024, data[0] % 2 == 0 ? 0 : ',');
   marivolt::CatalogueRecord record;
   try {
     readall(reader, record, text.size());

@@ -505,9 +505,34 @@ Examples
 
 
 def model_at(star, distance_ly):
-    """One step of the scan's arithmetic at any distance (light-years), as a dict with the
-    keys of ``STEP_COLUMNS`` (``step`` is -1) and ``status``. ``star``: a `Star` from
-    ``Scan.star`` or `marivolt.star`."""
+    """One step of the scan's arithmetic at any distance.
+
+    Parameters
+    ----------
+    star : Star
+        The star, from ``Scan.star`` or `star` (a `Scan` stands for its star).
+    distance_ly : float, unit ly
+        The distance, a positive finite number of light-years.
+
+    Returns
+    -------
+    dict
+        The keys of ``STEP_COLUMNS`` (``step`` is -1) and ``status``.
+
+    Raises
+    ------
+    ValueError
+        A distance that is not a positive finite number.
+    TypeError
+        A star that is not a `Star`, a distance that is not a number.
+
+    Examples
+    --------
+    >>> import marivolt
+    >>> sirius = marivolt.star(ly=8.7, vmag=-1.42, type="A1", cls="V")
+    >>> marivolt.model_at(sirius, 7.5)["verdict"]
+    'PosAge'
+    """
     if isinstance(star, Scan):
         star = star.star
     if not isinstance(star, Star):
@@ -585,33 +610,73 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
           columns="default"):
     """Scan every row of a catalogue, as `marivolt batch` scans a catalogue file.
 
-    ``df``: a DataFrame, a path to a catalogue file (read by `read_catalogue`) or a list of
-    dicts, one per star (``[{"name": "Sirius", "ly": 8.7, "vmag": -1.42, "type": "A1"}]``).
-    It has the catalogue's columns (names in any case and order): ``name``, one of ``ly``,
-    ``pc``, ``parallax``, ``parallax_mas``, ``au``; ``vmag``; ``teff`` or ``type`` with ``class``;
-    optional ``structure``, ``range``, ``chemistry`` or ``x``, ``y``, ``cno``. Cells are read as
-    a catalogue file's are (numbers, or text holding a number); an empty cell (NaN, None) takes
-    the default. Returns a DataFrame with the same index and the columns of `marivolt batch`:
-    the input columns as they came, then ``BATCH_COLUMNS`` (a star column named like an input
-    column is prefixed ``star_``, as ``star_type`` beside an input ``type``; an input column
-    named like another output column is prefixed ``input_``). A bad row has ``status ==
-    "error"`` and its message in ``error``; it does not stop the others.
+    The rows run on every core; a bad row has ``status == "error"`` and its message in
+    ``error``, and does not stop the others. Ctrl-C stops the run (KeyboardInterrupt) within a
+    fraction of a second. No UserWarning is given: each row's validity warnings are in its
+    ``warnings`` column.
 
-    ``jobs``: threads (default: the usable cores). ``first_line``: the ``line`` of the first
-    row; 2 numbers the rows as the lines of a CSV file with a header, as `marivolt batch` does.
-    Ctrl-C stops the run (KeyboardInterrupt) within a fraction of a second.
+    Parameters
+    ----------
+    df : pandas.DataFrame, path or list of dict
+        The catalogue: a DataFrame, a path to a catalogue file (read by `read_catalogue`) or a
+        list of dicts, one per star (``[{"name": "Sirius", "ly": 8.7, "vmag": -1.42, "type":
+        "A1"}]``). It has the catalogue's columns (names in any case and order): ``name``, one
+        of ``ly``, ``pc``, ``parallax``, ``parallax_mas``, ``au``; ``vmag``; ``teff`` or
+        ``type`` with ``class``; optional ``structure``, ``range``, ``chemistry`` or ``x``,
+        ``y``, ``cno``. Cells are read as a catalogue file's are (numbers, or text holding a
+        number); an empty cell (NaN, None) takes the default.
+    jobs : int, optional
+        Threads (default: the usable cores).
+    first_line : int, default 2
+        The ``line`` of the first row; 2 numbers the rows as the lines of a CSV file with a
+        header, as `marivolt batch` does.
+    samples, seed : int, optional
+        With error columns (``ly_error`` ... ``teff_error``), as in `marivolt batch`: the
+        number of draws (default 1000) and their seed (default 1); each row is keyed by its
+        index from ``first_line``.
+    quantiles : list of float, optional
+        The percentiles of the error columns (default ``[16, 50, 84]``; such as ``[2.5, 50,
+        97.5]``).
+    columns : {'default', 'all'}, default 'default'
+        'all': every quantity of ``scan(..., columns="all")`` for the nominal step
+        (``ALL_STEP_COLUMNS``), after ``red_giant``.
 
-    Error columns (``ly_error`` ... ``teff_error``) pass through as in `marivolt batch`: rows
-    with them gain ``<quantity>_q16``, ``_q50``, ``_q84`` (``quantiles``: a list of percentiles,
-    such as ``[2.5, 50, 97.5]``) and ``p_past_zams``, from ``samples`` draws (default 1000)
-    under ``seed`` (default 1), each row keyed by its index from ``first_line``.
+    Returns
+    -------
+    pandas.DataFrame
+        The same index, and the columns of `marivolt batch`: the input columns as they came,
+        then ``BATCH_COLUMNS`` (a star column named like an input column is prefixed
+        ``star_``, as ``star_type`` beside an input ``type``; an input column named like
+        another output column is prefixed ``input_``). ``warnings``: the row's validity
+        warnings, the codes of ``WARNING_CODES`` joined by ``;``, None when there are none.
+        Rows with error cells gain ``<quantity>_q16``, ``_q50``, ``_q84`` and
+        ``p_past_zams``. A catalogue with a distance column in another unit than
+        light-years (``pc``, ``parallax``, ``parallax_mas``, ``au``) gains its twins:
+        ``distance_pc`` after ``distance_ly`` and ``zams_distance_pc`` after
+        ``zams_distance_ly`` (and so on), in that unit, NaN in the rows that gave another
+        distance.
 
-    A catalogue with a distance column in another unit than light-years (``pc``, ``parallax``,
-    ``parallax_mas``, ``au``) gains its twins: ``distance_pc`` after ``distance_ly`` and
-    ``zams_distance_pc`` after ``zams_distance_ly`` (and so on), in that unit, NaN in the rows
-    that gave another distance. ``columns="all"``: every quantity of
-    ``scan(..., columns="all")`` for the nominal step (``ALL_STEP_COLUMNS``), after
-    ``red_giant``.
+    Raises
+    ------
+    ValueError
+        A header that is not a catalogue's, a bad setting (``jobs``, ``samples``, ...).
+    TypeError
+        A catalogue or setting of the wrong kind.
+
+    See Also
+    --------
+    read_catalogue : a catalogue file as a DataFrame.
+    marivolt.dask.scan_catalogue : the same on a Dask cluster.
+
+    Examples
+    --------
+    >>> import marivolt
+    >>> rows = marivolt.batch([{"name": "Sirius", "ly": 8.7, "vmag": -1.42, "type": "A1"},
+    ...                        {"name": "M9", "ly": 10, "vmag": 18, "type": "M9"}])
+    >>> list(rows["status"])
+    ['ok', 'ok']
+    >>> rows.loc[1, "warnings"]
+    'teff_outside_tables;age_beyond_universe;mass_outside_0.08_150_msun'
     """
     import pandas as pd
 

@@ -75,6 +75,9 @@ def test_the_same_words_as_the_program(kwargs, codes):
 def test_help_reads_like_the_manual():
     import doctest
 
+    for function in (marivolt.model_at, marivolt.batch):
+        assert "Parameters\n    ----------" in function.__doc__, function.__name__
+        assert "Examples\n    --------" in function.__doc__, function.__name__
     doc = marivolt.scan.__doc__
     sections = ["Parameters\n----------", "Returns\n-------", "Warns\n-----", "Raises\n------",
                 "See Also\n--------", "Examples\n--------"]
@@ -85,7 +88,7 @@ def test_help_reads_like_the_manual():
     for column in marivolt.STEP_COLUMNS:
         assert column in doc[at[1]:at[2]]
     assert "distance_ly (light-years)" in doc and "vmag : float, unit mag" in doc
-    for function in (marivolt.scan, marivolt.star):
+    for function in (marivolt.scan, marivolt.star, marivolt.model_at, marivolt.batch):
         finder = doctest.DocTestFinder()
         runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
         for test in finder.find(function, function.__name__, globs={}):

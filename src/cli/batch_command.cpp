@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -14,12 +15,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "cli/batch_pipeline.hpp"
+#include "cli/batch_progress.hpp"
 #include "cli/batch_plot.hpp"
 #include "cli/batch_resume.hpp"
 #include "cli/batch_row.hpp"
@@ -97,16 +100,6 @@ std::string seconds(double s) {
   return text;
 }
 
-std::string clock(double s) {
-  const long t = static_cast<long>(s + 0.5);
-  char text[32];
-  if (t >= 3600)
-    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", t / 3600, t / 60 % 60, t % 60);
-  else
-    std::snprintf(text, sizeof text, "%ld:%02ld", t / 60, t % 60);
-  return text;
-}
-
 // Writes each row as soon as it is in order (a file or a pipe then always ends with a whole
 // row), keeps the counts and draws the progress line on a terminal.
 class FdWriter : public RowWriter {
@@ -122,7 +115,7 @@ class FdWriter : public RowWriter {
     ++fresh_;
     if (progress_) {
       const auto now = Clock::now();
-      if (now - drawn_ >= std::chrono::milliseconds(100)) {
+      if (now - drawn_ >= std::chrono::milliseconds(250)) {
         drawn_ = now;
         draw(now, consumed);
       }
@@ -150,6 +143,8 @@ class FdWriter : public RowWriter {
     }
   }
 
+  // The count of the catalogue's rows, where one is being made.
+  void countedby(const RowCounter* counter) { counter_ = counter; }
   void markstart(std::uint64_t consumed) {
     start_ = Clock::now();
     startbytes_ = consumed;
@@ -164,16 +159,21 @@ class FdWriter : public RowWriter {
  private:
   void draw(Clock::time_point now, std::uint64_t consumed) {
     const double elapsed = std::chrono::duration<double>(now - start_).count();
-    std::string line = "\r" + std::to_string(counts_.rows) + " rows";
-    if (elapsed > 0) line += ", " + std::to_string(static_cast<long>(fresh_ / elapsed)) + " rows/s";
-    line += ", " + std::to_string(counts_.failed) + " failed";
+    Progress p;
+    p.done = counts_.rows;
+    p.failed = counts_.failed;
+    if (counter_ != nullptr) p.total = counter_->total();
+    if (elapsed > 0) p.rate = static_cast<double>(fresh_) / elapsed;
     const std::uint64_t done = consumed - startbytes_;
-    if (inputsize_ > consumed && done > 0 && elapsed > 0)
-      line +=
-          ", " +
-          clock(elapsed * static_cast<double>(inputsize_ - consumed) / static_cast<double>(done)) +
-          " left";
-    line += "\033[K";
+    if (p.total && p.rate > 0) {
+      p.left = static_cast<double>(std::max(0L, *p.total - p.done)) / p.rate;
+    } else if (inputsize_ > 0) {
+      // By the bytes read: the rows still to come are not counted yet.
+      p.fraction = std::min(1.0, static_cast<double>(consumed) / static_cast<double>(inputsize_));
+      if (inputsize_ > consumed && done > 0 && elapsed > 0)
+        p.left = elapsed * static_cast<double>(inputsize_ - consumed) / static_cast<double>(done);
+    }
+    const std::string line = "\r" + progressline(p) + "\033[K";
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
   }
 
@@ -181,6 +181,7 @@ class FdWriter : public RowWriter {
   BatchCounts counts_;
   long fresh_ = 0;                 // rows of this run, not the resumed ones
   BatchPlotFeed* feed_ = nullptr;  // where the rows go for the --plot diagram, if anywhere
+  const RowCounter* counter_ = nullptr;
   bool progress_;
   std::uint64_t inputsize_, startbytes_ = 0;
   Clock::time_point start_ = Clock::now(), drawn_{};
@@ -609,8 +610,17 @@ class BatchRun {
 
   // The rows through the pipeline, then what the way it ended asks for.
   int writerows() {
-    const bool progress = !o_.quiet && ::isatty(STDERR_FILENO) == 1;
+    // On a terminal; MARIVOLT_PROGRESS=1 draws it anywhere (for the tests).
+    const char* forced = std::getenv("MARIVOLT_PROGRESS");
+    const bool progress = !o_.quiet && (::isatty(STDERR_FILENO) == 1 ||
+                                        (forced != nullptr && std::string_view(forced) == "1"));
     FdWriter writer(outputfd_.get(), done_, progress, inputsize_);
+    // The rows of a file are counted beside the run, for "of N rows" and the time left.
+    std::optional<RowCounter> counter;
+    if (progress && inputsize_ > 0) {
+      counter.emplace(inputfd_.get(), reader_->delimiter());
+      writer.countedby(&*counter);
+    }
     if (o_.quiet) writer.quiet();
     // The diagram is drawn from the output as written: read back from the finished file, or,
     // where there is no file to read (standard output, a device), from the rows as they go.

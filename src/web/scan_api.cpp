@@ -1,4 +1,5 @@
 #include "web/scan_api.hpp"
+#include "io/nearest_name.hpp"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -118,9 +119,16 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
     }
     const Field* field = findfield(name);
     if (field == nullptr) {
-      ApiError e = apierror(400, "is not a field (GET /api/fields lists them)");
+      // With the nearest name, as the command line's options and Python's keywords have it.
+      std::vector<std::string> known = {"format", "columns"};
+      for (const Field& f : marivolt::fields()) known.emplace_back(f.name);
+      const std::optional<std::string> near = nearestname(name, known);
+      const std::string problem =
+          "is not a field" + (near ? "; did you mean " + *near + "?" : std::string()) +
+          " (GET /api/fields lists them)";
+      ApiError e = apierror(400, problem);
       e.field = name;
-      e.message = batchshownvalue(name) + ": is not a field (GET /api/fields lists them)";
+      e.message = batchshownvalue(name) + ": " + problem;
       return e;
     }
     // An empty value is a field left blank: its default, as in a catalogue.
