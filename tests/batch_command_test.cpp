@@ -301,8 +301,11 @@ TEST(BatchCommand, ReadsStandardInputAndWritesAFileCompleteOrNotAtAll) {
 TEST(BatchCommand, AClosedPipeEndsQuietly) {
   TempDir dir;
   // Far more output than a pipe and head's reads hold, however fast the rows come: the run
-  // must meet the closed pipe, not finish first (and end 1 for the catalogue's limit rows).
-  testing::writefile(dir.file("mixed.csv"), testing::mixedcatalogue(5000, false));
+  // must meet the closed pipe, not finish first. Every row models, so the status is 0 however
+  // many rows were written before the pipe closed (a failed row written before it makes it 1).
+  std::string rows = "name,ly,vmag,type\n";
+  for (int i = 0; i < 5000; ++i) rows += "Sirius " + std::to_string(i) + ",8.7,-1.42,A1\n";
+  testing::writefile(dir.file("mixed.csv"), rows);
   testing::writefile(dir.file("pipe.sh"),
                      "cd '" + dir.path() +
                          "' && '" MARIVOLT_EXE

@@ -232,10 +232,15 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
       EXPECT_EQ(std::get<std::string>(row.values[i]), c.cells[i]);
     EXPECT_EQ(std::get<std::int64_t>(row.values[at(layout, "line")]), 7);
     EXPECT_EQ(std::get<std::string>(row.values[at(layout, "status")]), rowstatusname(status));
-    // A row the luminosity limit stopped says why, as a row that did not model.
+    // A row the luminosity limit stopped, or whose model is undefined, says why, as every row
+    // that did not model.
     if (status == RowStatus::luminositylimit)
       EXPECT_TRUE(std::get<std::string>(row.values[at(layout, "error")])
                       .starts_with("no model: at step 0 (1050000 ly) L/Lsun = "));
+    else if (status == RowStatus::modelundefined)
+      EXPECT_EQ(std::get<std::string>(row.values[at(layout, "error")]),
+                "no model: the model is not a finite number at 20 of the 20 steps (first at step "
+                "0, 9.135 ly)");
     else
       EXPECT_TRUE(std::holds_alternative<std::monostate>(row.values[at(layout, "error")]));
 

@@ -2,6 +2,8 @@
 // loops, bit for bit, under every instruction set the build has and the processor runs: the
 // domain's edges, random arguments, every block length, and the nuclear rates that use them.
 // The ten-million-argument sweep is in exhaustive/.
+#include "model/numeric_lanes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 
 #include "literal/numeric.hpp"
 #include "model/numeric.hpp"
-#include "model/numeric_lanes.hpp"
 #include "support/exact_inputs.hpp"
 #include "support/lanes_inputs.hpp"
 #include "support/random_models.hpp"
@@ -72,7 +73,8 @@ TEST(RootLanes, MatchTheLiteralLoopsOnRandomArguments) {
 TEST(RootLanes, EveryLengthAndOffset) {
   RandomRootArguments random(19);
   std::vector<double> x;
-  for (int i = 0; i < 200; ++i) x.push_back(i % 17 == 5 ? NAN : i % 23 == 7 ? -INFINITY : random.next());
+  for (int i = 0; i < 200; ++i)
+    x.push_back(i % 17 == 5 ? NAN : i % 23 == 7 ? -INFINITY : random.next());
   foreachtarget([&](const std::string& target) {
     for (std::size_t length : {0, 1, 2, 3, 7, 8, 9, 27, 33, 63, 64, 65, 127, 128, 129}) {
       for (std::size_t start = 0; start + length <= x.size(); start += 37) {

@@ -68,6 +68,21 @@ std::string luminositylimitreason(const Step& stop) {
                 kLuminosityLimit);
 }
 
+// Why a row's model is undefined, in the words of the scan's table.
+std::string modelundefinedreason(const ScanResult& result) {
+  int count = 0;
+  const Step* first = nullptr;
+  for (const Step& step : result.steps)
+    if (step.status == StepStatus::model_undefined) {
+      ++count;
+      if (first == nullptr) first = &step;
+    }
+  if (first == nullptr) return "no model: the model is not a finite number";
+  return format("no model: the model is not a finite number at %d of the %zu steps (first at "
+                "step %d, %s ly)",
+                count, result.steps.size(), first->index, shortest(first->distance_ly).c_str());
+}
+
 }  // namespace
 
 std::string batchshownvalue(std::string_view value) {
@@ -372,6 +387,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   }
   if (row.status == RowStatus::luminositylimit && !result.steps.empty())
     row.error = luminositylimitreason(result.steps.back());
+  if (row.status == RowStatus::modelundefined) row.error = modelundefinedreason(result);
   const Zams zams = findzams(result);
   Fields zamsf;
   if (row.status == RowStatus::ok) {

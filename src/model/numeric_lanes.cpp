@@ -8,12 +8,12 @@
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "model/numeric_lanes.cpp"
+#include "model/numeric_lanes.hpp"
+
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
 #include <limits>
-
-#include "model/numeric_lanes.hpp"
 
 HWY_BEFORE_NAMESPACE();
 namespace marivolt::lanes {
@@ -71,7 +71,8 @@ void startall(int nn, std::size_t count, const double* HWY_RESTRICT xu,
     const V high = hn::Mul(hn::Add(r, h), hn::Add(one, margin));
     const V highdiff = hn::Sub(powerof<kPower>(d, high, nn), x);
     const auto highfound = hn::Le(hn::Abs(highdiff), tolerance);
-    const auto highok = hn::AndNot(hn::Or(highfound, hn::Lt(highdiff, zero)), hn::Lt(high, infinity));
+    const auto highok =
+        hn::AndNot(hn::Or(highfound, hn::Lt(highdiff, zero)), hn::Lt(high, infinity));
     hn::StoreU(hn::IfThenElse(hn::And(estimated, highok), high, infinity), d, above + i);
   }
 }
@@ -121,8 +122,8 @@ void skiprounds(D d, double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
       lo[k] = hn::IfThenElse(hn::And(skips, lowside), x, lo[k]);
       up[k] = hn::IfThenElse(hn::And(skips, highside), x, up[k]);
       mid[k] = hn::IfThenElse(skips, x, mid[k]);
-      left[k] = hn::IfThenElse(skips, hn::IfThenElseZero(hn::Not(still), hn::Sub(left[k], one)),
-                               left[k]);
+      left[k] =
+          hn::IfThenElse(skips, hn::IfThenElseZero(hn::Not(still), hn::Sub(left[k], one)), left[k]);
       again = again || !hn::AllFalse(d, skips);
     }
   }
@@ -135,10 +136,10 @@ void skiprounds(D d, double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
 }
 
 template <int kPower>
-void bisectall(int nn, std::size_t count, const double* HWY_RESTRICT xu,
-               double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
-               const double* HWY_RESTRICT below, const double* HWY_RESTRICT above,
-               double* HWY_RESTRICT rounds, double* HWY_RESTRICT midpnt) {
+void bisectall(int nn, std::size_t count, const double* HWY_RESTRICT xu, double* HWY_RESTRICT lower,
+               double* HWY_RESTRICT upper, const double* HWY_RESTRICT below,
+               const double* HWY_RESTRICT above, double* HWY_RESTRICT rounds,
+               double* HWY_RESTRICT midpnt) {
   const D d;
   const std::size_t n = hn::Lanes(d);
   const V zero = hn::Zero(d);

@@ -25,8 +25,8 @@ struct BisectionStart {
 constexpr std::size_t kBlock = 64;
 
 // For each i < count (a multiple of 8) with xu[i] finite and root[i] its estimate
-// (rootestimate in numeric.cpp): the first upper bound (1, or 1.5 sqrt(xu[i]) from 1 on) and the checked
-// points below[i] and above[i] (-1 and infinity where there are none) of bisectstart in
+// (rootestimate in numeric.cpp): the first upper bound (1, or 1.5 sqrt(xu[i]) from 1 on) and the
+// checked points below[i] and above[i] (-1 and infinity where there are none) of bisectstart in
 // numeric.cpp, the same doubles.
 void start(int nn, std::size_t count, const double* xu, const double* root, double* upper,
            double* below, double* above);

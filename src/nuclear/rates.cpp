@@ -194,9 +194,9 @@ void pointrates(const Chemistry& chem, std::span<const double> ro, std::span<con
       // No hydrogen or no CNO: 0, as cnorate() decides.
       rates[k].cno = lead[i] == 0 ? 0.0 : lead[i] * power[i];
       rates[k].helium = triplealpharate(chem, ro[k], t[k] / 1e8);
-      rates[k].pp = chem.x == 0
-                        ? 0.0
-                        : ppscreenedat(chem, ro[k], {t[k], v[i], std::sqrt(1e6 / t[k]), c[i]}, zeta);
+      rates[k].pp =
+          chem.x == 0 ? 0.0
+                      : ppscreenedat(chem, ro[k], {t[k], v[i], std::sqrt(1e6 / t[k]), c[i]}, zeta);
     }
   }
 }

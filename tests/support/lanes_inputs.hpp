@@ -59,9 +59,9 @@ inline std::vector<double> rootedges() {
   return out;
 }
 
-// Random arguments, in equal parts: any bit pattern (every sign, exponent, subnormal, infinity
-// and NaN), log-uniform over the temperatures a model's points can have as T / 1e6 and 1e6 / T
-// (1e-12 to 1e12), and log-uniform over the whole positive range.
+// Random arguments, a third of each kind: any bit pattern (every sign, exponent, subnormal,
+// infinity and NaN), log-uniform over the temperatures a model's points can have as T / 1e6 and
+// 1e6 / T (1e-12 to 1e12), and log-uniform over the whole positive range.
 class RandomRootArguments {
  public:
   explicit RandomRootArguments(std::uint64_t seed) : engine_(seed) {}
