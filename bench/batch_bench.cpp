@@ -103,6 +103,24 @@ void BM_BatchRefusedRows(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchRefusedRows)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The count of a catalogue's rows that the progress line shows the rows done against (read
+// once more, beside the run, on a thread of its own): against BM_BatchCatalogue/1, what the
+// count costs per row scanned. Arg 0: the separator told by the header; 1: a comma given.
+void BM_CatalogueRowCount(benchmark::State& state) {
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    StringSource source(catalogue());
+    CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, state.range(0) == 0 ? 0 : ',');
+    CatalogueRecord record;
+    long records = 0;
+    while (reader.next(record)) ++records;
+    rows += records - 1;
+    benchmark::DoNotOptimize(records);
+  }
+  state.SetItemsProcessed(rows);
+}
+BENCHMARK(BM_CatalogueRowCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -28,11 +28,16 @@ std::size_t editdistance(std::string_view a0, std::string_view b0) {
 
 std::optional<std::string> nearestname(std::string_view word,
                                        std::span<const std::string> candidates) {
-  if (word.size() < 2) return std::nullopt;
+  // No name is this long: a long word (a hostile header's 4 MiB cell) is compared with none.
+  if (word.size() < 2 || word.size() > kLongestName) return std::nullopt;
   const std::size_t allowed = word.size() <= 5 ? 1 : 1 + (word.size() - 3) / 3;
   std::optional<std::string> best;
   std::size_t bestdistance = allowed + 1;
   for (const std::string& candidate : candidates) {
+    // The distance is at least the difference of the lengths.
+    const std::size_t apart = word.size() > candidate.size() ? word.size() - candidate.size()
+                                                              : candidate.size() - word.size();
+    if (apart >= bestdistance) continue;
     const std::size_t d = editdistance(word, candidate);
     if (d < bestdistance) {
       bestdistance = d;
