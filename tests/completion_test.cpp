@@ -20,15 +20,21 @@ using testing::ScratchFolder;
 
 TEST(Completion, OffersEveryOptionOfTheHelp) {
   const std::string script = bashcompletion();
-  for (const char* command : {"scan", "batch"}) {
-    const std::string help = runmarivolt({command, "--help"}).out;
+  for (const std::string command : {"scan", "batch", "fields", "serve"}) {
+    std::string help = runmarivolt({command, "--help"}).out;
+    // fields and serve name scan's options in their prose: only their Options: block counts.
+    if (command == "fields" || command == "serve") {
+      const std::size_t from = help.find("Options:\n");
+      ASSERT_NE(from, std::string::npos) << command;
+      help = help.substr(from, help.find("\n\n", from) - from);
+    }
     const std::regex option(R"((^|[\s,])(--?[a-zA-Z][a-z-]*)[ ,])");
     std::set<std::string> found;
     for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it)
       found.insert((*it)[2]);
-    EXPECT_GT(found.size(), 5u) << command;
+    EXPECT_GE(found.size(), 4u) << command;
     // The words offered for "-" in this command's function.
-    const std::size_t function = script.find("_marivolt_" + std::string(command) + "() {");
+    const std::size_t function = script.find("_marivolt_" + command + "() {");
     const std::size_t list = script.find("compgen -W '", script.find("$cur == -*", function)) + 12;
     const std::string words = " " + script.substr(list, script.find('\'', list) - list) + " ";
     for (const std::string& name : found)
@@ -61,6 +67,11 @@ TEST(Completion, BashCompletesCommandsOptionsValuesAndFiles) {
       {{"marivolt", "batch", "st"}, "stars.csv"},
       {{"marivolt", "batch", "--format", ""}, "csv json"},
       {{"marivolt", "batch", "--j"}, "--jobs"},
+      {{"marivolt", "se"}, "serve"},
+      {{"marivolt", "serve", "--max-s"}, "--max-samples"},
+      {{"marivolt", "serve", "--port", ""}, ""},
+      {{"marivolt", "fields", "--format", ""}, "table json"},
+      {{"marivolt", "fields", "--w"}, "--warnings"},
   };
   for (const Case& c : cases) {
     std::string words;

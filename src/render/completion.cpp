@@ -43,6 +43,17 @@ std::vector<Completed> batchoptions() {
           {"--quantiles", "@value"}, {"--delimiter", "@value"}};
 }
 
+std::vector<Completed> fieldsoptions() {
+  return {{"-h --help", ""}, {"-V --version", ""}, {"--format", "table json"}, {"--warnings", ""}};
+}
+
+std::vector<Completed> serveoptions() {
+  return {{"-h --help", ""},         {"--host", "127.0.0.1 ::1 0.0.0.0"},
+          {"--port", "@value"},      {"--jobs", "@value"},
+          {"--max-upload", "@value"}, {"--max-samples", "@value"},
+          {"--allow-host", "@value"}, {"--open", ""}};
+}
+
 // One command's function: the word before the cursor decides what completes.
 std::string commandfunction(const std::string& command, const std::vector<Completed>& options,
                             bool positionalfile) {
@@ -87,15 +98,19 @@ std::string bashcompletion() {
          "}\n\n" +
          commandfunction("scan", scanoptions(), false) +
          commandfunction("batch", batchoptions(), true) +
+         commandfunction("fields", fieldsoptions(), false) +
+         commandfunction("serve", serveoptions(), false) +
          "_marivolt() {\n"
          "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
          "    if ((COMP_CWORD == 1)); then\n"
-         "        COMPREPLY=($(compgen -W 'scan batch fields --help --version -V' -- \"$cur\"))\n"
+         "        COMPREPLY=($(compgen -W 'scan batch fields serve --help --version -V' -- \"$cur\"))\n"
          "        return\n"
          "    fi\n"
          "    case ${COMP_WORDS[1]} in\n"
          "        scan) _marivolt_scan ;;\n"
          "        batch) _marivolt_batch ;;\n"
+         "        fields) _marivolt_fields ;;\n"
+         "        serve) _marivolt_serve ;;\n"
          "    esac\n"
          "} &&\n"
          "    complete -F _marivolt marivolt\n";
