@@ -46,8 +46,9 @@ TEST(BatchProgress, RowCounterCountsRecordsAndLeavesTheOffsetAlone) {
   TempDir dir;
   const std::string path = dir.file("c.csv");
   {
+    // 3 rows after 6 bytes the run had read already (standard input, read partly)
     const std::string text =
-        "name;ly;vmag;type\n\"two\nlines\";8.7;1;A1\n\nb;1;1;A1\r\nc;1;1;A1";  // 3 rows
+        "a;b;c\nname;ly;vmag;type\n\"two\nlines\";8.7;1;A1\n\nb;1;1;A1\r\nc;1;1;A1";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     ::close(fd);
@@ -56,7 +57,7 @@ TEST(BatchProgress, RowCounterCountsRecordsAndLeavesTheOffsetAlone) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::lseek(fd, 5, SEEK_SET), 5);
   {
-    RowCounter counter(fd, ';');
+    RowCounter counter(fd, ';', 6);
     for (int i = 0; i < 500 && !counter.total(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(counter.total(), 3);

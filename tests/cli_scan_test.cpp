@@ -312,7 +312,9 @@ TEST(CliScan, TableCsvAndJsonAgreeAndReadBack) {
         ADD_FAILURE() << key << " is " << v.dump();
       }
     }
-    if (step["verdict"] == "PosAge") EXPECT_TRUE(step["age_yr"].is_number()) << j;
+    if (step["verdict"] == "PosAge") {
+      EXPECT_TRUE(step["age_yr"].is_number()) << j;
+    }
     // The table row: step, distance, L, M, R, Tc, ratio, verdict, age (PosAge only), flags.
     std::string found;
     for (const std::string& line : lines) {

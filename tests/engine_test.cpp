@@ -328,8 +328,7 @@ TEST(Builders, TypesCarryTheirClassAndClassesReadAsCataloguesWriteThem) {
     SCOPED_TRACE(std::string(c.type) + " " + (c.cls ? c.cls : "-"));
     StarRequest q = sirius();
     q.type = c.type;
-    q.cls.reset();
-    if (c.cls) q.cls = c.cls;
+    q.cls = c.cls ? std::optional<std::string>(std::in_place, c.cls) : std::nullopt;
     StarRequest plain = sirius();
     plain.type = c.plaintype;
     plain.cls = c.plainclass;

@@ -93,7 +93,9 @@ TEST(DistanceTwins, EveryOutputGivesTheDistanceInTheUnitGiven) {
       EXPECT_EQ(names(f), stepcolumns(stepcolumnsof(star)));
       EXPECT_EQ(names(f)[2], std::string_view(c.twin));
       const double twin = std::get<double>(*find(f, c.twin));
-      if (step.index == 10) EXPECT_EQ(twin, c.given);
+      if (step.index == 10) {
+        EXPECT_EQ(twin, c.given);
+      }
       const Result<double> back = lightyearsfrom(c.unit, twin);
       ASSERT_TRUE(back.ok());
       EXPECT_NEAR(*back, step.distance_ly, 1e-13 * step.distance_ly) << step.index;

@@ -457,7 +457,12 @@ class BatchRun {
       return fail(kUsage, "cannot read " + o_.input + ": " + std::strerror(errno));
     struct stat st {};
     if (::fstat(inputfd_.get(), &st) == 0) {
-      if (S_ISREG(st.st_mode)) inputsize_ = static_cast<std::uint64_t>(st.st_size);
+      if (S_ISREG(st.st_mode)) {
+        // Standard input may be a file read partly already: the run starts where it stands.
+        const off_t at = ::lseek(inputfd_.get(), 0, SEEK_CUR);
+        inputstart_ = at > 0 ? at : 0;
+        inputsize_ = static_cast<std::uint64_t>(std::max<off_t>(st.st_size - inputstart_, 0));
+      }
       if (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) {
         const FileId input = fileid(st);
         if (!tostdout_ && fileid(o_.output) == input)
@@ -618,7 +623,7 @@ class BatchRun {
     // The rows of a file are counted beside the run, for "of N rows" and the time left.
     std::optional<RowCounter> counter;
     if (progress && inputsize_ > 0) {
-      counter.emplace(inputfd_.get(), reader_->delimiter());
+      counter.emplace(inputfd_.get(), reader_->delimiter(), inputstart_);
       writer.countedby(&*counter);
     }
     if (o_.quiet) writer.quiet();
@@ -702,7 +707,8 @@ class BatchRun {
   bool direct_ = false;        // --output is a device or a FIFO, written straight to
   const Clock::time_point started_ = Clock::now();
   Fd inputfd_;
-  std::uint64_t inputsize_ = 0;
+  std::uint64_t inputsize_ = 0;  // the bytes from inputstart_ to the end, for a regular file
+  off_t inputstart_ = 0;
   std::optional<SignalScope> signals_;
   std::optional<FdSource> source_;
   std::optional<CatalogueReader> reader_;

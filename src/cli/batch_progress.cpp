@@ -26,7 +26,8 @@ std::string clock(double s) {
 // The file from an offset of its own: the run's reader keeps the descriptor's.
 class PreadSource : public ByteSource {
  public:
-  PreadSource(int fd, const std::atomic<bool>& stop) : fd_(fd), stop_(stop) {}
+  PreadSource(int fd, off_t start, const std::atomic<bool>& stop)
+      : fd_(fd), stop_(stop), offset_(start) {}
   std::size_t read(char* buffer, std::size_t size) override {
     if (stop_.load()) throw std::runtime_error("stopped");
     for (;;) {
@@ -42,7 +43,7 @@ class PreadSource : public ByteSource {
  private:
   int fd_;
   const std::atomic<bool>& stop_;
-  off_t offset_ = 0;
+  off_t offset_;
 };
 
 }  // namespace
@@ -70,10 +71,10 @@ std::string progressline(const Progress& p) {
   return line;
 }
 
-RowCounter::RowCounter(int fd, char delimiter)
-    : thread_([this, fd, delimiter] {
+RowCounter::RowCounter(int fd, char delimiter, off_t start)
+    : thread_([this, fd, delimiter, start] {
         try {
-          PreadSource source(fd, stop_);
+          PreadSource source(fd, start, stop_);
           CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, delimiter);
           CatalogueRecord record;
           long records = 0;

@@ -2,6 +2,8 @@
 // it shows the rows done against: counted on a thread of its own while the rows are scanned.
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -25,12 +27,13 @@ struct Progress {
 std::string progressline(const Progress& p);
 
 // Counts the data rows of a regular file's catalogue (the records after the header, as the
-// reader sees them: quoted line ends are no row ends) on its own thread, reading with pread()
-// so that the descriptor's offset, which the run reads by, is left alone. total() is nullopt
-// until the count is done, and for good if the file cannot be read to its end.
+// reader sees them: quoted line ends are no row ends) from byte `start` (where the run began
+// reading: standard input may be a file read partly already) on its own thread, reading with
+// pread() so that the descriptor's offset, which the run reads by, is left alone. total() is
+// nullopt until the count is done, and for good if the file cannot be read to its end.
 class RowCounter {
  public:
-  RowCounter(int fd, char delimiter);
+  RowCounter(int fd, char delimiter, off_t start = 0);
   ~RowCounter();  // stops the count and waits for the thread
   RowCounter(const RowCounter&) = delete;
   RowCounter& operator=(const RowCounter&) = delete;

@@ -253,8 +253,11 @@ def test_a_star_in_parsecs_reads_in_parsecs(server, browser):
     star = ["scan", "--name", "Sirius", "--pc", "2.6687", "--vmag", "-1.42", "--type", "A1"]
     browser.get(server.url + "?" + urllib.parse.urlencode(
         {"name": "Sirius", "pc": "2.6687", "vmag": "-1.42", "type": "A1"}))
-    want = scan_json(star)
-    wait(browser, lambda d: want["zams"]["note"] in zams_text(d))
+    # The ZAMS distance also in parsecs, as the command's table says it.
+    code, out, _ = run(*star)
+    note = next(l for l in out.decode().splitlines() if l.startswith("ZAMS distance "))
+    assert " ly = " in note and " pc " in note, note
+    wait(browser, lambda d: note in zams_text(d))
     assert "(2.6687 pc)" in zams_text(browser)
     heads = [h.text for h in browser.find_elements(By.CSS_SELECTOR, "table.steps thead th")]
     assert heads[:3] == ["step", "distance pc", "L/Lsun"]

@@ -182,7 +182,9 @@
     }
     for (let i = start + 1; i < lines.length; ++i)
       if (/^(No model|Undefined)/.test(lines[i]) && !remarks.includes(lines[i])) remarks.push(lines[i]);
-    return { rows, remarks, distanceHead };
+    // The ZAMS note as the table gives it: also in the unit the distance was given in.
+    const zamsNote = lines.find((l) => l.startsWith("ZAMS distance ") || l.startsWith("no ZAMS distance"));
+    return { rows, remarks, distanceHead, zamsNote };
   }
 
   async function fetchText(url) {
@@ -260,7 +262,7 @@
     const star = scan.star;
     zams.append(el("h3", {}, star.name + ", " + (star.type ? star.type + " " + star.class : "Teff " + star.teff_k + " K") +
                 " at " + star.distance_ly + " ly" + givenDistance(star)));
-    zams.append(el("p", { class: "zams-note" }, scan.zams.note));
+    zams.append(el("p", { class: "zams-note" }, table.zamsNote || scan.zams.note));
     // The verdict at the nominal distance (step 10), in the table's rounding.
     const nominal = table.rows.find((r) => r[0] === "10");
     if (nominal && nominal[7] !== "undefined") {
