@@ -2,7 +2,6 @@
 // form, on the arguments a scan gives them; and the roots and powers of a model's 27 points at a
 // time, one after the other against side by side in vector lanes under each instruction set.
 #include <benchmark/benchmark.h>
-#include <hwy/targets.h>
 
 #include <array>
 #include <cmath>
@@ -119,8 +118,8 @@ void pointsonebyone(benchmark::State& state, Kernel kernel) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPoints));
 }
 
-void pointsinlanes(benchmark::State& state, Kernel kernel, std::int64_t target) {
-  hwy::SetSupportedTargetsForTest(target);
+void pointsinlanes(benchmark::State& state, Kernel kernel, const std::string& target) {
+  lanes::settarget(target);
   state.SetLabel(lanes::target());
   const std::vector<double> x = pointarguments(kernel);
   std::array<double, kPoints> out;
@@ -144,7 +143,7 @@ void pointsinlanes(benchmark::State& state, Kernel kernel, std::int64_t target) 
     block = block + 1 == kBlocks ? 0 : block + 1;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPoints));
-  hwy::SetSupportedTargetsForTest(0);
+  lanes::settarget("");
 }
 
 // One benchmark of each kernel one by one, and one in lanes for each instruction set this
@@ -159,10 +158,9 @@ const bool registered = [] {
   for (const auto& [name, kernel] : kernels) {
     benchmark::RegisterBenchmark((std::string("points27/") + name + "/one_by_one").c_str(),
                                  pointsonebyone, kernel);
-    for (std::int64_t target : hwy::SupportedAndGeneratedTargets())
-      benchmark::RegisterBenchmark(
-          (std::string("points27/") + name + "/lanes_" + hwy::TargetName(target)).c_str(),
-          pointsinlanes, kernel, target);
+    for (const std::string& target : lanes::targets())
+      benchmark::RegisterBenchmark((std::string("points27/") + name + "/lanes_" + target).c_str(),
+                                   pointsinlanes, kernel, target);
   }
   return true;
 }();

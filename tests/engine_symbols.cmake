@@ -1,8 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 # The engine library as installed neither prints nor ends the process: no object of it calls a
 # C or C++ output function or exit, and it defines no console, report or program-exit type
-# (those belong to the front ends); with -DHEADERS=dir, the public headers there name none of the
-# dialogue's working variables. Run as cmake -DLIBRARY=path/libmarivolt_engine.a -P this.
+# (those belong to the front ends); it calls nothing in libhwy (Highway is headers only: the
+# library's start-up costs every program that links it a timer measurement); with
+# -DHEADERS=dir, the public headers there name none of the dialogue's working variables. Run as cmake -DLIBRARY=path/libmarivolt_engine.a -P this.
 if(NOT EXISTS "${LIBRARY}")
   message(FATAL_ERROR "no library at '${LIBRARY}'")
 endif()
@@ -21,6 +22,18 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE "@.*$" "" name "${name}")
   if(name IN_LIST forbidden)
     list(APPEND found ${name})
+  endif()
+endforeach()
+
+execute_process(COMMAND ${NM} -C -u "${LIBRARY}" OUTPUT_VARIABLE undefined RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm -C -u ${LIBRARY} failed")
+endif()
+string(REPLACE "\n" ";" lines "${undefined}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "(^|[^A-Za-z0-9_])hwy::")
+    string(REGEX REPLACE "^ *U +" "" name "${line}")
+    list(APPEND found "calls libhwy: ${name}")
   endif()
 endforeach()
 
@@ -55,6 +68,6 @@ endif()
 if(found)
   list(REMOVE_DUPLICATES found)
   list(JOIN found "\n  " text)
-  message(FATAL_ERROR "${LIBRARY} prints, exits or carries the console:\n  ${text}")
+  message(FATAL_ERROR "${LIBRARY} prints, exits, carries the console or calls libhwy:\n  ${text}")
 endif()
-message(STATUS "${LIBRARY}: no output, no exit, no console")
+message(STATUS "${LIBRARY}: no output, no exit, no console, no libhwy")

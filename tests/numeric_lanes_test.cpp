@@ -5,8 +5,10 @@
 #include "model/numeric_lanes.hpp"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <span>
 #include <string>
@@ -49,9 +51,68 @@ TEST(RootLanes, EachTargetIsForcedInTurn) {
     EXPECT_EQ(lanes::target(), target);
     seen.insert(target);
   });
-  EXPECT_EQ(seen.size(), hwy::SupportedAndGeneratedTargets().size());
+  EXPECT_EQ(seen.size(), lanes::targets().size());
   // x86-64 has SSE4 at least: more than the one-lane form is tested.
   EXPECT_GE(seen.size(), 2u);
+  // Back to the best, which is what runs unless a test forces another.
+  EXPECT_EQ(lanes::target(), lanes::targets().front());
+}
+
+TEST(RootLanes, AnInstructionSetTheProcessorLacksIsNotForced) {
+  const std::string best = lanes::target();
+  for (const char* name : {"NEON", "AVX2 ", "avx2", "AVX10", "N_AVX2"}) {
+    EXPECT_FALSE(lanes::settarget(name)) << name;
+    EXPECT_EQ(lanes::target(), best) << name;
+  }
+  const std::vector<std::string> targets = lanes::targets();
+  EXPECT_TRUE(lanes::settarget(targets.back()));
+  EXPECT_EQ(lanes::target(), targets.back());
+  EXPECT_TRUE(lanes::settarget(""));
+  EXPECT_EQ(lanes::target(), best);
+}
+
+// The instruction sets the lanes find the processor runs, against what GCC's runtime library
+// finds (__builtin_cpu_supports, which also asks whether the operating system saves the AVX and
+// AVX-512 registers). Each needs everything Highway lets the compiler use for it (the target
+// strings of hwy/ops/set_macros-inl.h, with what they imply) and the LZCNT and MOVBE Highway's
+// own dispatch asks of AVX2; the one the whole build is compiled for comes last and needs nothing.
+TEST(RootLanes, TheTargetsAreThoseWhoseEveryFeatureTheProcessorHas) {
+  const std::vector<std::string> targets = lanes::targets();
+  ASSERT_FALSE(targets.empty());
+  EXPECT_EQ(targets.back(), hwy::TargetName(HWY_STATIC_TARGET));
+  EXPECT_EQ(std::set<std::string>(targets.begin(), targets.end()).size(), targets.size());
+#if HWY_ARCH_X86 && defined(__GNUC__) && !defined(__clang__)
+  __builtin_cpu_init();
+  const bool ssse3 = __builtin_cpu_supports("sse3") && __builtin_cpu_supports("ssse3");
+  const bool sse4 = ssse3 && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
+                    __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul") &&
+                    __builtin_cpu_supports("aes");
+  const bool avx2 = sse4 && __builtin_cpu_supports("xsave") && __builtin_cpu_supports("avx") &&
+                    __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                    __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma") &&
+                    __builtin_cpu_supports("f16c") && __builtin_cpu_supports("lzcnt") &&
+                    __builtin_cpu_supports("movbe");
+  const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") &&
+                    __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+                    __builtin_cpu_supports("avx512bw");
+  const bool avx3dl = avx3 && __builtin_cpu_supports("vpclmulqdq") &&
+                      __builtin_cpu_supports("avx512vbmi") &&
+                      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("vaes") &&
+                      __builtin_cpu_supports("avxvnni") && __builtin_cpu_supports("avx512bitalg") &&
+                      __builtin_cpu_supports("avx512vpopcntdq");
+  std::vector<std::string> expected;
+  const auto expect = [&expected](std::int64_t target, bool runs) {
+    if ((HWY_TARGETS & target) != 0 && target != HWY_STATIC_TARGET && runs)
+      expected.emplace_back(hwy::TargetName(target));
+  };
+  expect(HWY_AVX3_DL, avx3dl);
+  expect(HWY_AVX3, avx3);
+  expect(HWY_AVX2, avx2);
+  expect(HWY_SSE4, sse4);
+  expect(HWY_SSSE3, ssse3);
+  expected.emplace_back(hwy::TargetName(HWY_STATIC_TARGET));
+  EXPECT_EQ(targets, expected);
+#endif
 }
 
 TEST(RootLanes, MatchTheLiteralLoopsOnTheEdgesOfTheDomain) {

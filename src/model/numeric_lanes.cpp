@@ -1,6 +1,7 @@
 // The bisection rounds and the repeated products of numeric_lanes.hpp, compiled once for each
-// instruction set Highway targets and chosen at run time. Every lane does what one round of the
-// scalar loop does, in its order: the midpoint (upper - lower) * 0.5 + lower, the two compares
+// instruction set Highway targets and chosen at run time, from cpuid, by the table at the end
+// (Highway's headers only: its library's dispatch is not used). Every lane does what one round of
+// the scalar loop does, in its order: the midpoint (upper - lower) * 0.5 + lower, the two compares
 // with the skipped ranges, the power as products from the left, |power - xu| <= 1e-8 and the
 // bound that does not move, each as a mask. Only IEEE adds, subtracts, multiplies by a number
 // and by 0.5 (the same double as the scalar loop's / 2), absolute values and compares: no fused
@@ -231,40 +232,222 @@ void Power(std::size_t count, const double* HWY_RESTRICT x, int power, double* H
   }
 }
 
-const char* Target() {
-  return hwy::TargetName(HWY_TARGET);
-}
-
 }  // namespace HWY_NAMESPACE
 }  // namespace marivolt::lanes
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-namespace marivolt::lanes {
+#if HWY_ARCH_X86
+#include <cpuid.h>
+#endif
 
-HWY_EXPORT(Start);
-HWY_EXPORT(Bisect);
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+namespace marivolt::lanes {
+namespace {
+
+// What the processor has that the instruction sets below need, one bit each. The AVX and AVX-512
+// registers also need the operating system to save them (kYmmState, kZmmState).
+enum Feature : std::uint64_t {
+  kSse3 = 1ULL << 0,
+  kSsse3 = 1ULL << 1,
+  kSse41 = 1ULL << 2,
+  kSse42 = 1ULL << 3,
+  kPopcnt = 1ULL << 4,
+  kPclmul = 1ULL << 5,
+  kAes = 1ULL << 6,
+  kXsave = 1ULL << 7,
+  kYmmState = 1ULL << 8,
+  kAvx = 1ULL << 9,
+  kAvx2 = 1ULL << 10,
+  kBmi = 1ULL << 11,
+  kBmi2 = 1ULL << 12,
+  kFma = 1ULL << 13,
+  kF16c = 1ULL << 14,
+  kLzcnt = 1ULL << 15,
+  kMovbe = 1ULL << 16,
+  kZmmState = 1ULL << 17,
+  kAvx512f = 1ULL << 18,
+  kAvx512vl = 1ULL << 19,
+  kAvx512dq = 1ULL << 20,
+  kAvx512bw = 1ULL << 21,
+  kVpclmulqdq = 1ULL << 22,
+  kAvx512vbmi = 1ULL << 23,
+  kAvx512vbmi2 = 1ULL << 24,
+  kVaes = 1ULL << 25,
+  kAvxvnni = 1ULL << 26,
+  kAvx512bitalg = 1ULL << 27,
+  kAvx512vpopcntdq = 1ULL << 28,
+};
+
+// Each x86 instruction set with everything Highway 1.0.3 lets the compiler use for it (the
+// target strings of hwy/ops/set_macros-inl.h with what GCC and clang take them to imply:
+// sse4.2 brings popcnt, avx brings xsave), and the LZCNT and MOVBE that Highway's own dispatch
+// asks of AVX2.
+[[maybe_unused]] constexpr std::uint64_t kNeedsSsse3 = kSse3 | kSsse3;
+[[maybe_unused]] constexpr std::uint64_t kNeedsSse4 =
+    kNeedsSsse3 | kSse41 | kSse42 | kPopcnt | kPclmul | kAes;
+[[maybe_unused]] constexpr std::uint64_t kNeedsAvx2 =
+    kNeedsSse4 | kXsave | kYmmState | kAvx | kAvx2 | kBmi | kBmi2 | kFma | kF16c | kLzcnt | kMovbe;
+[[maybe_unused]] constexpr std::uint64_t kNeedsAvx3 =
+    kNeedsAvx2 | kZmmState | kAvx512f | kAvx512vl | kAvx512dq | kAvx512bw;
+[[maybe_unused]] constexpr std::uint64_t kNeedsAvx3Dl = kNeedsAvx3 | kVpclmulqdq | kAvx512vbmi |
+                                                        kAvx512vbmi2 | kVaes | kAvxvnni |
+                                                        kAvx512bitalg | kAvx512vpopcntdq;
+
+// The features of the processor this runs on, from cpuid and, for the registers' state, xgetbv.
+std::uint64_t processorfeatures() {
+  std::uint64_t has = 0;
+#if HWY_ARCH_X86
+  const auto take = [&has](unsigned reg, int bit, Feature feature) {
+    if ((reg >> bit) & 1u) has |= feature;
+  };
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return 0;
+  take(c, 0, kSse3);
+  take(c, 1, kPclmul);
+  take(c, 9, kSsse3);
+  take(c, 12, kFma);
+  take(c, 19, kSse41);
+  take(c, 20, kSse42);
+  take(c, 22, kMovbe);
+  take(c, 23, kPopcnt);
+  take(c, 25, kAes);
+  take(c, 26, kXsave);
+  take(c, 28, kAvx);
+  take(c, 29, kF16c);
+  // OSXSAVE: the operating system has enabled xgetbv, and XCR0 says which registers it saves:
+  // SSE and AVX (bits 1, 2), and the AVX-512 mask and upper registers (bits 5, 6, 7).
+  if ((c >> 27) & 1u) {
+    unsigned low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 0x6u) == 0x6u) {
+      has |= kYmmState;
+      if ((low & 0xe0u) == 0xe0u) has |= kZmmState;
+    }
+  }
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) != 0) {
+    const unsigned leaves = a;
+    take(b, 3, kBmi);
+    take(b, 5, kAvx2);
+    take(b, 8, kBmi2);
+    take(b, 16, kAvx512f);
+    take(b, 17, kAvx512dq);
+    take(b, 30, kAvx512bw);
+    take(b, 31, kAvx512vl);
+    take(c, 1, kAvx512vbmi);
+    take(c, 6, kAvx512vbmi2);
+    take(c, 9, kVaes);
+    take(c, 10, kVpclmulqdq);
+    take(c, 12, kAvx512bitalg);
+    take(c, 14, kAvx512vpopcntdq);
+    if (leaves >= 1 && __get_cpuid_count(7, 1, &a, &b, &c, &d) != 0) take(a, 4, kAvxvnni);
+  }
+  if (__get_cpuid(0x80000001u, &a, &b, &c, &d) != 0) take(c, 5, kLzcnt);
+#endif
+  return has;
+}
+
+struct Target {
+  std::int64_t bit;  // HWY_AVX2, ...
+  std::uint64_t needs;
+  decltype(&HWY_NAMESPACE::Start) start;
+  decltype(&HWY_NAMESPACE::Bisect) bisect;
+  decltype(&HWY_NAMESPACE::Power) power;
+};
+
+#define MARIVOLT_LANES_TARGET(target, needs)                                         \
+  Target {                                                                           \
+    HWY_##target, needs, &N_##target::Start, &N_##target::Bisect, &N_##target::Power \
+  }
+
+// Every instruction set compiled above, the best first. The last is the one the whole build is
+// compiled for (one lane, or what -march gives), which needs nothing more of the processor.
+constexpr Target kTargets[] = {
+#if HWY_ARCH_X86
+#if (HWY_TARGETS & HWY_AVX3_DL) && HWY_STATIC_TARGET != HWY_AVX3_DL
+    MARIVOLT_LANES_TARGET(AVX3_DL, kNeedsAvx3Dl),
+#endif
+#if (HWY_TARGETS & HWY_AVX3) && HWY_STATIC_TARGET != HWY_AVX3
+    MARIVOLT_LANES_TARGET(AVX3, kNeedsAvx3),
+#endif
+#if (HWY_TARGETS & HWY_AVX2) && HWY_STATIC_TARGET != HWY_AVX2
+    MARIVOLT_LANES_TARGET(AVX2, kNeedsAvx2),
+#endif
+#if (HWY_TARGETS & HWY_SSE4) && HWY_STATIC_TARGET != HWY_SSE4
+    MARIVOLT_LANES_TARGET(SSE4, kNeedsSse4),
+#endif
+#if (HWY_TARGETS & HWY_SSSE3) && HWY_STATIC_TARGET != HWY_SSSE3
+    MARIVOLT_LANES_TARGET(SSSE3, kNeedsSsse3),
+#endif
+#endif  // HWY_ARCH_X86
+    // Here, after the last pass of foreach_target.h, HWY_NAMESPACE is the static target's.
+    Target{HWY_STATIC_TARGET, 0, &HWY_NAMESPACE::Start, &HWY_NAMESPACE::Bisect,
+           &HWY_NAMESPACE::Power},
+};
+
+#undef MARIVOLT_LANES_TARGET
+
+// The targets this processor runs, in the order of kTargets.
+const std::vector<const Target*>& runnable() {
+  static const std::vector<const Target*> out = [] {
+    const std::uint64_t has = processorfeatures();
+    std::vector<const Target*> targets;
+    for (const Target& target : kTargets)
+      if ((target.needs & ~has) == 0) targets.push_back(&target);
+    return targets;
+  }();
+  return out;
+}
+
+std::atomic<const Target*> forced{nullptr};
+
+const Target& current() {
+  const Target* target = forced.load(std::memory_order_acquire);
+  return target != nullptr ? *target : *runnable().front();
+}
+
+}  // namespace
 
 void start(int nn, std::size_t count, const double* xu, const double* root, double* upper,
            double* below, double* above) {
-  HWY_DYNAMIC_DISPATCH(Start)(nn, count, xu, root, upper, below, above);
-}
-
-HWY_EXPORT(Power);
-HWY_EXPORT(Target);
-
-const char* target() {
-  return HWY_DYNAMIC_DISPATCH(Target)();
+  current().start(nn, count, xu, root, upper, below, above);
 }
 
 void bisect(int nn, std::size_t count, const double* xu, double* lower, double* upper,
             const double* below, const double* above, double* rounds, double* midpnt) {
-  HWY_DYNAMIC_DISPATCH(Bisect)(nn, count, xu, lower, upper, below, above, rounds, midpnt);
+  current().bisect(nn, count, xu, lower, upper, below, above, rounds, midpnt);
 }
 
 void power(std::size_t count, const double* x, int n, double* out) {
-  HWY_DYNAMIC_DISPATCH(Power)(count, x, n, out);
+  current().power(count, x, n, out);
+}
+
+const char* target() {
+  return hwy::TargetName(current().bit);
+}
+
+std::vector<std::string> targets() {
+  std::vector<std::string> out;
+  for (const Target* target : runnable()) out.emplace_back(hwy::TargetName(target->bit));
+  return out;
+}
+
+bool settarget(std::string_view name) {
+  if (name.empty()) {
+    forced.store(nullptr, std::memory_order_release);
+    return true;
+  }
+  const std::vector<const Target*>& all = runnable();
+  const auto found = std::find_if(all.begin(), all.end(), [name](const Target* target) {
+    return hwy::TargetName(target->bit) == name;
+  });
+  if (found == all.end()) return false;
+  forced.store(*found, std::memory_order_release);
+  return true;
 }
 
 }  // namespace marivolt::lanes
-#endif
+#endif  // HWY_ONCE

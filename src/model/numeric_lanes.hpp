@@ -1,12 +1,16 @@
 // The loops of nthroot's bisection and of nthpower run for several arguments side by side, one
 // argument to a vector lane, with the operations of the one-argument loops in the same order:
 // each lane's result is the same double. The instruction set is chosen when first called, from
-// what the processor has (SSE4, AVX2, AVX-512). Internal to the engine; nthroots, cuberoots and
-// nthpowers in numeric.hpp are the interface.
+// what the processor has (SSE4, AVX2, AVX-512); Highway's headers give the vectors, and nothing
+// of its library is called. Internal to the engine; nthroots, cuberoots and nthpowers in
+// numeric.hpp are the interface.
 #pragma once
 
 #include <cstddef>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace marivolt::lanes {
 
@@ -44,5 +48,13 @@ void power(std::size_t count, const double* x, int n, double* out);
 
 // The instruction set the calls above run with ("AVX3" is AVX-512, "SCALAR" one lane).
 const char* target();
+
+// For tests and benchmarks. The instruction sets this build has and this processor runs, the
+// best (the one chosen) first and the one the whole build is compiled for (one lane) last.
+std::vector<std::string> targets();
+// The calls above run with the named one of targets() from now on, or with the best again for
+// "". A name not in targets() changes nothing and gives false. A call already running in another
+// thread finishes with the one it started with.
+bool settarget(std::string_view name);
 
 }  // namespace marivolt::lanes

@@ -4,8 +4,9 @@
 #         [-DGENERATOR=Ninja] [-DCXX_COMPILER=g++] [-DBUILD_TYPE=Release] -P check.cmake
 # With BUILD_DIR it first installs that build into WORK_DIR/prefix (a scratch folder, emptied
 # first); with PREFIX it uses a tree installed elsewhere (an extracted package). It fails if the
-# installed CMake package asks its users for the engine's build-time libraries, points into the
-# build or source tree, or if the consumer is configured against another marivolt.
+# installed CMake package asks its users for the engine's build-time libraries (Highway's
+# headers among them), points into the build or source tree, if the consumer is configured
+# against another marivolt, or if the consumer program loads libhwy.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var WORK_DIR CONSUMER_SOURCE_DIR)
@@ -45,7 +46,7 @@ if(NOT package_files)
 endif()
 foreach(file ${package_files})
   file(READ "${file}" text)
-  foreach(word Boost TBB CLI11 nlohmann)
+  foreach(word Boost TBB CLI11 nlohmann hwy)
     if(text MATCHES "${word}")
       message(FATAL_ERROR "${file} names ${word}: users of the engine would need it")
     endif()
@@ -88,6 +89,12 @@ run("building the consumer" "${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
 file(GLOB program "${WORK_DIR}/build/sirius_zams" "${WORK_DIR}/build/*/sirius_zams")
 if(NOT program)
   message(FATAL_ERROR "the consumer build made no sirius_zams")
+endif()
+# The engine uses Highway's headers only: its users' programs do not load libhwy.
+find_program(READELF readelf REQUIRED)
+run("readelf -d on the consumer" ${READELF} -d ${program})
+if(run_output MATCHES "NEEDED[^\n]*libhwy")
+  message(FATAL_ERROR "the consumer program loads libhwy:\n${run_output}")
 endif()
 run("running the consumer" ${program})
 message(STATUS "consumer against ${PREFIX}: ${run_output}")

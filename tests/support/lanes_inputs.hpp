@@ -2,8 +2,6 @@
 // (nthroots, cuberoots, nthpowers) to the one-argument loops bit for bit.
 #pragma once
 
-#include <hwy/targets.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -18,15 +16,14 @@
 namespace marivolt::testing {
 
 // Calls f(name) once with each instruction set this build has and this processor runs forced
-// (SSSE3, SSE4, AVX2, AVX-512, one lane), then lets Highway choose again.
+// (AVX-512, AVX2, SSE4, SSSE3, one lane), then lets the lanes choose the best again.
 template <typename F>
 void foreachtarget(F f) {
-  const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
-  for (std::int64_t target : targets) {
-    hwy::SetSupportedTargetsForTest(target);
-    f(std::string(hwy::TargetName(target)));
+  for (const std::string& target : lanes::targets()) {
+    lanes::settarget(target);
+    f(target);
   }
-  hwy::SetSupportedTargetsForTest(0);
+  lanes::settarget("");
 }
 
 // The edges of the roots' domain: zeros, subnormals, the ends of the range and the awkward
