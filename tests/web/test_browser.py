@@ -263,6 +263,17 @@ def test_a_star_in_parsecs_reads_in_parsecs(server, browser):
     assert heads[:3] == ["step", "distance pc", "L/Lsun"]
     assert page_steps(browser) == table_rows(star)
 
+    # The heading's distances as the table rounds them ("3.51 pc = 11.4426 ly"), never the
+    # double's every digit (11.442599999999999).
+    for pc, name in [("3.51", "Procyon"), ("2.6687", "Sirius")]:
+        browser.get(server.url + "?" + urllib.parse.urlencode(
+            {"name": name, "pc": pc, "vmag": "0.34", "type": "F5"}))
+        _, out, _ = run("scan", "--name", name, "--pc", pc, "--vmag", "0.34", "--type", "F5")
+        ly = out.decode().splitlines()[1].split(" = ")[1].split(" ly")[0]
+        wait(browser, lambda d: name in zams_text(d))
+        heading = browser.find_element(By.CSS_SELECTOR, "#zams h3").text
+        assert heading == name + ", F5 V at " + ly + " ly (" + pc + " pc)", heading
+
 
 def test_catalogue_as_a_user(server, browser):
     browser.get(server.url)

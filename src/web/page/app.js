@@ -246,12 +246,24 @@
     draws.append(el("p", { class: "warning" }, "The histograms cannot be drawn: " + message));
   }
 
+  // A number as the table prints it (C's %g: six significant digits), so that 3.51 pc reads
+  // 11.4426 ly and not 11.442599999999999.
+  function g(x) {
+    if (typeof x !== "number" || !isFinite(x) || x === 0) return String(x);
+    const rounded = Number(x.toPrecision(6));
+    const exp = Math.floor(Math.log10(Math.abs(rounded)));
+    if (exp >= -4 && exp < 6) return String(rounded);
+    const [mantissa, power] = x.toExponential(5).split("e");
+    const p = Number(power);
+    return mantissa.replace(/\.?0+$/, "") + "e" + (p < 0 ? "-" : "+") + String(Math.abs(p)).padStart(2, "0");
+  }
+
   // The distance as it was given, for a star given in another unit: " (2.6687 pc)".
   function givenDistance(star) {
     const units = { distance_pc: " pc", distance_parallax: " arcsec parallax",
                     distance_parallax_mas: " mas parallax", distance_au: " au" };
     for (const [key, unit] of Object.entries(units))
-      if (star[key] !== undefined && star[key] !== null) return " (" + star[key] + unit + ")";
+      if (star[key] !== undefined && star[key] !== null) return " (" + g(star[key]) + unit + ")";
     return "";
   }
 
@@ -260,8 +272,8 @@
     const zams = document.getElementById("zams");
     zams.textContent = "";
     const star = scan.star;
-    zams.append(el("h3", {}, star.name + ", " + (star.type ? star.type + " " + star.class : "Teff " + star.teff_k + " K") +
-                " at " + star.distance_ly + " ly" + givenDistance(star)));
+    zams.append(el("h3", {}, star.name + ", " + (star.type ? star.type + " " + star.class : "Teff " + g(star.teff_k) + " K") +
+                " at " + g(star.distance_ly) + " ly" + givenDistance(star)));
     zams.append(el("p", { class: "zams-note" }, table.zamsNote || scan.zams.note));
     // The verdict at the nominal distance (step 10), in the table's rounding.
     const nominal = table.rows.find((r) => r[0] === "10");
