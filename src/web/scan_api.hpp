@@ -26,6 +26,9 @@ struct ScanAnswer {
   std::string body;
   std::string starname;            // the star's name, for a download's file name
   std::vector<std::string> notes;  // what `scan` says on standard error (the giant fallback)
+  // The validity warnings as `scan` says them on standard error, "CODE: message" (every
+  // format: a CSV or a table has no place of its own for them).
+  std::vector<std::string> warnings;
 };
 
 // The most draws one request may ask for (`serve --max-samples`): a scan with error bars

@@ -361,6 +361,7 @@ Response WebApp::route(const Request& request) {
       ScanAnswer& a = std::get<ScanAnswer>(answer);
       Response res = respond(request, 200, {contenttypeof(a.format), std::move(a.body)});
       for (const std::string& note : a.notes) res.insert("X-Marivolt-Note", headertext(note));
+      for (const std::string& w : a.warnings) res.insert("X-Marivolt-Warning", headertext(w));
       if (download)
         attach(res, safefilename(a.starname, "star") +
                         (a.draws ? std::string("-draws.svg") : "-scan." + std::string(extensionof(a.format))));

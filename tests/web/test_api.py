@@ -1,6 +1,7 @@
 """The API of `marivolt serve` against the executable: the bytes of `scan` and `batch`,
 every status, the limits and the safety rules, each followed by a request that still works."""
 
+import http.client
 import json
 import os
 import socket
@@ -127,6 +128,25 @@ def test_scan_json_carries_the_validity_warnings(server):
         "age_beyond_universe", "mass_outside_0.08_150_msun", "white_dwarf_flag_without_class_vii"]
     status, _, body = server.get("/api/scan?" + urllib.parse.urlencode({**SIRIUS, "format": "json"}))
     assert status == 200 and json.loads(body)["warnings"] == []
+
+
+@pytest.mark.parametrize("fmt", ["csv", "table", "json", "report"])
+def test_scan_warnings_of_the_command_are_headers(server, fmt):
+    # A CSV or a table has no room for the warnings `scan` gives on standard error: each
+    # comes as a header, in the command's words and order, whatever the format.
+    for star in (M5_DWARF, SIRIUS):
+        _, _, err = run("scan", *scanargs(star), "--format", "csv")
+        said = [l.split("warning: ", 1)[1] for l in err.decode().splitlines() if ": warning: " in l]
+        conn = http.client.HTTPConnection(server.host, server.port, timeout=60)
+        try:
+            conn.request("GET", "/api/scan?" + urllib.parse.urlencode({**star, "format": fmt}))
+            res = conn.getresponse()
+            res.read()
+            headers = [v for k, v in res.getheaders() if k == "X-Marivolt-Warning"]
+        finally:
+            conn.close()
+        assert res.status == 200
+        assert headers == said and (said != []) == (star is M5_DWARF)
 
 
 def test_scan_note_of_the_command_is_a_header(server):
