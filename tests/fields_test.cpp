@@ -193,6 +193,12 @@ TEST(FieldsCommand, TableForPeopleAndUsageErrors) {
        2,
        "marivolt fields: --format: xml is not one of table, json\n"},
       {{"fields", "extra"}, 2, "marivolt fields: The following argument was not expected: extra\n"},
+      {{"fields", "--warning"},
+       2,
+       "marivolt fields: --warning: unknown option; did you mean --warnings?\n"
+       "marivolt fields: see 'marivolt fields --help' for the options\n"},
+      {{"fields", "--formt=json"}, 2, "marivolt fields: --formt: unknown option; did you mean --format?\n"},
+      {{"fields", "--bogus"}, 2, "marivolt fields: --bogus: unknown option\n"},
       {{"fields", "--help"}, 0, ""},
   };
   for (const Case& c : cases) {

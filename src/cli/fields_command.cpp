@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/output_file.hpp"
+#include "cli/unknown_option.hpp"
 #include "cli/version.hpp"
 #include "render/field_table.hpp"
 
@@ -54,8 +55,14 @@ int runfieldscommand(int argc, char** argv) {
   app.add_flag("--warnings", warnings,
                "the codes of the scan's validity warnings, not the fields");
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
+  app.allow_extras();
   try {
     app.parse(argc, argv);
+    if (const std::string left = leftoverproblem(app, app.remaining()); !left.empty()) {
+      saytostderr("marivolt fields: " + left +
+                  "\nmarivolt fields: see 'marivolt fields --help' for the options\n");
+      return 2;
+    }
   } catch (const CLI::CallForVersion&) {
     return printversion();
   } catch (const CLI::ParseError& error) {

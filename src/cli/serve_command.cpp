@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "cli/unknown_option.hpp"
+#include "cli/version.hpp"
 #include "web/http_server.hpp"
 #include "web/web_app.hpp"
 
@@ -116,11 +118,20 @@ int runservecommand(int argc, char** argv) {
                  "another Host name to answer to (repeatable)")
       ->type_name("NAME");
   app.add_flag("--open", open, "open the page in the browser (xdg-open)");
+  app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   app.footer(kFooter);
+  app.allow_extras();
   try {
     app.parse(argc, argv);
+    if (const std::string left = leftoverproblem(app, app.remaining()); !left.empty()) {
+      say(left);
+      say("see 'marivolt serve --help' for the options");
+      return 2;
+    }
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForVersion&) {
+    return printversion();
   } catch (const CLI::ParseError& e) {
     say(e.what());
     say("see 'marivolt serve --help' for the options");

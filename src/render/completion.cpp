@@ -48,7 +48,8 @@ std::vector<Completed> fieldsoptions() {
 }
 
 std::vector<Completed> serveoptions() {
-  return {{"-h --help", ""},         {"--host", "127.0.0.1 ::1 0.0.0.0"},
+  return {{"-h --help", ""},         {"-V --version", ""},
+          {"--host", "127.0.0.1 ::1 0.0.0.0"},
           {"--port", "@value"},      {"--jobs", "@value"},
           {"--max-upload", "@value"}, {"--max-samples", "@value"},
           {"--allow-host", "@value"}, {"--open", ""}};

@@ -541,11 +541,16 @@ def test_start_and_stop():
         assert code == 1 and out == b""
         assert b"--port %d" % s.port in err and b"in use" in err
     for args, words in [(["--host", "nowhere"], b"--host"), (["--port", "70000"], b"--port"),
-                        (["--max-upload", "0"], b"--max-upload"), (["--frobnicate"], b"frobnicate")]:
+                        (["--max-upload", "0"], b"--max-upload"), (["--frobnicate"], b"frobnicate"),
+                        (["--prot", "8080"], b"marivolt serve: --prot: unknown option; did you mean --port?\n"),
+                        (["--max-sample=10"], b"--max-sample: unknown option; did you mean --max-samples?")]:
         code, out, err = run("serve", *args, timeout=30)
         assert code == 2 and words in err, (args, err)
     code, out, err = run("serve", "--help", timeout=30)
     assert code == 0 and b"--allow-host" in out and b"/api/scan" in out
+    for version in ("--version", "-V"):
+        code, out, err = run("serve", version, timeout=30)
+        assert code == 0 and out.startswith(b"marivolt ") and err == b"", (version, err)
 
 
 def test_open_starts_the_browser_on_the_address():
