@@ -197,7 +197,9 @@ TEST(FieldsCommand, TableForPeopleAndUsageErrors) {
        2,
        "marivolt fields: --warning: unknown option; did you mean --warnings?\n"
        "marivolt fields: see 'marivolt fields --help' for the options\n"},
-      {{"fields", "--formt=json"}, 2, "marivolt fields: --formt: unknown option; did you mean --format?\n"},
+      {{"fields", "--formt=json"},
+       2,
+       "marivolt fields: --formt: unknown option; did you mean --format?\n"},
       {{"fields", "--bogus"}, 2, "marivolt fields: --bogus: unknown option\n"},
       {{"fields", "--help"}, 0, ""},
   };

@@ -48,11 +48,10 @@ std::vector<Completed> fieldsoptions() {
 }
 
 std::vector<Completed> serveoptions() {
-  return {{"-h --help", ""},         {"-V --version", ""},
-          {"--host", "127.0.0.1 ::1 0.0.0.0"},
-          {"--port", "@value"},      {"--jobs", "@value"},
-          {"--max-upload", "@value"}, {"--max-samples", "@value"},
-          {"--allow-host", "@value"}, {"--open", ""}};
+  return {
+      {"-h --help", ""},           {"-V --version", ""},       {"--host", "127.0.0.1 ::1 0.0.0.0"},
+      {"--port", "@value"},        {"--jobs", "@value"},       {"--max-upload", "@value"},
+      {"--max-samples", "@value"}, {"--allow-host", "@value"}, {"--open", ""}};
 }
 
 // One command's function: the word before the cursor decides what completes.

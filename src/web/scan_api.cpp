@@ -172,7 +172,8 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
   answer.starname = built->star.name;
   const ScanResult result = scan(built->star);
   const Zams zams = findzams(result);
-  for (const ScanWarning& w : scanwarnings(result)) answer.warnings.push_back(w.code + ": " + w.message);
+  for (const ScanWarning& w : scanwarnings(result))
+    answer.warnings.push_back(w.code + ": " + w.message);
   std::optional<Uncertainty> errors;
   std::vector<Draw> draws;
   if (*errorplan) {
