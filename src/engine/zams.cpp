@@ -6,9 +6,8 @@
 //
 // Above that scale log ratio is nearly linear in log distance, so the crossing is predicted by
 // inverse interpolation through the nearest models already computed (the twenty steps, then
-// every probe) and bracketed closely around the prediction, with a width that follows how far
-// the prediction moved from one interpolation order to the next. A bracket that misses is
-// widened; where the predictions keep missing (a jump), halving finishes.
+// every probe), one model a round placed just across the prediction from the bracket's nearer
+// end; where the predictions keep failing (a jump), halving finishes.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -26,9 +25,6 @@ namespace {
 constexpr double kSearchFactor = 1000.0;  // how far nearer and farther the search may go
 constexpr double kWidth = 1e-9;           // relative width of the final bracket
 constexpr double kJump = 1e-6;            // a ratio step larger than this is a jump
-// Half the relative width of the closest bracket put around a prediction: two probes this far
-// either side of it make a final bracket.
-constexpr double kClosest = 0.45 * kWidth;
 
 // ratio - 1 at a distance, or why there is none.
 struct Probe {
@@ -140,61 +136,38 @@ class Search {
 };
 
 // Narrows [a, b] (a < b, the signs of ratio - 1 differ at its ends, both modelled) and fills
-// the result.
+// the result. One model a round: at the predicted crossing, a quarter of the final width
+// beyond it (so that a close prediction lands across the crossing from the bracket's nearer
+// end), or, once the prediction is within half the final width of that end, most of the
+// final width across from the end, which closes the bracket when the sign changes there.
+// Halving finishes where predictions fail or have had a fair number of rounds (a jump).
 void narrow(Search& search, double a, double b, Zams& z) {
   Probe pa = search.at(a);
-  double widen = 0.0;  // the last missed bracket's half width, relative
-  int misses = 0;      // close brackets missed; at the third, halving takes over
   for (int i = 0; i < 2000 && !narrowenough(a, b); ++i) {
-    // Halving also once predictions have had a fair number of rounds.
-    const std::optional<Prediction> prediction =
-        misses < 3 && i < 12 ? search.predict(a, b) : std::nullopt;
-    if (!prediction) {
+    const std::optional<Prediction> prediction = i < 12 ? search.predict(a, b) : std::nullopt;
+    double d = 0.0;
+    if (prediction) {
+      const double ua = std::log(a), ub = std::log(b), us = prediction->u;
+      const bool neara = us - ua < ub - us;
+      const double delta = us - (neara ? ua : ub);
+      const double u = std::fabs(delta) < 0.5 * kWidth
+                           ? (neara ? ua + 0.9 * kWidth : ub - 0.9 * kWidth)
+                           : us + (neara ? 0.25 : -0.25) * kWidth;
+      d = std::exp(u);
+      if (!(d > a && d < b)) d = std::exp(us);
+    }
+    if (!(d > a && d < b)) {
       // Halving, in log distance where the distances allow it.
-      double mid = std::sqrt(a) * std::sqrt(b);
-      if (!(mid > a && mid < b)) mid = a + (b - a) / 2;
-      const Probe pm = search.at(mid);
-      if (!pm.defined) break;
-      if (pm.positive() == pa.positive()) {
-        a = mid;
-        pa = pm;
-      } else {
-        b = mid;
-      }
-      continue;
+      d = std::sqrt(a) * std::sqrt(b);
+      if (!(d > a && d < b)) d = a + (b - a) / 2;
     }
-    const double half = std::max({2 * prediction->error, 4 * widen, kClosest});
-    const double centre = std::exp(prediction->u);
-    const double lo = centre * (1 - half), hi = centre * (1 + half);
-    const double width = b - a;
-    // Two probes around a prediction that is good for a small part of the bracket; one probe
-    // at a rougher one, which brings a model near the crossing for the next prediction.
-    const bool pair = lo > a && hi < b && hi - lo < width / 4;
-    bool undefined = false;
-    for (double d : {pair ? lo : centre, pair ? hi : centre}) {
-      if (!(d > a && d < b)) continue;
-      const Probe p = search.at(d);
-      if (!p.defined) {
-        undefined = true;
-        break;
-      }
-      if (p.positive() == pa.positive()) {
-        a = d;
-        pa = p;
-      } else {
-        b = d;
-      }
-    }
-    if (undefined) break;
-    // A single probe near the crossing helps the next prediction even when the far end of
-    // the bracket stays; only pairs that miss count.
-    if (!pair) continue;
-    if (a >= lo && b <= hi) {
-      misses = 0;
-      widen = 0.0;
+    const Probe p = search.at(d);
+    if (!p.defined) break;
+    if (p.positive() == pa.positive()) {
+      a = d;
+      pa = p;
     } else {
-      ++misses;
-      widen = half;
+      b = d;
     }
   }
   const Probe pb = search.at(b);
