@@ -4,6 +4,8 @@
 // and `marivolt fields` lists the star's input fields.
 #include <cstdio>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "cli/batch_command.hpp"
@@ -14,6 +16,7 @@
 #include "console/console.hpp"
 #include "dialogue/entry_state.hpp"
 #include "dialogue/main_menu.hpp"
+#include "io/nearest_name.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under LeakSanitizer: fontconfig, which librsvg loads to draw PNG and PDF pictures, keeps its
@@ -63,8 +66,12 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 3;
   }
   if (command == "--version" || command == "-V") return marivolt::printversion();
+  // With the nearest command, as an unknown option gets the nearest option.
+  const std::string commands[] = {"scan", "batch", "fields", "serve"};
+  const std::optional<std::string> near = marivolt::nearestname(command, commands);
+  const std::string hint = near ? "; did you mean " + *near + "?" : "";
   std::fprintf(stderr,
-               "marivolt: %s: not a command (scan, batch, fields, serve, --help, --version)\n%s",
-               argv[1], kUsage);
+               "marivolt: %s: not a command (scan, batch, fields, serve, --help, --version)%s\n%s",
+               argv[1], hint.c_str(), kUsage);
   return 2;
 }

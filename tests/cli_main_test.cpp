@@ -39,7 +39,26 @@ TEST(CliMain, HelpVersionAndUsageErrors) {
       {{"--version"}, 0, "marivolt ", ""},
       {{"frobnicate"}, 2, "", "marivolt: frobnicate: not a command"},
       {{"--verbose"}, 2, "", "marivolt: --verbose: not a command"},
-      {{"Scan"}, 2, "", "marivolt: Scan: not a command"},
+      {{"Scan"},
+       2,
+       "",
+       "marivolt: Scan: not a command (scan, batch, fields, serve, --help, --version); did you "
+       "mean scan?\n"},
+      {{"scna"},
+       2,
+       "",
+       "marivolt: scna: not a command (scan, batch, fields, serve, --help, --version); did you "
+       "mean scan?\n"},
+      {{"feilds"},
+       2,
+       "",
+       "marivolt: feilds: not a command (scan, batch, fields, serve, --help, --version); did you "
+       "mean fields?\n"},
+      {{"frobnicate"},
+       2,
+       "",
+       "marivolt: frobnicate: not a command (scan, batch, fields, serve, --help, "
+       "--version)\nUsage:"},
       {{"scan"}, 2, "", "marivolt scan: a distance is required"},
       {{"scan", "-h"}, 0, "One star at twenty distances", ""},
   };
