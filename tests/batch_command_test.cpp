@@ -280,7 +280,8 @@ TEST(BatchCommand, ReadsStandardInputAndWritesAFileCompleteOrNotAtAll) {
   if (stat("/dev/full", &before) == 0 && S_ISCHR(before.st_mode)) {
     const BatchRun devfull = runbatch(dir, {"-", "--output", "/dev/full"}, catalogue);
     EXPECT_EQ(devfull.status, 3) << devfull.err;
-    EXPECT_NE(devfull.err.find("cannot write /dev/full: No space left on device"),
+    EXPECT_NE(devfull.err.find(
+                  "marivolt batch: --output /dev/full: cannot write: No space left on device"),
               std::string::npos)
         << devfull.err;
     struct stat after {};

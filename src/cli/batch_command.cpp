@@ -542,8 +542,7 @@ class BatchRun {
     if (direct_) {
       if (o_.resume) return fail(kUsage, "--resume: " + o_.output + " is not a regular file");
       outputfd_ = Fd(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
-      if (outputfd_.get() < 0)
-        return fail(kOutputFailed, "cannot write " + o_.output + ": " + std::strerror(errno));
+      if (outputfd_.get() < 0) return fail(kOutputFailed, writeproblem(std::strerror(errno)));
       return {};
     }
     // Anything at the partial's name counts, a link to nowhere too.
@@ -589,7 +588,7 @@ class BatchRun {
       const ResumePoint point = resumepoint(partialsource, partial_, format_, layout_, *reader_);
       if (::ftruncate(fd.get(), static_cast<off_t>(point.keep)) != 0 ||
           ::lseek(fd.get(), 0, SEEK_END) < 0)
-        return fail(kOutputFailed, "cannot write " + partial_ + ": " + std::strerror(errno));
+        return fail(kOutputFailed, writeproblem(std::strerror(errno)));
       done_ = point.counts;
       needheader_ = needheader_ && !point.header;
     } catch (const ResumeMismatch& e) {
@@ -603,8 +602,12 @@ class BatchRun {
     return {};
   }
 
-  std::string outputname() const {
-    return tostdout_ ? "standard output" : direct_ ? o_.output : partial_;
+  // A write that failed, in the words of the option that named the file, as a refused
+  // --plot says it: "--output o.csv: cannot write o.csv.partial: ...".
+  std::string writeproblem(const std::string& error) const {
+    if (tostdout_) return "standard output: cannot write: " + error;
+    if (direct_) return "--output " + o_.output + ": cannot write: " + error;
+    return "--output " + o_.output + ": cannot write " + partial_ + ": " + error;
   }
 
   std::string summary(const BatchCounts& c) const {
@@ -639,8 +642,7 @@ class BatchRun {
     writer.markstart(reader_->consumed());
     if (needheader_ && !writer.writeall(csvheader(layout_))) {
       if (writer.pipeclosed()) return kOk;
-      return fail(kOutputFailed,
-                  "cannot write " + outputname() + ": " + std::strerror(writer.error()));
+      return fail(kOutputFailed, writeproblem(std::strerror(writer.error())));
     }
     const PipelineEnd end =
         runbatchpipeline(*reader_, layout_, format_, o_.jobs, writer, &interrupted);
@@ -649,8 +651,7 @@ class BatchRun {
     const int rowstatus = c.failed > 0 ? kRowsFailed : kOk;
     if (end.writerstopped) {
       if (writer.pipeclosed()) return rowstatus;  // the reader has seen enough
-      return fail(kOutputFailed,
-                  "cannot write " + outputname() + ": " + std::strerror(writer.error()));
+      return fail(kOutputFailed, writeproblem(std::strerror(writer.error())));
     }
     if (end.readerror) {
       try {
@@ -690,11 +691,10 @@ class BatchRun {
     const bool synced = ::fsync(fd) == 0;
     const int syncerror = errno;
     if (::close(fd) != 0 || !synced)
-      return fail(kOutputFailed,
-                  "cannot write " + partial_ + ": " + std::strerror(synced ? errno : syncerror));
+      return fail(kOutputFailed, writeproblem(std::strerror(synced ? errno : syncerror)));
     if (::rename(partial_.c_str(), target_.c_str()) != 0)
-      return fail(kOutputFailed,
-                  "cannot rename " + partial_ + " to " + o_.output + ": " + std::strerror(errno));
+      return fail(kOutputFailed, "--output " + o_.output + ": cannot rename " + partial_ + " to " +
+                                     o_.output + ": " + std::strerror(errno));
     return {};
   }
 
