@@ -139,6 +139,12 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
     setfield(request, *field, text);
     if (field->number != nullptr) typed.emplace_back(name, text);
   }
+  // As `scan --columns all` is refused with the table: only CSV and JSON have the columns.
+  if (answer.allcolumns &&
+      (answer.draws || (answer.format != ScanFormat::csv && answer.format != ScanFormat::json)))
+    return apierror(FieldError{"columns", "all",
+                               "is for format=csv or json only (the table, the report and the "
+                               "pictures have their own columns)"});
   const Result<BuiltStar> built = buildstar(request);
   if (!built) {
     FieldError error = built.error();

@@ -172,6 +172,11 @@ def test_scan_note_of_the_command_is_a_header(server):
     ("ly=8.7&vmag=1&type=A1&format=xml", "format", "format: xml is not one of"),
     ("ly=8.7&vmag=1&type=A1&format=csv&columns=some", "columns",
      "columns: some is not one of default, all"),
+    # As scan refuses --columns all with the table: only CSV and JSON have those columns.
+    ("ly=8.7&vmag=1&type=A1&columns=all", "columns", "columns: all is for format=csv or json only"),
+    ("columns=all&ly=8.7&vmag=1&type=A1&format=table", "columns", "columns: all is for format=csv"),
+    ("ly=8.7&vmag=1&type=A1&columns=all&format=svg", "columns", "columns: all is for format=csv"),
+    ("ly=8.7&vmag=1&type=A1&columns=all&format=report", "columns", "columns: all is for format=csv"),
     ("ly=8.7&vmag=1&type=A1&format=draws", "format", "format: draws needs an error field"),
     ("ly=8.7&vmag=1&type=A1&samples=50&format=draws", "samples", "samples: 50 needs an error field"),
     ("ly=%zz", None, None),
