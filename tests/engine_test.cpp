@@ -264,6 +264,15 @@ TEST(Builders, RefuseWithTheFieldTheValueAndWhatIsAllowed) {
        "name: contains a control character (a tab, a line break, ...)"},
       {"long name", [](StarRequest& q) { q.name = std::string(50, 'a'); },
        "name: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa is longer than 49 characters"},
+      // 30 characters, 90 bytes: the limit is in bytes, and the refusal does not call 30 more
+      // than 49.
+      {"long name beyond ASCII",
+       [](StarRequest& q) {
+         q.name.emplace();
+         for (int i = 0; i < 30; ++i) *q.name += "\xe2\x98\x85";  // U+2605, a star
+       },
+       "name: ★★★★★★★★★★★★★★★★★★★★★★★★★★★★★★ is longer than 49 bytes: its 30 characters take 90 "
+       "bytes of UTF-8 (a letter beyond ASCII takes 2 to 4)"},
   };
   for (const Case& c : cases) {
     StarRequest q = sirius();

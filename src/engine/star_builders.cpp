@@ -356,8 +356,18 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
   Star& star = built.star;
 
   if (q.name) {
-    if (q.name->size() > kNameLength)
-      return refuse("name", *q.name, "is longer than 49 characters");
+    if (q.name->size() > kNameLength) {
+      // The limit counts bytes: a name of letters beyond ASCII (2 to 4 bytes each in UTF-8)
+      // reaches it sooner, so say so rather than miscount its characters.
+      std::size_t characters = 0;
+      for (const char c : *q.name) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      if (characters == q.name->size())
+        return refuse("name", *q.name, "is longer than 49 characters");
+      return refuse("name", *q.name,
+                    "is longer than 49 bytes: its " + std::to_string(characters) +
+                        " characters take " + std::to_string(q.name->size()) +
+                        " bytes of UTF-8 (a letter beyond ASCII takes 2 to 4)");
+    }
     if (q.name->empty()) return refuse("name", std::string_view(), "is empty");
     // The name heads report lines: a line break or another control character would split or
     // garble them.
