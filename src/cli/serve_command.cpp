@@ -41,7 +41,8 @@ API (JSON errors: {"error": {"field", "value", "problem", "message"}}):
        writes; svg is its --plot picture, report its --report text, draws its
        --plot-draws picture (given an error field); download=1 adds a file name
   POST /api/batch                  a catalogue (text/csv body, or the `catalogue` part of a
-                                   multipart/form-data upload): 202 {"job": ID, "rows": N}
+                                   multipart/form-data upload): 202 {"job": ID, "rows": N,
+                                   "notes": [...]} (batch's notes on the header's columns)
   GET  /api/jobs/ID                {"state", "done", "total", "errors"}
   GET  /api/jobs/ID/result?format=csv|json|svg   `marivolt batch --format F --quiet` (and
                                    --plot) for the catalogue; 409 until the job is done

@@ -96,6 +96,7 @@ std::variant<JobQueue::Queued, CatalogueRefusal, JobQueue::Refused> JobQueue::su
   }
   // The header and the row count, outside the lock: a large upload takes a moment to read.
   long rows = 0;
+  std::vector<std::string> notes;
   try {
     StringSource source(catalogue);
     // Commas, semicolons or tabs, as the header shows; the job's reader below reads the same.
@@ -104,7 +105,7 @@ std::variant<JobQueue::Queued, CatalogueRefusal, JobQueue::Refused> JobQueue::su
     if (!reader.next(record))
       return CatalogueRefusal{"it is empty (a header row is needed)"};
     if (!record.error.empty()) return CatalogueRefusal{"header row: " + record.error};
-    batchlayout(record.cells);
+    notes = batchlayout(record.cells).notes;
     while (reader.next(record)) ++rows;
   } catch (const NotACatalogue& e) {
     return CatalogueRefusal{e.what()};
@@ -126,7 +127,7 @@ std::variant<JobQueue::Queued, CatalogueRefusal, JobQueue::Refused> JobQueue::su
     waiting_.push_back(job);
   }
   wake_.notify_all();
-  return Queued{job->id, rows};
+  return Queued{job->id, rows, std::move(notes)};
 }
 
 void JobQueue::expire(Clock::time_point now) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "cli/batch_row.hpp"
 
@@ -59,6 +60,8 @@ class JobQueue {
   struct Queued {
     std::string id;
     long rows = 0;
+    // What `batch` notes about the header on standard error: a column near a field's name.
+    std::vector<std::string> notes;
   };
   enum class Refused { full, stopping };
   // Checks the catalogue's header and counts its rows, then queues it. `name` is the file

@@ -404,6 +404,7 @@ Response WebApp::route(const Request& request) {
       nlohmann::ordered_json body;
       body["job"] = q.id;
       body["rows"] = q.rows;
+      body["notes"] = q.notes;
       Response res = jsonresponse(request, 202, body.dump() + "\n");
       res.set(http::field::location, "/api/jobs/" + q.id);
       return res;

@@ -243,6 +243,20 @@ def multipart(name, filename, content, boundary="xYzZy"):
     return body, {"Content-Type": f"multipart/form-data; boundary={boundary}"}
 
 
+def test_batch_header_notes_are_the_commands(server):
+    # A column near a field's name: the command notes it on standard error, the job's answer
+    # lists the same words.
+    typos = os.path.join(os.environ["MARIVOLT_SOURCE"], "tests/golden/fixtures/typo-columns.csv")
+    with open(typos, "rb") as f:
+        catalogue = f.read()
+    _, _, err = run("batch", typos)
+    said = [l.split("note: ", 1)[1] for l in err.decode().splitlines() if ": note: " in l and "column" in l]
+    assert len(said) >= 2
+    status, _, text = server.request("POST", "/api/batch", body=catalogue, headers={"Content-Type": "text/csv"})
+    assert status == 202, text
+    assert json.loads(text)["notes"] == said
+
+
 def test_batch_results_are_the_commands(server):
     with open(STARS, "rb") as f:
         catalogue = f.read()
@@ -252,7 +266,7 @@ def test_batch_results_are_the_commands(server):
         status, h, text = server.request("POST", "/api/batch", body=send[0], headers=send[1])
         assert status == 202, text
         answer = json.loads(text)
-        assert answer["rows"] == rows
+        assert answer["rows"] == rows and answer["notes"] == []
         assert h["Location"] == "/api/jobs/" + answer["job"]
         state = wait_job(server, h["Location"])
         assert state == {"state": "done", "done": rows, "total": rows, "errors": state["errors"]}

@@ -298,6 +298,17 @@ def test_catalogue_as_a_user(server, browser):
     time.sleep(0.2)
     with open(target, "rb") as f:
         assert f.read() == expected
+    assert browser.find_elements(By.CSS_SELECTOR, "#job-notes li") == []
+
+    # A header with misspelt columns: the command's notes about them, with the job.
+    typos = os.path.join(os.environ["MARIVOLT_SOURCE"], "tests/golden/fixtures/typo-columns.csv")
+    _, _, err = run("batch", typos)
+    said = ["Note: " + l.split("note: ", 1)[1] for l in err.decode().splitlines() if "note: the column" in l]
+    browser.find_element(By.NAME, "catalogue").send_keys(typos)
+    wait(browser, lambda d: len(d.find_elements(By.CSS_SELECTOR, "#job-notes li")) == len(said))
+    assert [i.text for i in browser.find_elements(By.CSS_SELECTOR, "#job-notes li")] == said
+    wait(browser, lambda d: d.find_element(By.ID, "job-result").is_displayed())
+    shot(browser, "07b-catalogue-notes")
 
 
 def test_readable_on_a_phone(server, browser):
