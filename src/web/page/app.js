@@ -372,9 +372,9 @@
     progress.value = 0;
     progressText.textContent = "0 of " + answer.rows + " rows";
     // What the command notes about the header (a column near a field's name), with the job.
-    const notes = document.getElementById('job-notes');
-    notes.textContent = '';
-    for (const n of answer.notes || []) notes.append(el('li', {class: 'note'}, 'Note: ' + n));
+    const notes = document.getElementById("job-notes");
+    notes.textContent = "";
+    for (const n of answer.notes || []) notes.append(el("li", { class: "note" }, "Note: " + n));
     poll(job);
   }
 
