@@ -162,13 +162,17 @@ TEST_P(Resume, APartialFileOfAnotherRunIsRefusedAndLeftAsItWas) {
   struct Case {
     const char* input;
     std::string format;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"changed.csv", format, "does not continue this input: its row for line 4 has another name"},
       {"short.csv", format, "holds more rows than the input"},
       {"other.csv", format, "does not continue this input"},
-      {"stars.csv", other, "does not continue this input"},
+      {"stars.csv", other,
+       "does not continue this input: it holds " +
+           std::string(format == std::string("csv") ? "CSV, and this run writes JSON Lines"
+                                                    : "JSON Lines, and this run writes CSV") +
+           "; a --resume takes the --format the run began with"},
   };
   for (const Case& c : cases) {
     testing::writefile(dir.file("out.partial"), rows);

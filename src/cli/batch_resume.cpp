@@ -31,6 +31,13 @@ std::vector<std::string> columnsbeforewarnings(const BatchLayout& layout) {
                        "version that began it");
 }
 
+// A partial file in the other format: begun with another --format than this run's.
+[[noreturn]] void otherformat(const std::string& name, const char* holds, const char* writes) {
+  throw ResumeMismatch(name + " does not continue this input: it holds " + holds +
+                       ", and this run writes " + writes +
+                       "; a --resume takes the --format the run began with");
+}
+
 void count(BatchCounts& counts, bool ok) {
   ++counts.rows;
   ++(ok ? counts.ok : counts.failed);
@@ -44,6 +51,7 @@ ResumePoint csvpoint(ByteSource& partial, const std::string& name, const BatchLa
   if (!rows.next(r) || !r.terminated) return point;  // nothing, or a torn header: start again
   if (r.error.empty() && r.cells != layout.columns && r.cells == columnsbeforewarnings(layout))
     olderlayout(name);
+  if (!r.cells.empty() && r.cells[0].starts_with("{\"")) otherformat(name, "JSON Lines", "CSV");
   if (!r.error.empty() || r.cells != layout.columns)
     throw ResumeMismatch(name +
                          " does not continue this input: its header is not the one "
@@ -84,6 +92,8 @@ ResumePoint jsonpoint(ByteSource& partial, const std::string& name, const BatchL
         line.push_back(c);
         continue;
       }
+      if (point.counts.rows == 0 && line + "\n" == csvheader(layout))
+        otherformat(name, "CSV", "JSON Lines");
       CatalogueRecord in;
       if (!input.next(in)) throw ResumeMismatch(name + " holds more rows than the input has");
       const std::vector<std::string> expected = batchinputcells(layout, in.cells, in.error);
