@@ -163,6 +163,7 @@ TEST_P(Resume, APartialFileOfAnotherRunIsRefusedAndLeftAsItWas) {
     const char* input;
     std::string format;
     std::string message;
+    const char* columns = "default";
   };
   const Case cases[] = {
       {"changed.csv", format, "does not continue this input: its row for line 4 has another name"},
@@ -173,11 +174,15 @@ TEST_P(Resume, APartialFileOfAnotherRunIsRefusedAndLeftAsItWas) {
            std::string(format == std::string("csv") ? "CSV, and this run writes JSON Lines"
                                                     : "JSON Lines, and this run writes CSV") +
            "; a --resume takes the --format the run began with"},
+      {"stars.csv", format,
+       "does not continue this input: its columns after the input's are not the ones this run "
+       "writes; a --resume takes the --columns and error options the run began with",
+       "all"},
   };
   for (const Case& c : cases) {
     testing::writefile(dir.file("out.partial"), rows);
-    const BatchRun run =
-        runbatch(dir, {c.input, "--output", "out", "--format", c.format, "--resume", "--quiet"});
+    const BatchRun run = runbatch(dir, {c.input, "--output", "out", "--format", c.format,
+                                        "--columns", c.columns, "--resume", "--quiet"});
     EXPECT_EQ(run.status, 2) << c.input << " " << c.format;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("nothing was changed"), std::string::npos) << run.err;

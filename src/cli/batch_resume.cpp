@@ -1,5 +1,6 @@
 #include "cli/batch_resume.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -38,6 +39,20 @@ std::vector<std::string> columnsbeforewarnings(const BatchLayout& layout) {
                        "; a --resume takes the --format the run began with");
 }
 
+// The input's columns as this run's, the rest not: begun with other --columns or error options.
+[[noreturn]] void othercolumns(const std::string& name) {
+  throw ResumeMismatch(name +
+                       " does not continue this input: its columns after the input's are not "
+                       "the ones this run writes; a --resume takes the --columns and error "
+                       "options the run began with");
+}
+
+// Whether `names` starts with the layout's first `n` columns (the input's own).
+bool sameinputcolumns(const std::vector<std::string>& names, const BatchLayout& layout) {
+  const std::size_t n = layout.header.size();
+  return names.size() >= n && std::equal(names.begin(), names.begin() + n, layout.columns.begin());
+}
+
 void count(BatchCounts& counts, bool ok) {
   ++counts.rows;
   ++(ok ? counts.ok : counts.failed);
@@ -52,6 +67,8 @@ ResumePoint csvpoint(ByteSource& partial, const std::string& name, const BatchLa
   if (r.error.empty() && r.cells != layout.columns && r.cells == columnsbeforewarnings(layout))
     olderlayout(name);
   if (!r.cells.empty() && r.cells[0].starts_with("{\"")) otherformat(name, "JSON Lines", "CSV");
+  if (r.error.empty() && r.cells != layout.columns && sameinputcolumns(r.cells, layout))
+    othercolumns(name);
   if (!r.error.empty() || r.cells != layout.columns)
     throw ResumeMismatch(name +
                          " does not continue this input: its header is not the one "
@@ -102,6 +119,11 @@ ResumePoint jsonpoint(ByteSource& partial, const std::string& name, const BatchL
         std::vector<std::string> keys;
         for (const auto& [key, value] : row.items()) keys.push_back(key);
         if (keys == columnsbeforewarnings(layout)) olderlayout(name);
+      }
+      if (row.is_object() && point.counts.rows == 0) {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : row.items()) keys.push_back(key);
+        if (keys != layout.columns && sameinputcolumns(keys, layout)) othercolumns(name);
       }
       if (!row.is_object() || row.size() != layout.columns.size())
         differs(name, in.line, "is not a complete row");
