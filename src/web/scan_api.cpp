@@ -122,7 +122,11 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
       // With the nearest name, as the command line's options and Python's keywords have it.
       std::vector<std::string> known = {"format", "columns"};
       for (const Field& f : marivolt::fields()) known.emplace_back(f.name);
-      const std::optional<std::string> near = nearestname(name, known);
+      std::optional<std::string> near = nearestname(name, known);
+      // A catalogue column's alias (cls, spectral_type) is the field it stands for.
+      for (const Field& f : marivolt::fields())
+        for (const std::string_view alias : f.aliases)
+          if (alias == name) near = std::string(f.name);
       const std::string problem =
           "is not a field" + (near ? "; did you mean " + *near + "?" : std::string()) +
           " (GET /api/fields lists them)";

@@ -168,6 +168,10 @@ def test_scan_note_of_the_command_is_a_header(server):
     ("ly=8.7&vmag=1&type=A1&structure=2.0", "structure", "structure: 2.0 is not one of"),
     ("ly=8.7&vmag=1&type=A1&colour=red", "colour", "colour: is not a field (GET"),
     ("ly=8.7&vmg=1&type=A1", "vmg", "vmg: is not a field; did you mean vmag? (GET"),
+    # A catalogue's alias is not a field of the API: the field it stands for is named.
+    ("ly=8.7&vmag=1&type=G2&cls=III", "cls", "cls: is not a field; did you mean class? (GET"),
+    ("ly=8.7&vmag=1&spectral_type=G2", "spectral_type",
+     "spectral_type: is not a field; did you mean type? (GET"),
     ("ly=8.7&vmag=1&vmag=2&type=A1", "vmag", "vmag: given more than once"),
     ("ly=8.7&vmag=1&type=A1&format=xml", "format", "format: xml is not one of"),
     ("ly=8.7&vmag=1&type=A1&format=csv&columns=some", "columns",
