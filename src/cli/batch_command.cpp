@@ -789,23 +789,9 @@ int runbatchcommand(int argc, char** argv) {
       ->type_name("P,P,...")
       ->group(errors);
   app.footer(kFooter);
-  app.allow_extras();
-  try {
-    app.parse(argc, argv);  // argv[0], "batch", stands for the program name
-    if (const std::string left = leftoverproblem(app, app.remaining()); !left.empty()) {
-      say(left);
-      say("see 'marivolt batch --help' for the options");
-      return kUsage;
-    }
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion&) {
-    return printversion();
-  } catch (const CLI::ParseError& e) {
-    say(e.what());
-    say("see 'marivolt batch --help' for the options");
-    return kUsage;
-  }
+  // argv[0], "batch", stands for the program name.
+  if (const std::optional<int> status = parsecommandline(app, argc, argv, "batch"))
+    return *status;
   if (delimiter) o.delimiter = delimiterfrom(*delimiter);
   if (app.count("--format") == 0)
     if (const std::optional<std::string> implied = dataformatof(o.output)) o.format = *implied;

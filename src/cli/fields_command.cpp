@@ -55,22 +55,8 @@ int runfieldscommand(int argc, char** argv) {
   app.add_flag("--warnings", warnings,
                "the codes of the scan's validity warnings, not the fields");
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
-  app.allow_extras();
-  try {
-    app.parse(argc, argv);
-    if (const std::string left = leftoverproblem(app, app.remaining()); !left.empty()) {
-      saytostderr("marivolt fields: " + left +
-                  "\nmarivolt fields: see 'marivolt fields --help' for the options\n");
-      return 2;
-    }
-  } catch (const CLI::CallForVersion&) {
-    return printversion();
-  } catch (const CLI::ParseError& error) {
-    if (error.get_exit_code() == 0) return app.exit(error);  // --help
-    saytostderr(std::string("marivolt fields: ") + error.what() +
-                "\nmarivolt fields: see 'marivolt fields --help' for the options\n");
-    return 2;
-  }
+  if (const std::optional<int> status = parsecommandline(app, argc, argv, "fields"))
+    return *status;
   const std::string text =
       warnings ? (format == "json" ? warningkindsjson().dump(2) + "\n" : warningkindstext())
                : (format == "json" ? fieldsjsontext() : fieldstext());

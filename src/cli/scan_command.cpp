@@ -474,21 +474,8 @@ int runscancommand(int argc, char** argv) {
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   ScanOptions options;
   defineoptions(app, options);
-  app.allow_extras();
-  try {
-    app.parse(argc, argv);
-    if (const std::string left = leftoverproblem(app, app.remaining()); !left.empty()) {
-      saytostderr("marivolt scan: " + left + "\n" + kHint);
-      return 2;
-    }
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::CallForVersion&) {
-    return printversion();
-  } catch (const CLI::ParseError& error) {
-    saytostderr("marivolt scan: " + parsemessage(error) + "\n" + kHint);
-    return 2;
-  }
+  if (const std::optional<int> status = parsecommandline(app, argc, argv, "scan", parsemessage))
+    return *status;
   try {
     return run(options);
   } catch (const UsageError& error) {

@@ -121,23 +121,8 @@ int runservecommand(int argc, char** argv) {
   app.add_flag("--open", open, "open the page in the browser (xdg-open)");
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   app.footer(kFooter);
-  app.allow_extras();
-  try {
-    app.parse(argc, argv);
-    if (const std::string left = leftoverproblem(app, app.remaining()); !left.empty()) {
-      say(left);
-      say("see 'marivolt serve --help' for the options");
-      return 2;
-    }
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion&) {
-    return printversion();
-  } catch (const CLI::ParseError& e) {
-    say(e.what());
-    say("see 'marivolt serve --help' for the options");
-    return 2;
-  }
+  if (const std::optional<int> status = parsecommandline(app, argc, argv, "serve"))
+    return *status;
 
   if (host == "localhost") host = "127.0.0.1";
   if (host.size() > 2 && host.front() == '[' && host.back() == ']')

@@ -1,5 +1,9 @@
 #include "cli/unknown_option.hpp"
 
+#include <unistd.h>
+
+#include "cli/version.hpp"
+
 #include "io/nearest_name.hpp"
 #include "io/strict_number.hpp"
 
@@ -22,6 +26,28 @@ std::string leftoverproblem(const CLI::App& app, const std::vector<std::string>&
     return message;
   }
   return CLI::ExtrasError(leftover).what();
+}
+
+std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv, const std::string& command,
+                                    std::string (*words)(const CLI::ParseError&)) {
+  std::string problem;
+  app.allow_extras();
+  try {
+    app.parse(argc, argv);
+    problem = leftoverproblem(app, app.remaining());
+    if (problem.empty()) return std::nullopt;
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForVersion&) {
+    return printversion();
+  } catch (const CLI::ParseError& error) {
+    problem = words != nullptr ? words(error) : error.what();
+  }
+  const std::string prefix = "marivolt " + command + ": ";
+  const std::string text = prefix + problem + "\n" + prefix + "see 'marivolt " + command +
+                           " --help' for the options\n";
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+  return 2;
 }
 
 }  // namespace marivolt
