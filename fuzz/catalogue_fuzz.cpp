@@ -67,9 +67,11 @@ static void readall(marivolt::CatalogueReader& reader, marivolt::CatalogueRecord
     const marivolt::BatchRow row =
         marivolt::computebatchrow(layout, record.cells, record.line, record.error);
     if (row.values.size() != layout.columns.size()) std::abort();
-    // A row that did not model says why: an error row, or one the luminosity limit stopped.
+    // A row that did not model says why: an error row, one the luminosity limit stopped, or
+    // one whose model is undefined (its error cell names the quantity that failed).
     const bool unmodelled = row.status == marivolt::RowStatus::error ||
-                            row.status == marivolt::RowStatus::luminositylimit;
+                            row.status == marivolt::RowStatus::luminositylimit ||
+                            row.status == marivolt::RowStatus::modelundefined;
     if (unmodelled == row.error.empty()) std::abort();
     const std::string csv = marivolt::batchrowtext(layout, row, marivolt::BatchFormat::csv);
     const std::string json = marivolt::batchrowtext(layout, row, marivolt::BatchFormat::json);
