@@ -16,8 +16,8 @@
 #include <string>
 
 #include "cli/batch_pipeline.hpp"
-#include "cli/batch_row.hpp"
-#include "cli/catalogue.hpp"
+#include "rows/batch_row.hpp"
+#include "rows/catalogue.hpp"
 #include "generated_catalogue.hpp"
 #include "marivolt/scan.hpp"
 

@@ -12,7 +12,7 @@
 #include "cli/fields_command.hpp"
 #include "cli/scan_command.hpp"
 #include "cli/serve_command.hpp"
-#include "cli/version.hpp"
+#include "rows/version.hpp"
 #include "console/console.hpp"
 #include "dialogue/entry_state.hpp"
 #include "dialogue/main_menu.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/catalogue.hpp"
+#include "rows/catalogue.hpp"
 
 namespace marivolt {
 namespace {

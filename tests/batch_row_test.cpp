@@ -1,7 +1,7 @@
 // A catalogue row through the engine, without the command: the header's layout and its
 // refusals, a row's values against the engine's own scan of the same star, and the error row
 // each kind of bad cell gets.
-#include "cli/batch_row.hpp"
+#include "rows/batch_row.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_row_text.hpp"
+#include "rows/batch_row_text.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/marivolt.hpp"
 #include "render/columns.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_row.hpp"
+#include "rows/batch_row.hpp"
 #include "render/columns.hpp"
 #include "support/cli_run.hpp"
 

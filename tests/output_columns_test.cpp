@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_row.hpp"
+#include "rows/batch_row.hpp"
 #include "marivolt/marivolt.hpp"
 #include "render/columns.hpp"
 #include "render/csv_output.hpp"

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/batch_row.hpp"
+#include "rows/batch_row.hpp"
 #include "marivolt/star.hpp"
 #include "parallel_rows.hpp"
 

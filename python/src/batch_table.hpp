@@ -5,7 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "cli/batch_row.hpp"
+#include "rows/batch_row.hpp"
 
 namespace marivolt::python {
 

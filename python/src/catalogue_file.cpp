@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/batch_row.hpp"
-#include "cli/catalogue.hpp"
+#include "rows/batch_row.hpp"
+#include "rows/catalogue.hpp"
 
 namespace py = pybind11;
 

@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "cli/batch_row.hpp"
-#include "cli/batch_row_text.hpp"
-#include "cli/catalogue.hpp"
+#include "rows/batch_row.hpp"
+#include "rows/batch_row_text.hpp"
+#include "rows/catalogue.hpp"
 
 namespace marivolt {
 

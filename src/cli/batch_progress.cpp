@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "cli/catalogue.hpp"
+#include "rows/catalogue.hpp"
 
 namespace marivolt {
 

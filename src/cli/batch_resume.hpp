@@ -8,9 +8,9 @@
 #include <string>
 
 #include "cli/batch_pipeline.hpp"
-#include "cli/batch_row.hpp"
-#include "cli/batch_row_text.hpp"
-#include "cli/catalogue.hpp"
+#include "rows/batch_row.hpp"
+#include "rows/batch_row_text.hpp"
+#include "rows/catalogue.hpp"
 
 namespace marivolt {
 

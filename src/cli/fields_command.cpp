@@ -9,7 +9,7 @@
 
 #include "cli/output_file.hpp"
 #include "cli/unknown_option.hpp"
-#include "cli/version.hpp"
+#include "rows/version.hpp"
 #include "render/field_table.hpp"
 
 namespace marivolt {

@@ -14,10 +14,10 @@
 
 #include "cli/file_formats.hpp"
 #include "cli/help_layout.hpp"
-#include "cli/error_options.hpp"
+#include "cli/error_files.hpp"
 #include "cli/output_file.hpp"
 #include "cli/unknown_option.hpp"
-#include "cli/version.hpp"
+#include "rows/version.hpp"
 #include "console/console.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cli/unknown_option.hpp"
-#include "cli/version.hpp"
+#include "rows/version.hpp"
 #include "web/http_server.hpp"
 #include "web/web_app.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "cli/version.hpp"
+#include "rows/version.hpp"
 
 #include "io/nearest_name.hpp"
 #include "io/strict_number.hpp"

@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "cli/batch_plot.hpp"
-#include "cli/batch_row_text.hpp"
-#include "cli/catalogue.hpp"
+#include "rows/batch_plot.hpp"
+#include "rows/batch_row_text.hpp"
+#include "rows/catalogue.hpp"
 #include "render/hr_plot.hpp"
 
 namespace marivolt::web {

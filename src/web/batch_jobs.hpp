@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/batch_row.hpp"
+#include "rows/batch_row.hpp"
 
 namespace marivolt::web {
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "cli/batch_row.hpp"
+#include "rows/batch_row.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/uncertainty.hpp"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "cli/catalogue.hpp"
+#include "rows/catalogue.hpp"
 
 namespace marivolt::testing {
 

@@ -4,14 +4,13 @@
 // result is the same on any number of threads).
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "cli/batch_row.hpp"
+#include "rows/batch_row.hpp"
 #include "marivolt/uncertainty.hpp"
 
 namespace marivolt {
@@ -19,9 +18,6 @@ namespace marivolt {
 struct ErrorFiles {
   std::optional<std::string> uncertainty, draws, plotdraws;
 };
-
-// --uncertainty FILE and --draws FILE, in `group`.
-void defineerrorfiles(CLI::App& app, ErrorFiles& o, const std::string& group);
 
 // The text typed for a field, by the field's name; nullopt when it was not given.
 using TypedField = std::function<std::optional<std::string>(std::string_view field)>;

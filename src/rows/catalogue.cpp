@@ -1,4 +1,4 @@
-#include "cli/catalogue.hpp"
+#include "rows/catalogue.hpp"
 
 #include <algorithm>
 #include <cstring>

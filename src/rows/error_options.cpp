@@ -1,4 +1,4 @@
-#include "cli/error_options.hpp"
+#include "rows/error_options.hpp"
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -39,20 +39,6 @@ bool digitsabove53bits(const std::string& text) {
 }
 
 }  // namespace
-
-void defineerrorfiles(CLI::App& app, ErrorFiles& o, const std::string& group) {
-  app.add_option("--uncertainty", o.uncertainty,
-                 "also write the error bars as CSV, a row per quantity")
-      ->type_name("FILE")
-      ->group(group);
-  app.add_option("--draws", o.draws, "also write every draw as CSV")
-      ->type_name("FILE")
-      ->group(group);
-  app.add_option("--plot-draws", o.plotdraws,
-                 "also draw histograms of the draws: FILE.svg, .png or .pdf")
-      ->type_name("FILE")
-      ->group(group);
-}
 
 std::string errorcombinationproblem(const TypedField& typed, const ErrorFiles& files,
                                     const std::string& distanceoption) {

@@ -1,4 +1,4 @@
-#include "cli/batch_plot.hpp"
+#include "rows/batch_plot.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "cli/catalogue.hpp"
+#include "rows/catalogue.hpp"
 
 namespace marivolt {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/batch_row.hpp"
+#include "rows/batch_row.hpp"
 #include "render/csv_output.hpp"  // csvfield
 
 namespace marivolt {

@@ -1,4 +1,4 @@
-#include "cli/batch_row_text.hpp"
+#include "rows/batch_row_text.hpp"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

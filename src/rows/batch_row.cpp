@@ -1,4 +1,4 @@
-#include "cli/batch_row.hpp"
+#include "rows/batch_row.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/batch_row_text.hpp"
+#include "rows/batch_row_text.hpp"
 #include "render/hr_plot.hpp"
 
 namespace marivolt {

@@ -1,4 +1,4 @@
-#include "cli/version.hpp"
+#include "rows/version.hpp"
 
 #include <cstdio>
 
