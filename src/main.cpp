@@ -9,6 +9,7 @@
 #include <iostream>
 #include <streambuf>
 #include <optional>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -95,9 +96,7 @@ int interactive() {
   return 3;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int dispatch(int argc, char** argv) {
   if (argc < 2) return interactive();
   const std::string_view command = argv[1];
   if (command == "scan") return marivolt::runscancommand(argc - 1, argv + 1);
@@ -115,4 +114,19 @@ int main(int argc, char** argv) {
                "marivolt: %s: not a command (scan, batch, fields, serve, --help, --version)%s\n%s",
                argv[1], hint.c_str(), kUsage);
   return 2;
+}
+
+}  // namespace
+
+// Memory that runs out ends the program with a message and status 3, as an output that cannot
+// be written does; the files being prepared are removed on the way out (a batch's FILE.partial
+// stays, to be continued with --resume).
+int main(int argc, char** argv) {
+  try {
+    return dispatch(argc, argv);
+  } catch (const std::bad_alloc&) {
+    static constexpr char kMessage[] = "marivolt: out of memory\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    return 3;
+  }
 }

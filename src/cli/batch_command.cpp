@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <new>
 #include <string>
 
 #include "cli/batch_pipeline.hpp"
@@ -516,6 +517,8 @@ class BatchRun {
       return fail(kUsage, inputname_ + " is not a catalogue: " + e.what());
     } catch (const ReadInterrupted&) {
       return interruptedstatus();
+    } catch (const std::bad_alloc&) {
+      throw;  // memory, not the file: said by the program
     } catch (const std::exception& e) {
       return fail(kUsage, e.what());
     }
@@ -602,6 +605,8 @@ class BatchRun {
       return fail(kUsage, std::string(e.what()) + "; nothing was changed");
     } catch (const ReadInterrupted&) {
       return interruptedstatus();
+    } catch (const std::bad_alloc&) {
+      throw;  // memory, not the file: said by the program
     } catch (const std::exception& e) {
       return fail(kUsage, e.what());
     }
