@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "io/strict_number.hpp"
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 
 namespace marivolt {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/zams_warm.hpp"
+#include "marivolt/constants.hpp"
 #include "marivolt/fields.hpp"
-#include "reference/constants.hpp"
 
 namespace marivolt {
 
