@@ -106,3 +106,15 @@ TemperatureSpan typetablespan() {
 }
 
 }  // namespace marivolt
+
+namespace marivolt {
+
+bool is_spectral_letter(char c) {
+  return isspectralletter(c);
+}
+
+char raise_spectral_letter(char c) {
+  return raiseletter(c);
+}
+
+}  // namespace marivolt

@@ -101,12 +101,16 @@ double stepdistance(const Star& star, int j) {
          j * deltad * star.range_scale;
 }
 
-ScanResult scan(const Star& star, const BolometricProbe& probe) {
+ScanResult scan(const Star& star) {
+  return scanwith(star, {}, kEngineKernels);
+}
+
+ScanResult detail::scan(const Star& star, const BolometricProbe& probe) {
   return scanwith(star, probe, kEngineKernels);
 }
 
-Step modelat(const Star& star, double distance, const BolometricProbe& probe) {
-  return scanstep(polytropeof(star.structure), star, -1, distance, 0.0, probe);
+Step modelat(const Star& star, double distance) {
+  return scanstep(polytropeof(star.structure), star, -1, distance, 0.0, {});
 }
 
 bool ScanResult::undefined() const {

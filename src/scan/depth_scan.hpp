@@ -11,6 +11,8 @@
 
 namespace marivolt {
 
+using detail::BolometricProbe;
+
 // White dwarf, red dwarf and red giant flags from L/Lsun, M/Msun, R/Rsun and T (K).
 Classification classify(double lratio, double mratiobest, double rratio, double tsurface);
 
