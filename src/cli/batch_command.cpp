@@ -64,7 +64,7 @@ int interruptedstatus() {
 }
 
 void say(const std::string& text) {
-  const std::string line = "marivolt batch: " + text + "\n";
+  const std::string line = escapedcontrols("marivolt batch: " + text) + "\n";
   [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
@@ -771,7 +771,8 @@ int runbatchcommand(int argc, char** argv) {
   app.add_option("-o,--output", o.output, "where the rows go (default -, standard output)")
       ->type_name("FILE")
       ->group(output);
-  app.add_option("-f,--format", o.format,
+  // Kept to ask whether it was given: CLI11's count by name cannot report a failed allocation.
+  CLI::Option* format = app.add_option("-f,--format", o.format,
                  "csv or json, JSON Lines (default: json for a .json or .jsonl --output)")
       ->type_name("F")
       ->check(CLI::IsMember({"csv", "json"}).description(""))
@@ -813,7 +814,7 @@ int runbatchcommand(int argc, char** argv) {
   if (const std::optional<int> status = parsecommandline(app, argc, argv, "batch"))
     return *status;
   if (delimiter) o.delimiter = delimiterfrom(*delimiter);
-  if (app.count("--format") == 0)
+  if (format->count() == 0)
     if (const std::optional<std::string> implied = dataformatof(o.output)) o.format = *implied;
   if (const std::string problem = batcherrorsettings(o.samples, o.seed, o.quantiles, o.errors);
       !problem.empty()) {
