@@ -11,6 +11,7 @@
 #include "cli/unknown_option.hpp"
 #include "rows/version.hpp"
 #include "render/field_table.hpp"
+#include "render/output_table.hpp"
 
 namespace marivolt {
 
@@ -28,6 +29,10 @@ constexpr const char* kFooter =
 allowed is the list of a choice's values, {"min": ..., "max": ...} for a number with a range,
 else null; group is distance (exactly one is given), star, temperature or chemistry.
 With --warnings: a list of objects {"code", "meaning"}, the warning codes in their order.
+With --outputs: a list of objects {"name", "unit", "meaning", "section", "where"}, every
+name the outputs write (distance twins and batch's default percentiles expanded): section is
+row, star, step, step_all (--columns all), zams or errors; where lists "scan csv", "scan
+json", "batch" and "python".
 
 Exit status: 0 written, 2 usage error, 3 standard output could not be written.)";
 
@@ -54,11 +59,21 @@ int runfieldscommand(int argc, char** argv) {
   bool warnings = false;
   app.add_flag("--warnings", warnings,
                "the codes of the scan's validity warnings, not the fields");
+  bool outputs = false;
+  app.add_flag("--outputs", outputs,
+               "the output quantities (columns and keys), not the fields");
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   if (const std::optional<int> status = parsecommandline(app, argc, argv, "fields"))
     return *status;
+  if (outputs && warnings) {
+    saytostderr(
+        "marivolt fields: --outputs and --warnings: give only one of them\n"
+        "marivolt fields: see 'marivolt fields --help' for the options\n");
+    return 2;
+  }
   const std::string text =
-      warnings ? (format == "json" ? warningkindsjson().dump(2) + "\n" : warningkindstext())
+      outputs ? (format == "json" ? outputsjsontext() : outputstext())
+      : warnings ? (format == "json" ? warningkindsjson().dump(2) + "\n" : warningkindstext())
                : (format == "json" ? fieldsjsontext() : fieldstext());
   std::string error;
   if (writeall(STDOUT_FILENO, text, &error) == StreamWrite::failed) {

@@ -44,7 +44,8 @@ std::vector<Completed> batchoptions() {
 }
 
 std::vector<Completed> fieldsoptions() {
-  return {{"-h --help", ""}, {"-V --version", ""}, {"--format", "table json"}, {"--warnings", ""}};
+  return {{"-h --help", ""}, {"-V --version", ""}, {"--format", "table json"}, {"--warnings", ""},
+          {"--outputs", ""}};
 }
 
 std::vector<Completed> serveoptions() {
