@@ -45,7 +45,7 @@ std::vector<Completed> batchoptions() {
 
 std::vector<Completed> fieldsoptions() {
   return {{"-h --help", ""}, {"-V --version", ""}, {"--format", "table json"}, {"--warnings", ""},
-          {"--outputs", ""}};
+          {"--rules", ""}, {"--outputs", ""}};
 }
 
 std::vector<Completed> serveoptions() {
