@@ -21,7 +21,14 @@ constexpr FieldRange kFraction{0.0, 1.0};
 constexpr FieldRange kSamples{10.0, 1000000.0};
 constexpr FieldRange kSeed{0.0, 9007199254740992.0};
 
-constexpr std::string_view kTypeAliases[] = {"spectral_type", "sptype"};
+// Other catalogues' names: VizieR's (Plx, e_Plx, SpType, HIP) and the Gaia archive's
+// (source_id, parallax_error, teff_gspphot), SIMBAD's main_id and sp_type.
+constexpr std::string_view kNameAliases[] = {"main_id", "hip", "source_id"};
+constexpr std::string_view kParallaxAliases[] = {"plx"};
+constexpr std::string_view kParallaxErrorAliases[] = {"e_plx"};
+constexpr std::string_view kVmagErrorAliases[] = {"e_vmag"};
+constexpr std::string_view kTeffAliases[] = {"teff_gspphot"};
+constexpr std::string_view kTypeAliases[] = {"spectral_type", "sptype", "sp_type"};
 constexpr std::string_view kClassAliases[] = {"cls", "luminosity_class"};
 
 using K = FieldKind;
@@ -48,6 +55,7 @@ const Field kFields[] = {
      .kind = K::number,
      .group = G::distance,
      .unit = "arcsec",
+     .aliases = kParallaxAliases,
      .metavar = "ARCSEC",
      .help = "parallax in arc-seconds",
      .number = &StarRequest::parallax,
@@ -72,6 +80,7 @@ const Field kFields[] = {
      .kind = K::text,
      .group = G::star,
      .default_value = "star"sv,
+     .aliases = kNameAliases,
      .metavar = "NAME",
      .help = "name, at most 49 characters (default: star)",
      .text = &StarRequest::name},
@@ -103,6 +112,7 @@ const Field kFields[] = {
      .kind = K::number,
      .group = G::temperature,
      .unit = "K",
+     .aliases = kTeffAliases,
      .metavar = "K",
      .help = "surface temperature, kelvin",
      .number = &StarRequest::teff},
@@ -171,6 +181,7 @@ const Field kFields[] = {
      .kind = K::number,
      .group = G::errors,
      .unit = "arcsec",
+     .aliases = kParallaxErrorAliases,
      .metavar = "ARCSEC",
      .help = "error of {parallax}, arc-seconds",
      .number = &StarRequest::parallax_error},
@@ -192,6 +203,7 @@ const Field kFields[] = {
      .kind = K::number,
      .group = G::errors,
      .unit = "mag",
+     .aliases = kVmagErrorAliases,
      .metavar = "M",
      .help = "error of {vmag}, magnitudes",
      .number = &StarRequest::vmag_error},
