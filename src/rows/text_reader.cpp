@@ -114,7 +114,7 @@ class TextStream : public CatalogueStream {
         noted_(options.table != 0) {
     reader_.comments(true);
     reader_.trim(true);
-    open(format, options);
+    open(format);
   }
 
   bool next(CatalogueRecord& record) override {
@@ -145,7 +145,7 @@ class TextStream : public CatalogueStream {
   std::uint64_t consumed() const override { return chain_.consumed(); }
 
  private:
-  void open(InputFormat format, const InputOptions& options) {
+  void open(InputFormat format) {
     StreamFacts facts;
     facts.compression = chain_.decompressed->compression();
     std::vector<std::string> comments;
