@@ -46,7 +46,8 @@ std::vector<Completed> batchoptions() {
 }
 
 std::vector<Completed> fieldsoptions() {
-  return {{"-h --help", ""}, {"-V --version", ""}, {"--format", "table json"}, {"--warnings", ""}};
+  return {{"-h --help", ""}, {"-V --version", ""}, {"--format", "table json"}, {"--warnings", ""},
+          {"--rules", ""}};
 }
 
 std::vector<Completed> serveoptions() {

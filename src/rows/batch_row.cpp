@@ -436,7 +436,7 @@ std::variant<StarRequest, std::string> readrequest(const BatchLayout& layout,
                                      ? layout.nameprefix + cells[i]
                                      : std::string();
     const std::string_view text = prefixed.empty() ? std::string_view(cells[i]) : prefixed;
-    const std::string_view problem = fieldrefusal(field, text);
+    const std::string problem = fieldrefusal(field, text);
     // The column as the header spells it, blanks around it dropped.
     if (!problem.empty())
       return std::string(trimmedname(layout.header[i])) + ": " + shown(text) + " " +
