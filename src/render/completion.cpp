@@ -30,6 +30,7 @@ std::vector<Completed> scanoptions() {
   options.push_back({"--uncertainty", "@file"});
   options.push_back({"--draws", "@file"});
   options.push_back({"--plot-draws", "@file"});
+  options.push_back({"--no-sync", ""});
   return options;
 }
 
@@ -38,7 +39,7 @@ std::vector<Completed> batchoptions() {
           {"-o --output", "@file"}, {"-f --format", "csv json"},
           {"--columns", "default all"},
           {"--plot", "@file"},      {"-j --jobs", "@value"},
-          {"--resume", ""},         {"--quiet", ""},
+          {"--resume", ""},         {"--quiet", ""},          {"--no-sync", ""},
           {"--samples", "@value"},  {"--seed", "@value"},
           {"--quantiles", "@value"}, {"--delimiter", "@value"},
           {"--input-format", "auto csv vizier ecsv votable fits"},
