@@ -794,7 +794,7 @@ int runbatchcommand(int argc, char** argv) {
   app.add_option("-o,--output", o.output, "where the rows go (default -, standard output)")
       ->type_name("FILE")
       ->group(output);
-  app.add_option("-f,--format", o.format,
+  CLI::Option* format = app.add_option("-f,--format", o.format,
                  "csv or json, JSON Lines (default: json for a .json or .jsonl --output)")
       ->type_name("F")
       ->check(CLI::IsMember({"csv", "json"}).description(""))
@@ -841,7 +841,9 @@ int runbatchcommand(int argc, char** argv) {
     const std::size_t eq = m.find('=');
     o.input_options.map.emplace_back(m.substr(0, eq), m.substr(eq + 1));
   }
-  if (app.count("--format") == 0)
+  // The option's own count: App::count looks the name up in a noexcept function, where an
+  // allocation that fails would end the program without a word.
+  if (format->count() == 0)
     if (const std::optional<std::string> implied = dataformatof(o.output)) o.format = *implied;
   if (const std::string problem = batcherrorsettings(o.samples, o.seed, o.quantiles, o.errors);
       !problem.empty()) {
