@@ -49,6 +49,14 @@ struct StarModel {
   double binding_energy_j = 0.0;
 };
 
+// Whether a model stopped at the luminosity limit (L/Lsun above kLuminosityLimit): only its
+// luminosities are formed then.
+bool over_luminosity_limit(const StarModel& model);
+// The polytrope index a structure is modelled with (3, 1.5 or 3.5; any other value is n = 3),
+// and whether its gas-pressure fraction beta comes from Eddington's quartic (n = 3 only).
+double polytrope_index(double structure);
+bool polytrope_uses_eddington_beta(double structure);
+
 // Nuclear luminosities of a step's model, solar units.
 struct Nuclear {
   double pp_lsun = 0.0;  // pp chain, screened

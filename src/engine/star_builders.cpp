@@ -11,7 +11,7 @@
 #include "io/strict_number.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/star.hpp"
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 #include "reference/type_temperatures.hpp"
 
 namespace marivolt {

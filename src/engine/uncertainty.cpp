@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/zams_warm.hpp"
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 
 namespace marivolt {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 #include "scan/core_age.hpp"
 
 namespace marivolt {
