@@ -220,16 +220,21 @@
 
   function markStale() {
     if (!result.hidden) result.dataset.stale = "true";
+    document.getElementById("step-tip").hidden = true;
   }
 
-  // The address follows the form: a new history entry for Scan and Enter, the same entry
-  // replaced while typing.
+  // The address follows the form. Typing keeps one history entry for the star being typed
+  // (pushed at the first change after a star was asked for, replaced after that); Scan and
+  // Enter ask for the star: that entry becomes it, or a new entry when there is none.
   function follow(query, how) {
     const url = query ? "/?" + query : "/";
-    if (how === "push") {
-      if (location.search !== (query ? "?" + query : "")) history.pushState({ query }, "", url);
-    } else if (how === "replace") {
-      history.replaceState({ query }, "", url);
+    const draft = history.state && history.state.draft;
+    if (how === "replace") {
+      if (draft) history.replaceState({ query, draft: true }, "", url);
+      else if (location.search !== (query ? "?" + query : "")) history.pushState({ query, draft: true }, "", url);
+    } else if (how === "push") {
+      if (draft) history.replaceState({ query }, "", url);
+      else if (location.search !== (query ? "?" + query : "")) history.pushState({ query }, "", url);
     }
   }
 
@@ -638,10 +643,37 @@
       return out;
     }
 
+    // Ticks of Teff at round temperatures, at least `room` px apart (log t from t0 to t1).
+    function kelvinTicks(t0, t1, width, room) {
+      const out = [];
+      let last = -Infinity;
+      const lo = Math.min(t0, t1), hi = Math.max(t0, t1);
+      for (let p = Math.floor(lo) - 1; p <= Math.ceil(hi); ++p)
+        for (const m of [1, 1.5, 2, 2.5, 3, 4, 5, 6, 7, 8]) {
+          const v = Math.log10(m * Math.pow(10, p));
+          if (v < lo || v > hi) continue;
+          out.push(v);
+        }
+      // Hot to cool (left to right), dropped where too close to the one before.
+      out.sort((a, b) => b - a);
+      return out.filter((v) => {
+        const x = Math.abs(v - t0) / Math.abs(t1 - t0) * width;
+        if (x - last < room) return false;
+        last = x;
+        return true;
+      });
+    }
+
+    const SUPERSCRIPT = { "-": "\u207b", 0: "\u2070", 1: "\u00b9", 2: "\u00b2", 3: "\u00b3", 4: "\u2074",
+                          5: "\u2075", 6: "\u2076", 7: "\u2077", 8: "\u2078", 9: "\u2079" };
     function label(v, logScale) {
       const x = Math.pow(10, v);
-      if (!logScale) return String(Number(x.toPrecision(3)));
-      if (Math.abs(v - Math.round(v)) < 1e-9) return v === 0 ? "1" : "10^" + Math.round(v);
+      if (!logScale) return String(Math.round(x));
+      const k = Math.round(v);
+      if (Math.abs(v - k) < 1e-9) {
+        if (k >= -2 && k <= 3) return String(Number(x.toPrecision(1)));
+        return "10" + [...String(k)].map((c) => SUPERSCRIPT[c]).join("");
+      }
       return String(Number(x.toPrecision(2)));
     }
 
@@ -665,20 +697,51 @@
       // The grid and the ticks.
       ctx.font = "12px system-ui, sans-serif";
       ctx.lineWidth = 1;
-      const xt = niceTicks(view.t0, view.t1, s.width < 500 ? 4 : 7);
+      const xt = kelvinTicks(view.t0, view.t1, b.x1 - b.x0, s.width < 500 ? 60 : 70);
       const yt = niceTicks(view.l0, view.l1, 6);
       ctx.strokeStyle = "#e4e4e4";
       ctx.beginPath();
       for (const t of xt) { const x = b.x0 + (t - view.t0) * sx; ctx.moveTo(x, b.y0); ctx.lineTo(x, b.y1); }
       for (const l of yt) { const y = b.y1 - (l - view.l0) * sy; ctx.moveTo(b.x0, y); ctx.lineTo(b.x1, y); }
       ctx.stroke();
-      // The stars, straight into the pixels: two by two device pixels each (three on a
-      // screen of one pixel per CSS pixel), NegAge first so the scarcer PosAge stay on top.
+      // Few stars: each a disc (PosAge) or a square (NegAge), as in the picture.
+      if (stars.length <= 5000) {
+        ctx.save();
+        ctx.beginPath();
+        ctx.rect(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        ctx.clip();
+        const r = stars.length > 500 ? 2.5 : 4;
+        for (const want of [0, 1]) {
+          ctx.fillStyle = want ? "#0072b2" : "#b06a00";
+          ctx.beginPath();
+          for (let i = 0; i < stars.length; ++i) {
+            if (pos[i] !== want) continue;
+            const x = b.x0 + (logt[i] - view.t0) * sx, y = b.y1 - (logl[i] - view.l0) * sy;
+            if (want) {
+              ctx.moveTo(x + r, y);
+              ctx.arc(x, y, r, 0, 2 * Math.PI);
+            } else {
+              ctx.rect(x - r * 0.85, y - r * 0.85, r * 1.7, r * 1.7);
+            }
+          }
+          ctx.fill();
+        }
+        ctx.restore();
+      } else {
+        drawPixels(ctx, b, ratio, sx, sy);
+      }
+      drawOverlay(ctx, b, s, xt, yt, sx, sy);
+      canvas.dataset.redrawMs = (performance.now() - started).toFixed(2);
+    }
+
+    // Many stars, straight into the pixels: a square of two device pixels each (three at two
+    // device pixels per CSS pixel), NegAge first so that the scarcer PosAge stay on top.
+    function drawPixels(ctx, b, ratio, sx, sy) {
       const x0 = Math.round(b.x0 * ratio), y0 = Math.round(b.y0 * ratio);
       const w = Math.round((b.x1 - b.x0) * ratio), h = Math.round((b.y1 - b.y0) * ratio);
       const image = ctx.getImageData(x0, y0, w, h);
       const pixels = new Uint32Array(image.data.buffer);
-      const dot = stars.length > 2000 ? Math.max(2, Math.round(1.5 * ratio)) : Math.max(3, Math.round(3 * ratio));
+      const dot = Math.max(2, Math.round(1.5 * ratio));
       const colour = (c) => (255 << 24) | (c[2] << 16) | (c[1] << 8) | c[0];  // little-endian RGBA
       const colours = [colour(NEG), colour(POS)];
       const kx = sx * ratio, ky = sy * ratio;
@@ -692,6 +755,9 @@
           for (let dy = 0; dy < dot; ++dy) pixels.fill(c, (py + dy) * w + px, (py + dy) * w + px + dot);
         }
       ctx.putImageData(image, x0, y0);
+    }
+
+    function drawOverlay(ctx, b, s, xt, yt, sx, sy) {
       // The hovered star, ringed.
       if (hovered >= 0) {
         const x = b.x0 + (logt[hovered] - view.t0) * sx, y = b.y1 - (logl[hovered] - view.l0) * sy;
@@ -719,7 +785,6 @@
       ctx.textAlign = "center";
       ctx.fillText("L/Lsun", 0, 0);
       ctx.restore();
-      canvas.dataset.redrawMs = (performance.now() - started).toFixed(2);
     }
 
     // The star under a point of the canvas (CSS px), within 8 px, or -1.
@@ -760,6 +825,13 @@
       const r = canvas.getBoundingClientRect();
       return { x: event.clientX - r.left, y: event.clientY - r.top };
     }
+
+    // Where star i is drawn on the canvas (CSS px from its corner), for tests and tools.
+    canvas.positionOf = (i) => {
+      const s = size(), b = plotBox(s);
+      return [b.x0 + (logt[i] - view.t0) / (view.t1 - view.t0) * (b.x1 - b.x0),
+              b.y1 - (logl[i] - view.l0) / (view.l1 - view.l0) * (b.y1 - b.y0)];
+    };
 
     // Zooms by `factor` about a point of the canvas (CSS px).
     function zoom(factor, cx, cy) {
