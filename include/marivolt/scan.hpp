@@ -142,13 +142,17 @@ struct ScanResult {
   bool undefined() const;  // any step's model not finite
 };
 
-// Called with the bolometric correction of every table segment evaluated (the dialogue's
-// plausibility probe); empty for every other caller.
-using BolometricProbe = std::function<void(double bc, int segment)>;
-
-ScanResult scan(const Star& star, const BolometricProbe& probe = {});
+ScanResult scan(const Star& star);
 // One step at any distance, the same arithmetic as a scan step (index -1).
-Step modelat(const Star& star, double distance, const BolometricProbe& probe = {});
+Step modelat(const Star& star, double distance);
+
+namespace detail {
+// Called with the bolometric correction of every table segment evaluated, for a front end
+// that checks each (the interactive program reports a positive one and waits).
+using BolometricProbe = std::function<void(double bc, int segment)>;
+// scan(star) with every correction handed to `probe` as it is evaluated.
+ScanResult scan(const Star& star, const BolometricProbe& probe);
+}  // namespace detail
 // The distance of scan step j.
 double stepdistance(const Star& star, int j);
 

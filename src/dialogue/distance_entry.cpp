@@ -7,7 +7,6 @@
 #include "dialogue/scan_run.hpp"
 #include "dialogue/star_entry.hpp"
 #include "marivolt/constants.hpp"
-#include "reference/type_temperatures.hpp"
 
 namespace marivolt {
 

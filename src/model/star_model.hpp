@@ -9,6 +9,8 @@
 
 namespace marivolt {
 
+using detail::BolometricProbe;
+
 // Eddington's beta for (1 - beta)/beta^4 = fbeta: findbeta, or its literal form.
 using BetaSolver = double (*)(double fbeta);
 

@@ -65,17 +65,18 @@ void writestarmodel(Report& report, const StarModel& st, double structure) {
 
 void writeluminositylimit(Console& console, const StarModel& st, char spectcode,
                           double spectnumber) {
-  const double lratio = st.luminosity_lsun;
-  console.printf("!Error!\nL/Lsun = %e >> Max = 10**6 for stable physical stars.\n", lratio);
+  const double luminosity_lsun = st.luminosity_lsun;
+  console.printf("!Error!\nL/Lsun = %e >> Max = 10**6 for stable physical stars.\n",
+                 luminosity_lsun);
   console.print("Probable cause: parameter entry invalid.\n");
   console.printf("  Distance = %e LY\n", st.distance_ly);
   console.printf("  Visual magnitude = %f \n", st.vmag);
   console.printf("  Spectral type = %c%2.1f. \n", spectcode, spectnumber);
-  if (lratio < 3e9) {
+  if (luminosity_lsun < 3e9) {
     console.print("The object is brighter than a nova, dimmer than a supernova.\n");
-  } else if (lratio > 3e9 && lratio < 5e10) {
+  } else if (luminosity_lsun > 3e9 && luminosity_lsun < 5e10) {
     console.print("The object is in the supernova luminosity range.\n");
-  } else if (lratio > 5e10) {
+  } else if (luminosity_lsun > 5e10) {
     console.print("The object is brighter than a typical supernova.\n");
   }
   console.print("May cause numeric exception! -> EXIT MARIVOLT.\n");

@@ -9,7 +9,7 @@
 #include "marivolt/scan.hpp"
 #include "marivolt/uncertainty.hpp"
 #include "io/format.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 #include "render/draws_plot.hpp"
 #include "render/json_output.hpp"
 #include "render/scan_plot.hpp"
@@ -74,7 +74,7 @@ std::string starheading(const Star& star) {
       break;
   }
   if (unit != nullptr)
-    line += " (" + sixdigits(distanceasgiven(star, star.distance_ly)) + unit + ")";
+    line += " (" + sixdigits(distance_as_given(star, star.distance_ly)) + unit + ")";
   return line;
 }
 
@@ -230,7 +230,7 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
     }
     // An empty value is a field left blank: its default, as in a catalogue.
     if (text.empty()) continue;
-    const std::string_view problem = fieldrefusal(*field, text);
+    const std::string problem = fieldrefusal(*field, text);
     if (!problem.empty())
       return apierror(FieldError{name, batchshownvalue(text), std::string(problem)});
     setfield(request, *field, text);
