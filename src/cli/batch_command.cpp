@@ -277,7 +277,9 @@ Output (CSV, or JSON Lines with --format json), one row per input row, in input 
   others: q02_5 for 2.5) for distance_ly, luminosity_lsun, mass_msun, radius_rsun,
   central_temperature_k, central_density_kg_m3, nuclear_ratio, age_yr, zams_distance_ly
   (and distance_<unit>, zams_distance_<unit> for each other distance column), then
-  p_past_zams (the fraction of modelled draws with Lnuc/Lobs >= 1); blank without errors
+  p_past_zams (the fraction of modelled draws with Lnuc/Lobs >= 1), draws_dropped,
+  draws_luminosity_limit, draws_undefined (the draws without a model, by why); blank
+  without errors; empty percentiles of a row with errors say why in its error cell
 Numbers are shortest round-trip; an undefined value is an empty cell (JSON null).
 
 --output FILE writes FILE.partial, row by row, renamed to FILE at the end. After an
