@@ -60,14 +60,6 @@ Cell pick(const Fields& fields, std::string_view name) {
   return {};
 }
 
-// Why the luminosity limit stopped a row, in the words of the scan's table.
-std::string luminositylimitreason(const Step& stop) {
-  return format("no model: at step %d (%s ly) L/Lsun = %.6g is above the limit of %.6g for a "
-                "stable star",
-                stop.index, shortest(stop.distance_ly).c_str(), stop.model.luminosity_lsun,
-                kLuminosityLimit);
-}
-
 // Why a row's model is undefined, in the words of the scan's table.
 std::string modelundefinedreason(const ScanResult& result) {
   int count = 0;
@@ -84,6 +76,13 @@ std::string modelundefinedreason(const ScanResult& result) {
 }
 
 }  // namespace
+
+std::string luminositylimitreason(const Step& stop) {
+  return format("no model: at step %d (%s ly) L/Lsun = %.6g is above the limit of %.6g for a "
+                "stable star",
+                stop.index, shortest(stop.distance_ly).c_str(), stop.model.luminosity_lsun,
+                kLuminosityLimit);
+}
 
 std::string batchshownvalue(std::string_view value) {
   return shown(value);
