@@ -384,8 +384,7 @@ TEST(CliScan, ExitStatusesSayWhetherTheStarCouldBeModelled) {
     EXPECT_FALSE(has(run.err, "10**6")) << run.err;
     EXPECT_FALSE(has(run.err, "EXIT MARIVOLT")) << run.err;
     // The explanation, then the warning that says the same in one line.
-    EXPECT_TRUE(run.err.ends_with(" is above the limit of 1e+07 for a stable star
-"
+    EXPECT_TRUE(run.err.ends_with(" is above the limit of 1e+07 for a stable star\n"
                                   "marivolt scan: warning: luminosity_limit: "
                                   "The luminosity of 1.51e+18 Lsun at step 0 (1050 ly) is above "
                                   "the limit of 1e+07 Lsun for a stable star; the scan stopped "
