@@ -135,10 +135,7 @@ std::shared_ptr<PyScan> runscan(const std::shared_ptr<const PyStar>& star) {
 
 py::dict modelatdistance(const PyStar& star, py::handle distance) {
   PyObject* p = distance.ptr();
-  if (PyBool_Check(p) || PyUnicode_Check(p) || PyBytes_Check(p) ||
-      !(PyFloat_Check(p) || PyLong_Check(p) ||
-        (Py_TYPE(p)->tp_as_number != nullptr && (Py_TYPE(p)->tp_as_number->nb_float != nullptr ||
-                                                 Py_TYPE(p)->tp_as_number->nb_index != nullptr))))
+  if (!isrealnumber(distance))
     throw py::type_error(std::string("distance_ly: expected a number, not ") + Py_TYPE(p)->tp_name);
   const double d = PyFloat_AsDouble(p);
   if (d == -1.0 && PyErr_Occurred()) {
@@ -279,8 +276,11 @@ PYBIND11_MODULE(_core, m) {
   // The field table's units for astropy Quantities, and the distance twins' words.
   m.def("quantity_units", [] {
     py::dict units;
-    for (const Field& f : fields())
-      if (!f.astropy_unit.empty()) units[py::str(keywordname(f))] = py::str(f.astropy_unit);
+    for (const Field& f : fields()) {
+      // An error in the unit of the value it is the error of.
+      const Field& of = f.error_of.empty() ? f : *findfield(f.error_of[0]);
+      if (!of.astropy_unit.empty()) units[py::str(keywordname(f))] = py::str(of.astropy_unit);
+    }
     return units;
   });
   m.def("distance_twin_words", [] {
