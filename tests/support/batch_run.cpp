@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -105,6 +106,34 @@ BatchRun runmarivolt(const TempDir& dir, const std::vector<std::string>& args) {
 
 pid_t startbatch(const TempDir& dir, const std::vector<std::string>& args) {
   return spawn(dir, args, "/dev/null");
+}
+
+std::string settingsof(const TempDir& dir, const std::vector<std::string>& args) {
+  std::string output;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--output" || args[i] == "-o") output = args[i + 1];
+  const std::string input = dir.file(args.at(0)), kept = input + ".kept";
+  const std::string partial = dir.file(output + ".partial"), settings = partial + ".settings";
+  if (output.empty() || exists(partial)) throw std::logic_error("settingsof: no --output, or its partial exists");
+  const std::string text = readfile(input);
+  fs::rename(input, kept);
+  if (mkfifo(input.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+  const pid_t pid = startbatch(dir, args);
+  const int fd = ::open(input.c_str(), O_WRONLY);
+  const std::string header = text.substr(0, text.find('\n') + 1);
+  const bool wrote = fd >= 0 && ::write(fd, header.data(), header.size()) ==
+                                    static_cast<ssize_t>(header.size());
+  for (int i = 0; wrote && i < 6000 && !exists(settings); ++i) ::usleep(10000);
+  kill(pid, SIGTERM);
+  waitbatch(pid);
+  if (fd >= 0) ::close(fd);
+  std::string found = exists(settings) ? readfile(settings) : std::string();
+  fs::remove(partial);
+  fs::remove(settings);
+  fs::remove(input);
+  fs::rename(kept, input);
+  if (found.empty()) throw std::runtime_error("settingsof: the run wrote no settings");
+  return found;
 }
 
 }  // namespace marivolt::testing
