@@ -15,12 +15,12 @@ double nthpower(double x, int n);
 // out[i] = nthpower(x[i], n) for every i (out as long as x): the same doubles, the products of
 // several bases formed side by side in vector lanes instead of each waiting for the one before.
 void nthpowers(std::span<const double> x, int n, std::span<double> out);
-// sign(xx) |xx|^(1/nn) by bisection, to 1e-8 on the power, at most 1000 rounds.
-double nthroot(double xx, int nn);
+// sign(x) |x|^(1/order) by bisection, to 1e-8 on the power, at most 1000 rounds.
+double nthroot(double x, int order);
 double cuberoot(double v);
-// out[i] = nthroot(x[i], nn) and cuberoot(x[i]) for every i (out as long as x): the same doubles,
-// the bisections of several arguments run side by side in vector lanes.
-void nthroots(std::span<const double> x, int nn, std::span<double> out);
+// out[i] = nthroot(x[i], order) and cuberoot(x[i]) for every i (out as long as x): the same
+// doubles, the bisections of several arguments run side by side in vector lanes.
+void nthroots(std::span<const double> x, int order, std::span<double> out);
 void cuberoots(std::span<const double> x, std::span<double> out);
 
 }  // namespace marivolt

@@ -7,7 +7,7 @@
 
 #include "model/numeric.hpp"
 #include "nuclear/shells.hpp"
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 
 namespace marivolt {
 
