@@ -693,9 +693,13 @@ class BatchRun {
     const std::string text = settingstext(settings_);
     Fd fd(::open(settingsfile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                  partialmode_));
-    if (fd.get() < 0 || writeloop(fd.get(), text) != 0 || (!o_.nosync && ::fsync(fd.get()) != 0))
+    if (fd.get() < 0 || writeloop(fd.get(), text) != 0 || (!o_.nosync && ::fsync(fd.get()) != 0)) {
+      const int error = errno;
+      if (fd.get() >= 0) ::unlink(settingsfile_.c_str());
+      errno = error;
       return fail(kOutputFailed, "--output " + o_.output + ": cannot write " + settingsfile_ +
                                      ": " + std::strerror(errno));
+    }
     return {};
   }
 
@@ -866,10 +870,9 @@ class BatchRun {
                                      std::strerror(refused) + "; " + partial_ + " holds the rows");
     const char* step = nullptr;
     const int code = publishfile(outputfd_.release(), partial_, target_, !o_.nosync, &step);
-    if (code == 0) {
-      ::unlink(settingsfile_.c_str());  // it goes with the partial file
-      return {};
-    }
+    // The settings go with the partial file, once it is renamed (even if its folder's sync fails).
+    if (code == 0 || std::string_view(step) == "folder") ::unlink(settingsfile_.c_str());
+    if (code == 0) return {};
     if (std::string_view(step) == "write") return fail(kOutputFailed, writeproblem(std::strerror(code)));
     if (std::string_view(step) == "folder")
       return fail(kOutputFailed, "--output " + o_.output + ": cannot sync its folder: " +
