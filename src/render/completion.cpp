@@ -46,7 +46,7 @@ std::vector<Completed> batchoptions() {
 
 std::vector<Completed> fieldsoptions() {
   return {{"-h --help", ""}, {"-V --version", ""}, {"--format", "table json"}, {"--warnings", ""},
-          {"--rules", ""}};
+          {"--rules", ""}, {"--outputs", ""}};
 }
 
 std::vector<Completed> serveoptions() {
