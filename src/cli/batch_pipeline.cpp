@@ -69,7 +69,7 @@ RecordRow recordrow(const BatchLayout& layout, const CatalogueRecord& r, BatchFo
   return out;
 }
 
-PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout, BatchFormat format,
+PipelineEnd runbatchpipeline(CatalogueStream& reader, const BatchLayout& layout, BatchFormat format,
                              int jobs, RowWriter& writer, const std::atomic<bool>* stop) {
   PipelineEnd end;
   // The writer's verdict, read by the reading stage on another thread.

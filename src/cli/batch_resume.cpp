@@ -152,7 +152,7 @@ std::string whatdiffers(const std::string& written, const std::string& computed,
 }
 
 ResumePoint csvpoint(ByteSource& partial, std::uint64_t size, const std::string& name,
-                     const BatchLayout& layout, CatalogueReader& input) {
+                     const BatchLayout& layout, CatalogueStream& input) {
   ResumePoint point;
   Sampler sampler(size);
   CatalogueReader rows(partial, CatalogueReader::kMaxOutputRecordBytes);
@@ -190,7 +190,7 @@ ResumePoint csvpoint(ByteSource& partial, std::uint64_t size, const std::string&
 }
 
 ResumePoint jsonpoint(ByteSource& partial, std::uint64_t size, const std::string& name,
-                      const BatchLayout& layout, CatalogueReader& input) {
+                      const BatchLayout& layout, CatalogueStream& input) {
   ResumePoint point;
   Sampler sampler(size);
   const std::size_t n = layout.header.size();
@@ -249,7 +249,7 @@ ResumePoint jsonpoint(ByteSource& partial, std::uint64_t size, const std::string
 }  // namespace
 
 ResumePoint resumepoint(ByteSource& partial, std::uint64_t size, const std::string& name,
-                        BatchFormat format, const BatchLayout& layout, CatalogueReader& input) {
+                        BatchFormat format, const BatchLayout& layout, CatalogueStream& input) {
   return format == BatchFormat::csv ? csvpoint(partial, size, name, layout, input)
                                     : jsonpoint(partial, size, name, layout, input);
 }

@@ -12,6 +12,7 @@
 #include "rows/batch_row.hpp"
 #include "rows/batch_row_text.hpp"
 #include "rows/catalogue.hpp"
+#include "rows/catalogue_input.hpp"
 
 namespace marivolt {
 
@@ -42,7 +43,7 @@ inline constexpr std::size_t kSampledLast = 100, kSampledSpread = 100;
 // Reads the partial output from `partial` (`size` bytes long) and the matching records from
 // `input`. `name` is the partial file's name for messages. Throws ResumeMismatch.
 ResumePoint resumepoint(ByteSource& partial, std::uint64_t size, const std::string& name,
-                        BatchFormat format, const BatchLayout& layout, CatalogueReader& input);
+                        BatchFormat format, const BatchLayout& layout, CatalogueStream& input);
 
 // The partial's bytes from `start` to `end`.
 using PartialBytes = std::function<std::string(std::uint64_t start, std::uint64_t end)>;

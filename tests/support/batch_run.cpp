@@ -119,11 +119,23 @@ std::string settingsof(const TempDir& dir, const std::vector<std::string>& args)
   fs::rename(input, kept);
   if (mkfifo(input.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
   const pid_t pid = startbatch(dir, args);
+  // The whole text, the pipe held open after it: a reader may look at the rows under the
+  // header before it is done with the header. The run stops short of the end either way.
   const int fd = ::open(input.c_str(), O_WRONLY);
-  const std::string header = text.substr(0, text.find('\n') + 1);
-  const bool wrote = fd >= 0 && ::write(fd, header.data(), header.size()) ==
-                                    static_cast<ssize_t>(header.size());
-  for (int i = 0; wrote && i < 6000 && !exists(settings); ++i) ::usleep(10000);
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old);
+  // Enough bytes for the reader to tell the file's form by its first ones.
+  std::string bytes = text;
+  while (bytes.size() < 4096) bytes += text;
+  std::size_t wrote = 0;
+  while (fd >= 0 && wrote < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + wrote, bytes.size() - wrote);
+    if (n <= 0) break;
+    wrote += static_cast<std::size_t>(n);
+  }
+  sigaction(SIGPIPE, &old, nullptr);
+  for (int i = 0; fd >= 0 && i < 6000 && !exists(settings); ++i) ::usleep(10000);
   kill(pid, SIGTERM);
   waitbatch(pid);
   if (fd >= 0) ::close(fd);
