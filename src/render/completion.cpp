@@ -51,6 +51,7 @@ std::vector<Completed> serveoptions() {
   return {
       {"-h --help", ""},           {"-V --version", ""},       {"--host", "127.0.0.1 ::1 0.0.0.0"},
       {"--port", "@value"},        {"--jobs", "@value"},       {"--max-upload", "@value"},
+      {"--max-scan-body", "@value"}, {"--max-inflight", "@value"}, {"--max-results", "@value"},
       {"--max-samples", "@value"}, {"--allow-host", "@value"}, {"--open", ""}};
 }
 
