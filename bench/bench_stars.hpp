@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dialogue/entry_state.hpp"
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 
 namespace marivolt::bench {
 

@@ -146,7 +146,7 @@ TEST(Bolometric, ConsoleProbeStaysSilentForTheRealTable) {
   Console console(in, out);
   for (int i = 0; i <= 12000; ++i) {
     const double xt = 3.3 + i * 0.0001;
-    const double bc = bolometric(console, xt);
+    const double bc = bolometric(xt, [&console](double c, int k) { bcprobe(console, c, k); });
     EXPECT_LT(bc, 0.0) << xt;
     EXPECT_LE(bc, -0.04) << xt;
     EXPECT_EQ(bc, traced(xt).bc) << xt;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 #include "render/step_text.hpp"
 
 namespace marivolt {

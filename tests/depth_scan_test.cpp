@@ -11,7 +11,7 @@
 #include "console/program_exit.hpp"
 #include "dialogue/scan_run.hpp"
 #include "io/format.hpp"
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 #include "render/step_text.hpp"
 
 namespace marivolt {

@@ -148,14 +148,22 @@ TEST(FieldsCommand, JsonListsEveryFieldWithTheDocumentedKeys) {
   }
   auto entry = [&](std::string_view name) { return list[*fieldindex(name)]; };
   const nlohmann::ordered_json vmag = nlohmann::ordered_json::parse(
-      R"json({"name": "vmag", "kind": "number", "unit": "mag", "default": null, "allowed": null,
+      R"json({"name": "vmag", "kind": "number", "unit": "mag", "default": null,
+          "allowed": {"min": null, "max": null, "min_inclusive": false, "max_inclusive": false},
           "aliases": [], "help": "apparent visual magnitude (required)", "group": "star"})json");
   EXPECT_EQ(entry("vmag"), vmag);
   // Numbers as numbers, whole ones as integers.
   EXPECT_EQ(entry("structure")["allowed"].dump(), "[3,1.5,3.5]");
   EXPECT_EQ(entry("structure")["default"].dump(), "3");
   EXPECT_EQ(entry("range")["allowed"].dump(), "[5,10,20,40,1,0.1]");
-  EXPECT_EQ(entry("x")["allowed"].dump(), R"({"min":0,"max":1})");
+  // A number's bounds, with an open end as null (and not included).
+  EXPECT_EQ(entry("x")["allowed"].dump(),
+            R"({"min":0,"max":1,"min_inclusive":true,"max_inclusive":true})");
+  EXPECT_EQ(entry("ly")["allowed"].dump(),
+            R"({"min":0,"max":null,"min_inclusive":false,"max_inclusive":false})");
+  EXPECT_EQ(entry("samples")["allowed"].dump(),
+            R"({"min":10,"max":1000000,"min_inclusive":true,"max_inclusive":true})");
+  EXPECT_EQ(entry("type")["allowed"], nullptr);
   EXPECT_EQ(entry("class")["default"], "V");
   EXPECT_EQ(entry("class")["aliases"].dump(), R"(["cls","luminosity_class"])");
   // A help text names other fields by their names, not by an option.

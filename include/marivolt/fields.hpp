@@ -1,7 +1,8 @@
-// The star's input fields, each declared once: its name, kind, unit, default, allowed values,
-// catalogue aliases, help and group. The command line's options and --help, the catalogue's
-// columns, the Python keywords and the labels of refusals are all made from this table, so a
-// new field is one entry here plus the lines of buildstar() that give it its meaning.
+// The star's input fields, each declared once: its name, kind, unit, default, allowed values
+// and bounds, catalogue aliases, help, group and pairing, and the rules between fields. The
+// command line's options and --help, the catalogue's columns, the Python keywords, the web
+// form and the refusals are all made from this table, and the builders enforce it, so a new
+// field is one entry here plus the lines of buildstar() that give it its meaning.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "marivolt/star.hpp"
 
@@ -27,9 +29,17 @@ enum class FieldGroup { distance, star, temperature, chemistry, errors };
 // A value in the table: a number or a word.
 using FieldValue = std::variant<double, std::string_view>;
 
-struct FieldRange {
-  double min;
-  double max;
+// The numbers a number field takes: an interval whose ends are each closed, open or absent
+// (nullopt: no bound on that side), optionally of whole numbers only. Every number is also
+// finite. The builders refuse a value outside it on the field, with `problem` after the
+// value, or words made from the bounds when `problem` is empty (fieldboundsproblem()).
+struct FieldBounds {
+  std::optional<double> min = {};
+  std::optional<double> max = {};
+  bool min_inclusive = true;
+  bool max_inclusive = true;
+  bool whole = false;
+  std::string_view problem = {};
 };
 
 struct Field {
@@ -39,7 +49,7 @@ struct Field {
   std::string_view unit = {};                      // "ly", "mag", "K"; empty when none
   std::optional<FieldValue> default_value = {};    // none: required, or no default
   std::span<const FieldValue> choices = {};        // the allowed values of a choice
-  std::optional<FieldRange> range = {};            // a number's closed interval, if it has one
+  FieldBounds bounds = {};                         // a number's allowed interval
   std::span<const std::string_view> aliases = {};  // other catalogue column names (lower case)
   std::string_view metavar = {};                   // the value in usage lines: LY, K, NAME
   std::string_view help = {};                      // one line; "{type}" names the field type
@@ -50,12 +60,106 @@ struct Field {
   // Whether a catalogue column may give it. False for the settings of a whole run (the
   // number of draws and their seed): options and keywords only.
   bool catalogue = true;
+  // A measurement error: the fields whose value it is the error of (one of them given), in
+  // their unit. "ly" for ly_error; "teff", "type" for teff_error (a type gives a temperature).
+  std::span<const std::string_view> error_of = {};
   // Where the value goes in a request: a number, or a text.
   std::optional<double> StarRequest::*number = nullptr;
   std::optional<std::string> StarRequest::*text = nullptr;
-  // A distance field's builder: its value in light-years, or the refusal.
+  // A distance field: its unit, the conversion to light-years and back (the builders' own,
+  // refusing as they refuse), and the names of the twin output columns that give distances
+  // in this unit ("distance_pc", "zams_distance_pc"; empty for light-years themselves).
+  std::optional<DistanceUnit> distance_unit = {};
   Result<double> (*lightyears)(double) = nullptr;
+  double (*from_lightyears)(double) = nullptr;
+  std::string_view twin = {};
+  std::string_view zams_twin = {};
 };
+
+// The rules between fields, as data: each front end checks a request against them
+// (checkfieldrules()) and words a breach from the rule's texts.
+enum class FieldRuleKind {
+  required,       // fields[0] must be given
+  exactly_one,    // exactly one of the fields
+  goes_with,      // fields[0] only together with fields[1]
+  preset_or_all,  // fields[0] (a preset, with its default) or all of the others, not both
+  needs_error,    // each of the fields only with a measurement error (a field with error_of)
+  paired,         // each measurement error only with a field it is the error of (error_of)
+};
+// The words of one way of breaking a rule. `problem` follows the value in the engine's
+// FieldError (names as "{x}", see fieldruletext()); `option` is the command line's whole
+// sentence, with options for the names.
+struct FieldRuleWords {
+  std::string_view problem = {};
+  std::string_view option = {};
+};
+struct FieldRule {
+  std::string_view name;  // "distance", "temperature", ...
+  FieldRuleKind kind;
+  std::span<const std::string_view> fields = {};
+  // Instead of `fields`: every field of a group (the distances, whatever their units).
+  std::optional<FieldGroup> group = {};
+  std::string_view text;  // the rule in words: "exactly one of {fields}"
+  // The FieldError's field when the breach is the rule's rather than one field's
+  // ("distance"); empty: the field concerned (the first missing, or the first given).
+  std::string_view label = {};
+  FieldRuleWords missing = {};  // none given (exactly_one, required), some of "all" missing
+  FieldRuleWords several = {};  // more than one (exactly_one), both (preset_or_all), without
+                                // the other (goes_with), without an error (needs_error)
+};
+
+// A request that breaks a rule: which, how, and the fields concerned.
+struct FieldRuleBreach {
+  const FieldRule* rule = nullptr;
+  bool missing = false;  // the rule's `missing` words, else `several`
+  // The rule's fields given (in its order), the first of them the one the breach is on;
+  // for `paired`, the error, then the field of the same exactly_one rule given instead.
+  std::vector<const Field*> given = {};
+  // The rule's fields missing; for `paired`, the fields the error is of.
+  std::vector<const Field*> absent = {};
+};
+
+// The rules, in the order they are checked.
+std::span<const FieldRule> fieldrules();
+// Whether a rule is about the measurement errors (needs_error, paired): buildstar() leaves
+// them to builderrors().
+bool errorrule(const FieldRule& rule);
+// Which rules to check: all, those of the star (buildstar()) or those of the errors.
+enum class FieldRules { all, star, errors };
+// The first rule of `which` the request breaks, in the rules' order, or nullopt.
+std::optional<FieldRuleBreach> checkfieldrules(const StarRequest& request,
+                                               FieldRules which = FieldRules::all);
+// A rule text (a rule's `text` or words) with "{fields}" as the rule's fields joined by
+// ", ", "{given}" as the fields given joined by " and ", "{absent}" as those missing joined
+// by " ", "{value}" as `value`, and "{name}" as label(field).
+template <typename Label>
+std::string fieldruletext(std::string_view text, const FieldRuleBreach& breach,
+                          std::string_view value, Label label);
+// The breach as the engine words it: a FieldError on the rule's label or the field.
+FieldError fieldrulerror(const FieldRuleBreach& breach, const StarRequest& request);
+// The command line's sentence for the breach, with label(field) for the names and
+// typed(field) for a value as it was typed.
+template <typename Label, typename Typed>
+std::string fieldruleoptiontext(const FieldRuleBreach& breach, Label label, Typed typed);
+// The words of an error field's breach: "needs the distance ly, but the distance is given as
+// pc"; with option labels, "goes with --pc, but the distance is given with --ly".
+template <typename Label>
+std::string fielderrorpairtext(const FieldRuleBreach& breach, bool option, Label label);
+
+// The refusal of a number outside a field's bounds, or nullopt when it is inside.
+std::optional<std::string> fieldboundsproblem(const Field& field, double value);
+// The words of that refusal, made from the bounds: "is not a positive number", "is not a
+// whole number from 10 to 1000000", "is outside 0 to 1", "is not a number >= 0".
+std::string fieldboundswords(const Field& field);
+// Whether `value` is inside a field's bounds.
+bool infieldbounds(const FieldBounds& bounds, double value);
+// A number field's value from the request, refused on the field when outside its bounds.
+Result<double> boundedfield(const StarRequest& request, const Field& field);
+
+// The distance fields by unit, and the unit of a distance field.
+const Field& distancefield(DistanceUnit unit);
+// Every distance field, in the table's order.
+std::vector<const Field*> distancefields();
 
 // Every field, in the order of the options in `marivolt scan --help`.
 std::span<const Field> fields();
@@ -84,6 +188,9 @@ std::optional<std::size_t> fieldofcolumn(std::string_view lowercasename);
 template <typename Label>
 std::string fieldtext(std::string_view text, FieldGroup group, Label label);
 
+// A bound as text: a whole number in digits ("1000000", "9007199254740992"), any other in
+// its shortest form.
+std::string fieldnumbertext(double value);
 // A value as text: a number in its shortest form ("3", "1.5"), a word as it is.
 std::string fieldvaluetext(const FieldValue& value);
 
@@ -93,8 +200,9 @@ std::string fieldvaluetext(const FieldValue& value);
 bool setfield(StarRequest& request, const Field& field, std::string_view text);
 // Why setfield() would refuse `text` for `field`, in the words every front end puts after the
 // value (a scan option, a catalogue cell, a Python keyword): "is out of the range of
-// numbers", "is not a number (...)", "contains a NUL byte". Empty when the text is taken.
-std::string_view fieldrefusal(const Field& field, std::string_view text);
+// numbers", "is not a number (...)", "contains a NUL byte", and a whole number typed beyond
+// the field's maximum that a double would round into it. Empty when the text is taken.
+std::string fieldrefusal(const Field& field, std::string_view text);
 // Whether the request has the field.
 bool hasfield(const StarRequest& request, const Field& field);
 
@@ -124,6 +232,79 @@ std::string fieldtext(std::string_view text, FieldGroup group, Label label) {
     at = close + 1;
   }
   out.append(text.substr(at));
+  return out;
+}
+
+namespace detail {
+// The fields of a list of names, joined by `separator`, each as label(field).
+template <typename Label>
+std::string joinedlabels(const std::vector<const Field*>& list, std::string_view separator,
+                         Label label) {
+  std::string out;
+  for (const Field* f : list) {
+    if (!out.empty()) out += separator;
+    out += label(*f);
+  }
+  return out;
+}
+// The exactly_one rule that has `field` among its fields, or nullptr.
+const FieldRule* exactlyonerule(const Field& field);
+std::vector<const Field*> rulefields(const FieldRule& rule);
+}  // namespace detail
+
+template <typename Label>
+std::string fieldruletext(std::string_view text, const FieldRuleBreach& breach,
+                          std::string_view value, Label label) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t open = text.find('{', at);
+    const std::size_t close = open == std::string_view::npos ? open : text.find('}', open);
+    if (close == std::string_view::npos) break;
+    out.append(text.substr(at, open - at));
+    const std::string_view key = text.substr(open + 1, close - open - 1);
+    if (key == "fields" && breach.rule != nullptr) {
+      out += detail::joinedlabels(detail::rulefields(*breach.rule), ", ", label);
+    } else if (key == "given") {
+      out += detail::joinedlabels(breach.given, " and ", label);
+    } else if (key == "absent") {
+      out += detail::joinedlabels(breach.absent, " ", label);
+    } else if (key == "value") {
+      out += value;
+    } else if (const Field* f = findfield(key)) {
+      out += label(*f);
+    } else {
+      out.append(text.substr(open, close - open + 1));
+    }
+    at = close + 1;
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+template <typename Label, typename Typed>
+std::string fieldruleoptiontext(const FieldRuleBreach& breach, Label label, Typed typed) {
+  const std::string value = breach.given.empty() ? std::string() : typed(*breach.given[0]);
+  if (breach.rule->kind == FieldRuleKind::paired)
+    return label(*breach.given[0]) + " " + value + ": " + fielderrorpairtext(breach, true, label);
+  const FieldRuleWords& words = breach.missing ? breach.rule->missing : breach.rule->several;
+  return fieldruletext(words.option, breach, value, label);
+}
+
+template <typename Label>
+std::string fielderrorpairtext(const FieldRuleBreach& breach, bool option, Label label) {
+  // One field it is the error of, one of an exactly_one rule (a distance): the rule's name,
+  // and the field of the rule given instead.
+  const FieldRule* rule =
+      breach.absent.size() == 1 ? detail::exactlyonerule(*breach.absent[0]) : nullptr;
+  if (rule == nullptr)
+    return (option ? "goes with " : "needs ") + detail::joinedlabels(breach.absent, " or ", label);
+  const Field* instead = breach.given.size() > 1 ? breach.given[1] : nullptr;
+  std::string out = option ? "goes with " + label(*breach.absent[0])
+                           : "needs the " + std::string(rule->name) + " " + label(*breach.absent[0]);
+  if (instead != nullptr)
+    out += ", but the " + std::string(rule->name) + " is given " + (option ? "with " : "as ") +
+           label(*instead);
   return out;
 }
 

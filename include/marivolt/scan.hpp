@@ -49,6 +49,14 @@ struct StarModel {
   double binding_energy_j = 0.0;
 };
 
+// Whether a model stopped at the luminosity limit (L/Lsun above kLuminosityLimit): only its
+// luminosities are formed then.
+bool over_luminosity_limit(const StarModel& model);
+// The polytrope index a structure is modelled with (3, 1.5 or 3.5; any other value is n = 3),
+// and whether its gas-pressure fraction beta comes from Eddington's quartic (n = 3 only).
+double polytrope_index(double structure);
+bool polytrope_uses_eddington_beta(double structure);
+
 // Nuclear luminosities of a step's model, solar units.
 struct Nuclear {
   double pp_lsun = 0.0;  // pp chain, screened
@@ -134,13 +142,17 @@ struct ScanResult {
   bool undefined() const;  // any step's model not finite
 };
 
-// Called with the bolometric correction of every table segment evaluated (the dialogue's
-// plausibility probe); empty for every other caller.
-using BolometricProbe = std::function<void(double bc, int segment)>;
-
-ScanResult scan(const Star& star, const BolometricProbe& probe = {});
+ScanResult scan(const Star& star);
 // One step at any distance, the same arithmetic as a scan step (index -1).
-Step modelat(const Star& star, double distance, const BolometricProbe& probe = {});
+Step modelat(const Star& star, double distance);
+
+namespace detail {
+// Called with the bolometric correction of every table segment evaluated, for a front end
+// that checks each (the interactive program reports a positive one and waits).
+using BolometricProbe = std::function<void(double bc, int segment)>;
+// scan(star) with every correction handed to `probe` as it is evaluated.
+ScanResult scan(const Star& star, const BolometricProbe& probe);
+}  // namespace detail
 // The distance of scan step j.
 double stepdistance(const Star& star, int j);
 

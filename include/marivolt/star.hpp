@@ -139,6 +139,11 @@ Result<double> checkstructure(double n);
 // Any finite magnitude.
 Result<double> checkvmag(double vmag);
 
+// The letters of the temperature table and V, the calibration sun: O B A F G K M V.
+bool is_spectral_letter(char c);
+// Those letters typed in lower case raised to upper case; any other character stays as typed.
+char raise_spectral_letter(char c);
+
 // A type and class with its temperature, or a temperature with its dwarf type.
 struct StarType {
   SpectralType type;

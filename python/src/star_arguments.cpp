@@ -183,6 +183,20 @@ std::string keywordtext(std::string_view text, FieldGroup group) {
   return fieldtext(text, group, [](const Field& f) { return keywordname(f); });
 }
 
+// A number's bounds for the docstring: ", 0 to 1", ", > 0", ", >= 0", ", whole".
+std::string keywordbounds(const FieldBounds& b) {
+  std::string out;
+  if (b.min && b.max && b.min_inclusive && b.max_inclusive) {
+    out = ", " + fieldnumbertext(*b.min) + " to " + fieldnumbertext(*b.max);
+  } else {
+    if (b.min) out += std::string(b.min_inclusive ? ", >= " : ", > ") + fieldnumbertext(*b.min);
+    if (b.max) out += std::string(b.min ? " and" : ",") + (b.max_inclusive ? " <= " : " < ") +
+                      fieldnumbertext(*b.max);
+  }
+  if (b.whole) out += ", whole";
+  return out;
+}
+
 }  // namespace
 
 py::list keywordsignature() {
@@ -212,7 +226,7 @@ std::string keywordparameters() {
     } else {
       type = f.number != nullptr ? "float" : "str";
     }
-    if (f.range) type += ", " + shortest(f.range->min) + " to " + shortest(f.range->max);
+    if (f.kind == FieldKind::number) type += keywordbounds(f.bounds);
     if (!f.unit.empty()) type += ", unit " + std::string(f.unit);
     if (f.default_value) type += ", default " + pythonrepr(*f.default_value);
     doc += keywordname(f) + " : " + type + "\n    " + keywordtext(f.help, f.group) + "\n";

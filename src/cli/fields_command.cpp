@@ -25,8 +25,13 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     R"(JSON: a list of objects {"name", "kind", "unit", "default", "allowed", "aliases", "help",
 "group"}: kind is number, text or choice; unit and default are null where there is none;
-allowed is the list of a choice's values, {"min": ..., "max": ...} for a number with a range,
-else null; group is distance (exactly one is given), star, temperature or chemistry.
+allowed is the list of a choice's values; for a number {"min", "max", "min_inclusive",
+"max_inclusive"}, the bounds every front end refuses beyond (min and max null for an open
+end, its flag false); null for a text. group is distance, star, temperature, chemistry or
+errors.
+With --rules: an object of the rules between fields by name, each {"kind", "fields",
+"text"}: kind is required, exactly_one, goes_with, preset_or_all, needs_error or paired
+(with "pairs": each error and the fields it is the error of).
 With --warnings: a list of objects {"code", "meaning"}, the warning codes in their order.
 
 Exit status: 0 written, 2 usage error, 3 standard output could not be written.)";
@@ -51,15 +56,22 @@ int runfieldscommand(int argc, char** argv) {
             return text + " is not one of table, json";
           },
           ""));
-  bool warnings = false;
+  bool warnings = false, rules = false;
   app.add_flag("--warnings", warnings,
                "the codes of the scan's validity warnings, not the fields");
+  app.add_flag("--rules", rules, "the rules between fields (one distance, ...), not the fields");
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   if (const std::optional<int> status = parsecommandline(app, argc, argv, "fields"))
     return *status;
+  if (warnings && rules) {
+    saytostderr("marivolt fields: --rules and --warnings: give one of them\n");
+    return 2;
+  }
+  const bool json = format == "json";
   const std::string text =
-      warnings ? (format == "json" ? warningkindsjson().dump(2) + "\n" : warningkindstext())
-               : (format == "json" ? fieldsjsontext() : fieldstext());
+      warnings ? (json ? warningkindsjson().dump(2) + "\n" : warningkindstext())
+      : rules  ? (json ? fieldrulesjson().dump(2) + "\n" : fieldrulestext())
+               : (json ? fieldsjsontext() : fieldstext());
   std::string error;
   if (writeall(STDOUT_FILENO, text, &error) == StreamWrite::failed) {
     saytostderr("marivolt fields: standard output: cannot write: " + error + "\n");

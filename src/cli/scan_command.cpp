@@ -126,6 +126,7 @@ struct ScanOptions {
   std::optional<std::string> output, report, plot;
   std::optional<std::string> columns;  // default or all
   ErrorFiles errorfiles;
+  bool nosync = false;  // --no-sync: the files are not flushed to the disk
 
   const std::optional<std::string>& of(std::string_view name) const {
     return field[*fieldindex(name)];
@@ -135,7 +136,7 @@ struct ScanOptions {
 CLI::Validator numbervalidator(const Field& field) {
   return CLI::Validator(
       [&field](std::string& text) -> std::string {
-        const std::string_view problem = fieldrefusal(field, text);
+        const std::string problem = fieldrefusal(field, text);
         if (problem.empty()) return {};
         return text + " " + std::string(problem);
       },
@@ -207,47 +208,9 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
       ->type_name("FILE")
       ->group(output);
   defineerrorfiles(app, o.errorfiles, output);
-}
-
-// The combinations the options allow, checked before the star is built so that the message
-// names the options concerned.
-void checkcombinations(const ScanOptions& o) {
-  std::vector<std::string> distances;
-  std::string every;
-  for (std::size_t i = 0; i < fields().size(); ++i) {
-    const Field& f = fields()[i];
-    if (f.group != FieldGroup::distance) continue;
-    every += (every.empty() ? "" : ", ") + optionname(f);
-    if (o.field[i]) distances.push_back(optionname(f));
-  }
-  if (distances.empty()) throw UsageError{"a distance is required: one of " + every};
-  if (distances.size() > 1) {
-    std::string given;
-    for (const std::string& d : distances) given += (given.empty() ? "" : " and ") + d;
-    throw UsageError{given + ": give only one distance"};
-  }
-  const auto &vmag = o.of("vmag"), &teff = o.of("teff"), &type = o.of("type"), &cls = o.of("class"),
-             &chemistry = o.of("chemistry"), &x = o.of("x"), &y = o.of("y"), &cno = o.of("cno");
-  if (!vmag) throw UsageError{"--vmag is required (the apparent visual magnitude)"};
-  if (teff && type) throw UsageError{"--teff and --type: give only one of them"};
-  if (!teff && !type)
-    throw UsageError{"a temperature is required: --teff K, or --type T with an optional --class C"};
-  if (cls && !type)
-    throw UsageError{"--class " + *cls + ": goes with --type (a --teff star is taken as a dwarf)"};
-  const bool anycustom = x || y || cno;
-  if (chemistry && anycustom)
-    throw UsageError{
-        "--chemistry and --x/--y/--cno: give a preset or a custom composition, not both"};
-  if (anycustom && !(x && y && cno)) {
-    std::string missing;
-    if (!x) missing += " --x";
-    if (!y) missing += " --y";
-    if (!cno) missing += " --cno";
-    throw UsageError{"a custom chemistry needs all of --x, --y and --cno; missing:" + missing};
-  }
-  const std::string errors = errorcombinationproblem(
-      [&o](std::string_view name) { return o.of(name); }, o.errorfiles, distances.front());
-  if (!errors.empty()) throw UsageError{errors};
+  app.add_flag("--no-sync", o.nosync,
+               "do not flush the files to the disk (faster; a crash may lose them)")
+      ->group(output);
 }
 
 // The options' texts, checked by the validators already, as the engine's request.
@@ -339,8 +302,20 @@ std::string parsemessage(const CLI::ParseError& error) {
   return text;
 }
 
+// The table's rules between fields, and the outputs that need an error, in the options'
+// terms; checked before the star is built so that the message names the options concerned.
+void checkrules(const ScanOptions& o) {
+  const StarRequest request = requestof(o);
+  if (const std::optional<FieldRuleBreach> breach = checkfieldrules(request))
+    throw UsageError{fieldruleoptiontext(
+        *breach, [](const Field& f) { return optionname(f); },
+        [&o](const Field& f) { return o.field[*fieldindex(f.name)].value_or(""); })};
+  const std::string errors = erroroutputproblem(request, o.errorfiles);
+  if (!errors.empty()) throw UsageError{errors};
+}
+
 int run(const ScanOptions& o) {
-  checkcombinations(o);
+  checkrules(o);
   const std::string same = samefileerror(o);
   if (!same.empty()) throw UsageError{same};
   if (o.plot && !pictureformatof(*o.plot)) throw UsageError{pictureformaterror("--plot", *o.plot)};
@@ -445,7 +420,7 @@ int run(const ScanOptions& o) {
   };
   std::vector<std::unique_ptr<OutputFile>> files;
   for (const Pending& p : wanted) {
-    files.push_back(std::make_unique<OutputFile>(p.path));
+    files.push_back(std::make_unique<OutputFile>(p.path, !o.nosync));
     if (!files.back()->prepare(p.text)) return cannotwrite(p, files.back()->error());
   }
   for (std::size_t i = 0; i < files.size(); ++i)

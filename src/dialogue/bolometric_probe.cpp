@@ -1,6 +1,5 @@
 #include "dialogue/bolometric_probe.hpp"
 
-#include "reference/bolometric.hpp"
 
 namespace marivolt {
 
@@ -10,10 +9,6 @@ void bcprobe(Console& console, double bc, int i) {
     console.print("Enter 1 to proceed :");
     console.readchoice();
   }
-}
-
-double bolometric(Console& console, double xt) {
-  return bolometric(xt, [&console](double bc, int i) { bcprobe(console, bc, i); });
 }
 
 }  // namespace marivolt

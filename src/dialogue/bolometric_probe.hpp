@@ -8,7 +8,5 @@ namespace marivolt {
 
 // Reports a positive correction `bc` from segment `i` and waits for any answer.
 void bcprobe(Console& console, double bc, int i);
-// The correction at log10 T = xt with the console's probe.
-double bolometric(Console& console, double xt);
 
 }  // namespace marivolt

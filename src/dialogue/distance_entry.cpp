@@ -6,8 +6,7 @@
 #include "console/program_exit.hpp"
 #include "dialogue/scan_run.hpp"
 #include "dialogue/star_entry.hpp"
-#include "reference/constants.hpp"
-#include "reference/type_temperatures.hpp"
+#include "marivolt/constants.hpp"
 
 namespace marivolt {
 

@@ -1,8 +1,15 @@
 #include "dialogue/entry_state.hpp"
 
-#include "reference/polytrope.hpp"
-
 namespace marivolt {
+
+namespace {
+
+// The structure menu's codes: 1 for n = 1.5, 2 for n = 3.5, any other for n = 3.
+double structureofcode(int code) {
+  return code == 1 ? 1.5 : code == 2 ? 3.5 : 3.0;
+}
+
+}  // namespace
 
 Star starof(const EntryState& s) {
   Star star;
@@ -10,7 +17,7 @@ Star starof(const EntryState& s) {
   star.distance_ly = s.lightyears;
   star.range_scale = s.scanscale;
   star.range_percent = s.percent;
-  star.structure = polytropeofcode(s.starform).index;
+  star.structure = structureofcode(s.starform);
   star.vmag = s.visualmag;
   star.type.letter = s.sp.spectcode;
   star.type.subtype = s.sp.spectnumber;

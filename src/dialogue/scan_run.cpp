@@ -13,7 +13,7 @@ void processmsmodels(EntryState& s, Console& console, Report& report) {
 
 void processmsmodels(EntryState& s, Console& console, Report& report, ScanRecord& record) {
   const ScanResult result =
-      scan(starof(s), [&console](double bc, int i) { bcprobe(console, bc, i); });
+      detail::scan(starof(s), [&console](double bc, int i) { bcprobe(console, bc, i); });
   record = recordof(result);
   writescanconsole(console, result);
   writescanreport(report, result);

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "io/format.hpp"
-#include "reference/type_temperatures.hpp"
 
 namespace marivolt {
 
@@ -89,9 +88,9 @@ constexpr ClassAnswer kClassAnswers[9] = {
 char readletter(Console& console) {
   for (;;) {
     for (std::string_view line : kLetterPrompt) console.print(line);
-    const char letter = raiseletter(console.readtoken().front());
+    const char letter = raise_spectral_letter(console.readtoken().front());
     console.printf("\nInitial spectral type = %c.\n", letter);
-    if (isspectralletter(letter)) return letter;
+    if (is_spectral_letter(letter)) return letter;
     for (std::string_view line : kLetterRefusal) console.print(line);
   }
 }

@@ -3,8 +3,11 @@
 #include "marivolt/fields.hpp"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 
 #include "io/strict_number.hpp"
+#include "marivolt/constants.hpp"
 
 namespace marivolt {
 
@@ -17,9 +20,40 @@ constexpr FieldValue kStructures[] = {3.0, 1.5, 3.5};
 constexpr FieldValue kClasses[] = {"I"sv, "II"sv,   "III"sv, "IV"sv,
                                    "V"sv, "ZAMS"sv, "VI"sv,  "VII"sv};
 constexpr FieldValue kChemistries[] = {"schwarzschild"sv, "brask"sv, "experimental"sv, "clayton"sv};
-constexpr FieldRange kFraction{0.0, 1.0};
-constexpr FieldRange kSamples{10.0, 1000000.0};
-constexpr FieldRange kSeed{0.0, 9007199254740992.0};
+// Distances and temperatures above 0; fractions from 0 to 1; errors of 0 (exact) or more.
+constexpr FieldBounds kPositive{.min = 0.0, .min_inclusive = false};
+constexpr FieldBounds kFraction{.min = 0.0, .max = 1.0};
+constexpr FieldBounds kNotNegative{.min = 0.0};
+constexpr FieldBounds kError{.min = 0.0, .problem = "is not a finite error >= 0"};
+constexpr FieldBounds kSamples{.min = 10.0, .max = 1000000.0, .whole = true};
+constexpr FieldBounds kSeed{.min = 0.0, .max = 9007199254740992.0, .whole = true};
+
+// The builders' conversions back from light-years: a parallax is inversely proportional to
+// its light-years (one arc-second gives the constant).
+double lyfromly(double ly) {
+  return ly;
+}
+double pcfromly(double ly) {
+  return ly / constants::lightyearsperparsec;
+}
+double parallaxfromly(double ly) {
+  return *lightyearsfromparallax(1.0) / ly;
+}
+double parallaxmasfromly(double ly) {
+  return *lightyearsfromparallax(1.0) / ly * 1000;
+}
+double aufromly(double ly) {
+  const double lyperau = *lightyearsfromau(1.0);
+  return ly / lyperau;
+}
+
+constexpr std::string_view kLyError[] = {"ly"};
+constexpr std::string_view kPcError[] = {"pc"};
+constexpr std::string_view kParallaxError[] = {"parallax"};
+constexpr std::string_view kParallaxMasError[] = {"parallax_mas"};
+constexpr std::string_view kAuError[] = {"au"};
+constexpr std::string_view kVmagError[] = {"vmag"};
+constexpr std::string_view kTeffError[] = {"teff", "type"};
 
 constexpr std::string_view kTypeAliases[] = {"spectral_type", "sptype"};
 constexpr std::string_view kClassAliases[] = {"cls", "luminosity_class"};
@@ -32,42 +66,65 @@ const Field kFields[] = {
      .kind = K::number,
      .group = G::distance,
      .unit = "ly",
+     .bounds = kPositive,
      .metavar = "LY",
      .help = "nominal distance in light-years",
      .number = &StarRequest::ly,
-     .lightyears = lightyearsfromly},
+     .distance_unit = DistanceUnit::ly,
+     .lightyears = lightyearsfromly,
+     .from_lightyears = lyfromly},
     {.name = "pc",
      .kind = K::number,
      .group = G::distance,
      .unit = "pc",
+     .bounds = kPositive,
      .metavar = "PC",
      .help = "distance in parsecs (3.26 ly each)",
      .number = &StarRequest::pc,
-     .lightyears = lightyearsfrompc},
+     .distance_unit = DistanceUnit::pc,
+     .lightyears = lightyearsfrompc,
+     .from_lightyears = pcfromly,
+     .twin = "distance_pc",
+     .zams_twin = "zams_distance_pc"},
     {.name = "parallax",
      .kind = K::number,
      .group = G::distance,
      .unit = "arcsec",
+     .bounds = kPositive,
      .metavar = "ARCSEC",
      .help = "parallax in arc-seconds",
      .number = &StarRequest::parallax,
-     .lightyears = lightyearsfromparallax},
+     .distance_unit = DistanceUnit::parallax,
+     .lightyears = lightyearsfromparallax,
+     .from_lightyears = parallaxfromly,
+     .twin = "distance_parallax",
+     .zams_twin = "zams_distance_parallax"},
     {.name = "parallax_mas",
      .kind = K::number,
      .group = G::distance,
      .unit = "mas",
+     .bounds = kPositive,
      .metavar = "MAS",
      .help = "parallax in milli-arc-seconds",
      .number = &StarRequest::parallax_mas,
-     .lightyears = lightyearsfromparallaxmas},
+     .distance_unit = DistanceUnit::parallax_mas,
+     .lightyears = lightyearsfromparallaxmas,
+     .from_lightyears = parallaxmasfromly,
+     .twin = "distance_parallax_mas",
+     .zams_twin = "zams_distance_parallax_mas"},
     {.name = "au",
      .kind = K::number,
      .group = G::distance,
      .unit = "au",
+     .bounds = kPositive,
      .metavar = "AU",
      .help = "distance in astronomical units",
      .number = &StarRequest::au,
-     .lightyears = lightyearsfromau},
+     .distance_unit = DistanceUnit::au,
+     .lightyears = lightyearsfromau,
+     .from_lightyears = aufromly,
+     .twin = "distance_au",
+     .zams_twin = "zams_distance_au"},
     {.name = "name",
      .kind = K::text,
      .group = G::star,
@@ -79,6 +136,7 @@ const Field kFields[] = {
      .kind = K::number,
      .group = G::star,
      .unit = "mag",
+     .bounds = {.problem = "is not a finite magnitude"},
      .metavar = "M",
      .help = "apparent visual magnitude (required)",
      .number = &StarRequest::vmag},
@@ -103,6 +161,7 @@ const Field kFields[] = {
      .kind = K::number,
      .group = G::temperature,
      .unit = "K",
+     .bounds = {.min = 0.0, .min_inclusive = false, .problem = "is not a positive temperature in K"},
      .metavar = "K",
      .help = "surface temperature, kelvin",
      .number = &StarRequest::teff},
@@ -135,21 +194,21 @@ const Field kFields[] = {
     {.name = "x",
      .kind = K::number,
      .group = G::chemistry,
-     .range = kFraction,
+     .bounds = kFraction,
      .metavar = "X",
      .help = "hydrogen mass fraction",
      .number = &StarRequest::x},
     {.name = "y",
      .kind = K::number,
      .group = G::chemistry,
-     .range = kFraction,
+     .bounds = kNotNegative,
      .metavar = "Y",
      .help = "helium mass fraction (Z = 1 - X - Y)",
      .number = &StarRequest::y},
     {.name = "cno",
      .kind = K::number,
      .group = G::chemistry,
-     .range = kFraction,
+     .bounds = kNotNegative,
      .metavar = "C",
      .help = "carbon + nitrogen + oxygen mass fraction, at most Z",
      .number = &StarRequest::cno},
@@ -157,56 +216,70 @@ const Field kFields[] = {
      .kind = K::number,
      .group = G::errors,
      .unit = "ly",
+     .bounds = kError,
      .metavar = "LY",
      .help = "error of {ly}, light-years",
+     .error_of = kLyError,
      .number = &StarRequest::ly_error},
     {.name = "pc_error",
      .kind = K::number,
      .group = G::errors,
      .unit = "pc",
+     .bounds = kError,
      .metavar = "PC",
      .help = "error of {pc}, parsecs",
+     .error_of = kPcError,
      .number = &StarRequest::pc_error},
     {.name = "parallax_error",
      .kind = K::number,
      .group = G::errors,
      .unit = "arcsec",
+     .bounds = kError,
      .metavar = "ARCSEC",
      .help = "error of {parallax}, arc-seconds",
+     .error_of = kParallaxError,
      .number = &StarRequest::parallax_error},
     {.name = "parallax_mas_error",
      .kind = K::number,
      .group = G::errors,
      .unit = "mas",
+     .bounds = kError,
      .metavar = "MAS",
      .help = "error of {parallax_mas}, milli-arc-seconds",
+     .error_of = kParallaxMasError,
      .number = &StarRequest::parallax_mas_error},
     {.name = "au_error",
      .kind = K::number,
      .group = G::errors,
      .unit = "au",
+     .bounds = kError,
      .metavar = "AU",
      .help = "error of {au}, astronomical units",
+     .error_of = kAuError,
      .number = &StarRequest::au_error},
     {.name = "vmag_error",
      .kind = K::number,
      .group = G::errors,
      .unit = "mag",
+     .bounds = kError,
      .metavar = "M",
      .help = "error of {vmag}, magnitudes",
+     .error_of = kVmagError,
      .number = &StarRequest::vmag_error},
     {.name = "teff_error",
      .kind = K::number,
      .group = G::errors,
      .unit = "K",
+     .bounds = kError,
      .metavar = "K",
      .help = "error of the temperature ({teff}, or the one {type} gives), kelvin",
+     .error_of = kTeffError,
      .number = &StarRequest::teff_error},
     {.name = "samples",
      .kind = K::number,
      .group = G::errors,
      .default_value = 1000.0,
-     .range = kSamples,
+     .bounds = kSamples,
      .metavar = "N",
      .help = "number of draws, 10 to 1000000 (default 1000)",
      .default_stands_alone = false,
@@ -216,12 +289,69 @@ const Field kFields[] = {
      .kind = K::number,
      .group = G::errors,
      .default_value = 1.0,
-     .range = kSeed,
+     .bounds = kSeed,
      .metavar = "S",
      .help = "seed of the draws, a whole number 0 to 2^53 (default 1)",
      .default_stands_alone = false,
      .catalogue = false,
      .number = &StarRequest::seed},
+};
+
+constexpr std::string_view kVmag[] = {"vmag"};
+constexpr std::string_view kTemperature[] = {"teff", "type"};
+constexpr std::string_view kClassWithType[] = {"class", "type"};
+constexpr std::string_view kChemistry[] = {"chemistry", "x", "y", "cno"};
+constexpr std::string_view kDrawSettings[] = {"samples", "seed"};
+
+using R = FieldRuleKind;
+
+constexpr FieldRule kRules[] = {
+    {.name = "distance",
+     .kind = R::exactly_one,
+     .group = G::distance,
+     .text = "exactly one of {fields}",
+     .label = "distance",
+     .missing = {"missing: give one of {fields}", "a distance is required: one of {fields}"},
+     .several = {"given more than once: give only one of {fields}",
+                 "{given}: give only one distance"}},
+    {.name = "vmag",
+     .kind = R::required,
+     .fields = kVmag,
+     .text = "{vmag} is required",
+     .missing = {"missing: the apparent visual magnitude",
+                 "{vmag} is required (the apparent visual magnitude)"}},
+    {.name = "temperature",
+     .kind = R::exactly_one,
+     .fields = kTemperature,
+     .text = "exactly one of {fields}",
+     .missing = {"missing: give {teff} or {type}",
+                 "a temperature is required: {teff} K, or {type} T with an optional {class} C"},
+     .several = {"and {type} both given: give only one of them", "{given}: give only one of them"}},
+    {.name = "class",
+     .kind = R::goes_with,
+     .fields = kClassWithType,
+     .text = "{class} only with {type}",
+     .several = {"goes with {type}, not with {teff}",
+                 "{class} {value}: goes with {type} (a {teff} star is taken as a dwarf)"}},
+    {.name = "chemistry",
+     .kind = R::preset_or_all,
+     .fields = kChemistry,
+     .text = "{chemistry} (default clayton), or all of {x}, {y}, {cno}; not both",
+     .missing = {"missing: {x}, {y} and {cno} go together",
+                 "a custom chemistry needs all of {x}, {y} and {cno}; missing: {absent}"},
+     .several = {"and {x}, {y}, {cno} both given: give one or the other",
+                 "{chemistry} and {x}/{y}/{cno}: give a preset or a custom composition, not "
+                 "both"}},
+    {.name = "errors",
+     .kind = R::paired,
+     .group = G::errors,
+     .text = "each error only with the field it is the error of"},
+    {.name = "draws",
+     .kind = R::needs_error,
+     .fields = kDrawSettings,
+     .text = "{samples} and {seed} only with an error",
+     .several = {"needs an error field ({ly_error} ... {teff_error})",
+                 "{given} {value}: needs an error ({vmag_error}, {teff_error} or the distance's)"}},
 };
 
 struct GroupInfo {
@@ -281,6 +411,211 @@ std::span<const FieldGroup> fieldgroups() {
   return kGroupOrder;
 }
 
+namespace detail {
+
+std::vector<const Field*> rulefields(const FieldRule& rule) {
+  std::vector<const Field*> list;
+  if (rule.group) {
+    for (const Field& f : kFields)
+      if (f.group == *rule.group && (rule.kind != R::paired || !f.error_of.empty()))
+        list.push_back(&f);
+  }
+  for (std::string_view name : rule.fields) list.push_back(findfield(name));
+  return list;
+}
+
+const FieldRule* exactlyonerule(const Field& field) {
+  for (const FieldRule& rule : kRules) {
+    if (rule.kind != R::exactly_one) continue;
+    for (const Field* f : rulefields(rule))
+      if (f == &field) return &rule;
+  }
+  return nullptr;
+}
+
+}  // namespace detail
+
+std::span<const FieldRule> fieldrules() {
+  return kRules;
+}
+
+bool errorrule(const FieldRule& rule) {
+  return rule.kind == R::paired || rule.kind == R::needs_error;
+}
+
+namespace {
+
+bool anyerrorgiven(const StarRequest& request) {
+  for (const Field& f : kFields)
+    if (!f.error_of.empty() && hasfield(request, f)) return true;
+  return false;
+}
+
+std::optional<FieldRuleBreach> breachof(const FieldRule& rule, const StarRequest& request) {
+  FieldRuleBreach breach{.rule = &rule};
+  for (const Field* f : detail::rulefields(rule))
+    (hasfield(request, *f) ? breach.given : breach.absent).push_back(f);
+  switch (rule.kind) {
+    case R::required:
+    case R::exactly_one:
+      if (breach.given.empty()) {
+        breach.missing = true;
+        return breach;
+      }
+      if (rule.kind == R::exactly_one && breach.given.size() > 1) return breach;
+      return std::nullopt;
+    case R::goes_with: {
+      const Field* field = findfield(rule.fields[0]);
+      const Field* with = findfield(rule.fields[1]);
+      if (hasfield(request, *field) && !hasfield(request, *with))
+        return FieldRuleBreach{.rule = &rule, .given = {field}, .absent = {with}};
+      return std::nullopt;
+    }
+    case R::preset_or_all: {
+      const Field* preset = findfield(rule.fields[0]);
+      FieldRuleBreach rest{.rule = &rule};
+      for (std::size_t i = 1; i < rule.fields.size(); ++i) {
+        const Field* f = findfield(rule.fields[i]);
+        (hasfield(request, *f) ? rest.given : rest.absent).push_back(f);
+      }
+      if (rest.given.empty()) return std::nullopt;
+      if (hasfield(request, *preset)) {
+        rest.given.insert(rest.given.begin(), preset);
+        rest.absent.clear();
+        return rest;
+      }
+      if (rest.absent.empty()) return std::nullopt;
+      rest.missing = true;
+      return rest;
+    }
+    case R::needs_error:
+      if (breach.given.empty() || anyerrorgiven(request)) return std::nullopt;
+      breach.given.resize(1);
+      breach.absent.clear();
+      return breach;
+    case R::paired:
+      for (const Field* error : breach.given) {
+        FieldRuleBreach unpaired{.rule = &rule, .given = {error}};
+        bool paired = false;
+        for (std::string_view name : error->error_of) {
+          const Field* of = findfield(name);
+          paired = paired || hasfield(request, *of);
+          unpaired.absent.push_back(of);
+        }
+        if (paired) continue;
+        // The field given in place of the one it is the error of (a distance in another unit).
+        if (const FieldRule* one = detail::exactlyonerule(*unpaired.absent[0]))
+          for (const Field* f : detail::rulefields(*one))
+            if (hasfield(request, *f)) {
+              unpaired.given.push_back(f);
+              break;
+            }
+        return unpaired;
+      }
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FieldRuleBreach> checkfieldrules(const StarRequest& request, FieldRules which) {
+  for (const FieldRule& rule : kRules) {
+    if (which != FieldRules::all && errorrule(rule) != (which == FieldRules::errors)) continue;
+    if (std::optional<FieldRuleBreach> breach = breachof(rule, request)) return breach;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// A field's value as a refusal shows it: a number in its shortest form, a text as it is.
+std::string valuetext(const StarRequest& request, const Field& field) {
+  if (field.number != nullptr)
+    return (request.*field.number) ? shortest(*(request.*field.number)) : std::string();
+  return (request.*field.text).value_or(std::string());
+}
+
+std::string named(const Field& f) {
+  return std::string(f.name);
+}
+
+}  // namespace
+
+FieldError fieldrulerror(const FieldRuleBreach& breach, const StarRequest& request) {
+  const FieldRule& rule = *breach.rule;
+  if (rule.kind == R::paired) {
+    const Field& error = *breach.given[0];
+    return FieldError{std::string(error.name), valuetext(request, error),
+                      fielderrorpairtext(breach, false, named)};
+  }
+  const FieldRuleWords& words = breach.missing ? rule.missing : rule.several;
+  // On the rule's label, with no value; else on the first field missing (no value) or the
+  // first given (with its value).
+  const Field* on = nullptr;
+  if (rule.label.empty())
+    on = breach.missing && !breach.absent.empty() ? breach.absent[0]
+         : !breach.given.empty()                  ? breach.given[0]
+                                                  : nullptr;
+  const std::string value = on != nullptr && !breach.missing ? valuetext(request, *on) : "";
+  return FieldError{on != nullptr ? std::string(on->name) : std::string(rule.label), value,
+                    fieldruletext(words.problem, breach, value, named)};
+}
+
+bool infieldbounds(const FieldBounds& b, double value) {
+  if (!std::isfinite(value)) return false;
+  if (b.min && !(b.min_inclusive ? value >= *b.min : value > *b.min)) return false;
+  if (b.max && !(b.max_inclusive ? value <= *b.max : value < *b.max)) return false;
+  return !b.whole || value == std::floor(value);
+}
+
+std::string fieldnumbertext(double value) {
+  if (value == std::trunc(value) && std::fabs(value) <= 9007199254740992.0)
+    return std::to_string(static_cast<long long>(value));
+  return shortest(value);
+}
+
+std::string fieldboundswords(const Field& field) {
+  const FieldBounds& b = field.bounds;
+  if (!b.problem.empty()) return std::string(b.problem);
+  const std::string noun = b.whole ? "whole number" : "number";
+  if (b.min && b.max && b.min_inclusive && b.max_inclusive)
+    return b.whole ? "is not a whole number from " + fieldnumbertext(*b.min) + " to " + fieldnumbertext(*b.max)
+                   : "is outside " + fieldnumbertext(*b.min) + " to " + fieldnumbertext(*b.max);
+  if (b.min && !b.max && *b.min == 0 && !b.min_inclusive) return "is not a positive " + noun;
+  if (b.min && !b.max && *b.min == 0 && b.min_inclusive && !b.whole) return "is negative";
+  std::string out = "is not a " + std::string(b.min || b.max ? "" : "finite ") + noun;
+  if (b.min) out += std::string(b.min_inclusive ? " >= " : " > ") + fieldnumbertext(*b.min);
+  if (b.min && b.max) out += " and";
+  if (b.max) out += std::string(b.max_inclusive ? " <= " : " < ") + fieldnumbertext(*b.max);
+  return out;
+}
+
+std::optional<std::string> fieldboundsproblem(const Field& field, double value) {
+  if (infieldbounds(field.bounds, value)) return std::nullopt;
+  return fieldboundswords(field);
+}
+
+Result<double> boundedfield(const StarRequest& request, const Field& field) {
+  const double value = *(request.*field.number);
+  if (std::optional<std::string> problem = fieldboundsproblem(field, value))
+    return FieldError{std::string(field.name), shortest(value), std::move(*problem)};
+  return value;
+}
+
+const Field& distancefield(DistanceUnit unit) {
+  for (const Field& f : kFields)
+    if (f.distance_unit == unit) return f;
+  return kFields[0];
+}
+
+std::vector<const Field*> distancefields() {
+  std::vector<const Field*> list;
+  for (const Field& f : kFields)
+    if (f.distance_unit) list.push_back(&f);
+  return list;
+}
+
 std::string optionname(const Field& field) {
   std::string option = "--" + std::string(field.name);
   for (char& c : option)
@@ -320,8 +655,30 @@ bool setfield(StarRequest& request, const Field& field, std::string_view text) {
   return true;
 }
 
-std::string_view fieldrefusal(const Field& field, std::string_view text) {
-  if (field.number != nullptr) return strictnumberproblem(text);
+namespace {
+
+// Whether `text` is a whole number in digits above `max`: one a double would round into the
+// bounds (2^53 + 1 reads as 2^53).
+bool digitsabove(std::string_view text, double max) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || !(max >= 0 && max < 1.8e19)) return false;
+  unsigned long long value = 0;
+  const auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range) return true;
+  return ec == std::errc{} && stop == text.data() + text.size() &&
+         value > static_cast<unsigned long long>(max);
+}
+
+}  // namespace
+
+std::string fieldrefusal(const Field& field, std::string_view text) {
+  if (field.number != nullptr) {
+    const std::string_view problem = strictnumberproblem(text);
+    if (!problem.empty()) return std::string(problem);
+    if (field.bounds.whole && field.bounds.max && digitsabove(text, *field.bounds.max))
+      return fieldboundswords(field);
+    return {};
+  }
   if (text.find('\0') != std::string_view::npos) return "contains a NUL byte";
   return {};
 }

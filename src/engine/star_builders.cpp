@@ -11,7 +11,7 @@
 #include "io/strict_number.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/star.hpp"
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 #include "reference/type_temperatures.hpp"
 
 namespace marivolt {
@@ -28,9 +28,11 @@ FieldError refuse(std::string field, std::string_view value, std::string problem
   return FieldError{std::move(field), std::string(value), std::move(problem)};
 }
 
-// A distance of `value` in some unit, `lightyears` once converted.
+// A distance of `value` in the unit of `field`, `lightyears` once converted: refused on the
+// field outside its bounds, or where the conversion leaves no positive finite distance.
 Result<double> distance(const char* field, double value, double lightyears) {
-  if (!(value > 0 && std::isfinite(value))) return refuse(field, value, "is not a positive number");
+  if (std::optional<std::string> problem = fieldboundsproblem(*findfield(field), value))
+    return refuse(field, value, std::move(*problem));
   if (!(lightyears > 0 && std::isfinite(lightyears)))
     return refuse(field, value,
                   lightyears > 0 ? "is too small: the distance would be infinite"
@@ -113,7 +115,8 @@ Result<double> checkstructure(double n) {
 }
 
 Result<double> checkvmag(double vmag) {
-  if (!std::isfinite(vmag)) return refuse("vmag", vmag, "is not a finite magnitude");
+  if (std::optional<std::string> problem = fieldboundsproblem(*findfield("vmag"), vmag))
+    return refuse("vmag", vmag, std::move(*problem));
   return vmag;
 }
 
@@ -141,8 +144,8 @@ Result<StarType> spectraltypefrom(char letter, double subtype, LuminosityClass l
 }
 
 Result<StarType> spectraltypefromtemperature(double kelvin) {
-  if (!(kelvin > 0 && std::isfinite(kelvin)))
-    return refuse("teff", kelvin, "is not a positive temperature in K");
+  if (std::optional<std::string> problem = fieldboundsproblem(*findfield("teff"), kelvin))
+    return refuse("teff", kelvin, std::move(*problem));
   const DwarfType dwarf = setspectype(kelvin);
   StarType t;
   t.type = {dwarf.letter, dwarf.subtype};
@@ -329,24 +332,15 @@ double numberdefault(std::string_view field) {
   return std::get<double>(*findfield(field)->default_value);
 }
 
-// The one distance field of the request in light-years.
-Result<double> lightyearsfrom(const StarRequest& q) {
-  const Field* given = nullptr;
-  int count = 0;
-  std::string names;
+// The bounds of every number field given but the errors' (builderrors() takes those), in
+// the table's order.
+std::optional<FieldError> outofbounds(const StarRequest& q) {
   for (const Field& f : fields()) {
-    if (f.group != FieldGroup::distance) continue;
-    names += (names.empty() ? "" : ", ") + std::string(f.name);
-    if (hasfield(q, f)) {
-      given = &f;
-      ++count;
-    }
+    if (f.number == nullptr || f.group == FieldGroup::errors || !(q.*f.number)) continue;
+    const Result<double> value = boundedfield(q, f);
+    if (!value) return value.error();
   }
-  if (count != 1)
-    return refuse("distance", std::string_view(),
-                  count == 0 ? "missing: give one of " + names
-                             : "given more than once: give only one of " + names);
-  return given->lightyears(*(q.*given->number));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -354,6 +348,9 @@ Result<double> lightyearsfrom(const StarRequest& q) {
 Result<BuiltStar> buildstar(const StarRequest& q) {
   BuiltStar built;
   Star& star = built.star;
+  // The rules between fields first (one distance, a temperature, ...), then each field.
+  if (const std::optional<FieldRuleBreach> breach = checkfieldrules(q, FieldRules::star))
+    return fieldrulerror(*breach, q);
 
   if (q.name) {
     if (q.name->size() > kNameLength) {
@@ -378,21 +375,17 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
     star.name = *q.name;
   }
 
-  const Result<double> ly = lightyearsfrom(q);
-  if (!ly) return ly.error();
-  star.distance_ly = *ly;
-  // Exactly one distance was given (lightyearsfrom refuses otherwise).
-  const std::pair<DistanceUnit, const std::optional<double>*> units[] = {
-      {DistanceUnit::ly, &q.ly},
-      {DistanceUnit::pc, &q.pc},
-      {DistanceUnit::parallax, &q.parallax},
-      {DistanceUnit::parallax_mas, &q.parallax_mas},
-      {DistanceUnit::au, &q.au}};
-  for (const auto& [unit, value] : units)
-    if (*value) {
-      star.distance_unit = unit;
-      star.distance_given = **value;
-    }
+  if (const std::optional<FieldError> refused = outofbounds(q)) return *refused;
+
+  // Exactly one distance was given (the rules refuse otherwise).
+  for (const Field* f : distancefields()) {
+    if (!hasfield(q, *f)) continue;
+    const Result<double> ly = f->lightyears(*(q.*f->number));
+    if (!ly) return ly.error();
+    star.distance_ly = *ly;
+    star.distance_unit = *f->distance_unit;
+    star.distance_given = *(q.*f->number);
+  }
 
   const Result<ScanRange> range = scanrangefrompercent(q.range.value_or(numberdefault("range")));
   if (!range) return range.error();
@@ -403,17 +396,12 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
   if (!structure) return structure.error();
   star.structure = *structure;
 
-  if (!q.vmag) return refuse("vmag", std::string_view(), "missing: the apparent visual magnitude");
   const Result<double> vmag = checkvmag(*q.vmag);
   if (!vmag) return vmag.error();
   star.vmag = *vmag;
 
-  if (q.teff && q.type)
-    return refuse("teff", *q.teff, "and type both given: give only one of them");
-  if (!q.teff && !q.type) return refuse("teff", std::string_view(), "missing: give teff or type");
   Result<StarType> spectral = StarType{};
   if (q.teff) {
-    if (q.cls) return refuse("class", *q.cls, "goes with type, not with teff");
     spectral = spectraltypefromtemperature(*q.teff);
   } else {
     const Result<TypeReading> type = readspectraltype(*q.type);
@@ -443,14 +431,8 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
                                  spectraltypename(star.type).c_str(),
                                  shortest(star.teff_k).c_str()));
 
-  const bool custom = q.x || q.y || q.cno;
-  if (custom && q.chemistry)
-    return refuse("chemistry", *q.chemistry, "and x, y, cno both given: give one or the other");
   Result<Chemistry> chemistry = Chemistry{};
-  if (custom) {
-    if (!q.x) return refuse("x", std::string_view(), "missing: x, y and cno go together");
-    if (!q.y) return refuse("y", std::string_view(), "missing: x, y and cno go together");
-    if (!q.cno) return refuse("cno", std::string_view(), "missing: x, y and cno go together");
+  if (q.x) {  // with y and cno (the rules refuse otherwise)
     chemistry = customchemistry(*q.x, *q.y, *q.cno);
   } else {
     chemistry =

@@ -9,151 +9,59 @@
 #include <string>
 
 #include "engine/zams_warm.hpp"
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
+#include "marivolt/fields.hpp"
 
 namespace marivolt {
 
-namespace {
-
-constexpr double kLightyearsPerParsec = constants::lightyearsperparsec;
-
-FieldError refuse(std::string field, double value, std::string problem) {
-  return FieldError{std::move(field), shortest(value), std::move(problem)};
-}
-
-bool whole(double v) {
-  return std::isfinite(v) && v == std::floor(v);
-}
-
-}  // namespace
 
 std::string_view distancefieldname(DistanceUnit unit) {
-  switch (unit) {
-    case DistanceUnit::pc:
-      return "pc";
-    case DistanceUnit::parallax:
-      return "parallax";
-    case DistanceUnit::parallax_mas:
-      return "parallax_mas";
-    case DistanceUnit::au:
-      return "au";
-    default:
-      return "ly";
-  }
+  return distancefield(unit).name;
 }
 
 Result<double> lightyearsfrom(DistanceUnit unit, double value) {
-  switch (unit) {
-    case DistanceUnit::pc:
-      return lightyearsfrompc(value);
-    case DistanceUnit::parallax:
-      return lightyearsfromparallax(value);
-    case DistanceUnit::parallax_mas:
-      return lightyearsfromparallaxmas(value);
-    case DistanceUnit::au:
-      return lightyearsfromau(value);
-    default:
-      return lightyearsfromly(value);
-  }
+  return distancefield(unit).lightyears(value);
 }
 
 double lightyearsto(DistanceUnit unit, double lightyears) {
-  switch (unit) {
-    case DistanceUnit::pc:
-      return lightyears / kLightyearsPerParsec;
-    case DistanceUnit::parallax:
-    case DistanceUnit::parallax_mas: {
-      // The builders' light-years are inversely proportional to the parallax: one arc-second
-      // gives the constant.
-      const double arcseconds = *lightyearsfromparallax(1.0) / lightyears;
-      return unit == DistanceUnit::parallax ? arcseconds : arcseconds * 1000;
-    }
-    case DistanceUnit::au: {
-      const double lyperau = *lightyearsfromau(1.0);
-      return lightyears / lyperau;
-    }
-    default:
-      return lightyears;
-  }
+  return distancefield(unit).from_lightyears(lightyears);
 }
 
 bool haserrorfields(const StarRequest& r) {
-  return r.ly_error || r.pc_error || r.parallax_error || r.parallax_mas_error || r.au_error ||
-         r.vmag_error || r.teff_error || r.samples || r.seed;
+  for (const Field& f : fields())
+    if (f.group == FieldGroup::errors && hasfield(r, f)) return true;
+  return false;
 }
 
 Result<std::optional<ErrorPlan>> builderrors(const StarRequest& request) {
   if (!haserrorfields(request)) return std::optional<ErrorPlan>{};
-  const StarRequest& star = request;
-  struct DistanceError {
-    const char* field;
-    const char* distance;
-    DistanceUnit unit;
-    const std::optional<double>& error;
-    const std::optional<double>& given;
-  };
-  const DistanceError distances[] = {
-      {"ly_error", "ly", DistanceUnit::ly, request.ly_error, star.ly},
-      {"pc_error", "pc", DistanceUnit::pc, request.pc_error, star.pc},
-      {"parallax_error", "parallax", DistanceUnit::parallax, request.parallax_error, star.parallax},
-      {"parallax_mas_error", "parallax_mas", DistanceUnit::parallax_mas, request.parallax_mas_error,
-       star.parallax_mas},
-      {"au_error", "au", DistanceUnit::au, request.au_error, star.au},
-  };
-  auto checkerror = [](const char* field,
-                       const std::optional<double>& v) -> std::optional<FieldError> {
-    if (v && !(std::isfinite(*v) && *v >= 0))
-      return refuse(field, *v, "is not a finite error >= 0");
-    return std::nullopt;
-  };
-  for (const DistanceError& e : distances)
-    if (auto bad = checkerror(e.field, e.error)) return *bad;
-  if (auto bad = checkerror("vmag_error", request.vmag_error)) return *bad;
-  if (auto bad = checkerror("teff_error", request.teff_error)) return *bad;
+  // Each error with its value, the draws' settings with an error: the table's rules.
+  if (const std::optional<FieldRuleBreach> breach = checkfieldrules(request, FieldRules::errors))
+    return fieldrulerror(*breach, request);
+  for (const Field& f : fields()) {
+    if (f.group != FieldGroup::errors || !hasfield(request, f)) continue;
+    const Result<double> value = boundedfield(request, f);
+    if (!value) return value.error();
+  }
 
   ErrorPlan plan;
-  bool anyerror = false;
-  const DistanceError* given = nullptr;
-  for (const DistanceError& e : distances)
-    if (e.given) given = &e;
-  for (const DistanceError& e : distances) {
-    if (!e.error) continue;
-    anyerror = true;
-    if (&e != given)
-      return refuse(e.field, *e.error,
-                    given ? std::string("needs the distance ") + e.distance +
-                                ", but the distance is given as " + given->distance
-                          : std::string("needs the distance ") + e.distance);
-    plan.errors.distance_error = *e.error;
+  for (const Field* d : distancefields()) {
+    if (!hasfield(request, *d)) continue;
+    plan.errors.unit = *d->distance_unit;
+    plan.errors.distance = *(request.*d->number);
   }
-  if (given) {
-    plan.errors.unit = given->unit;
-    plan.errors.distance = *given->given;
+  for (const Field& f : fields()) {
+    if (f.error_of.empty() || !hasfield(request, f)) continue;
+    const double error = *(request.*f.number);
+    if (findfield(f.error_of[0])->distance_unit)
+      plan.errors.distance_error = error;
+    else if (f.name == "vmag_error")
+      plan.errors.vmag_error = error;
+    else if (f.name == "teff_error")
+      plan.errors.teff_error = error;
   }
-  if (request.vmag_error) {
-    anyerror = true;
-    plan.errors.vmag_error = *request.vmag_error;
-  }
-  if (request.teff_error) {
-    anyerror = true;
-    if (!star.teff && !star.type)
-      return refuse("teff_error", *request.teff_error, "needs teff or type");
-    plan.errors.teff_error = *request.teff_error;
-  }
-  if (request.samples) {
-    const double n = *request.samples;
-    if (!(whole(n) && n >= kMinSamples && n <= kMaxSamples))
-      return refuse("samples", n, "is not a whole number from 10 to 1000000");
-    if (!anyerror) return refuse("samples", n, "needs an error field (ly_error ... teff_error)");
-    plan.settings.samples = static_cast<int>(n);
-  }
-  if (request.seed) {
-    const double s = *request.seed;
-    if (!(whole(s) && s >= 0 && s <= static_cast<double>(kMaxSeed)))
-      return refuse("seed", s, "is not a whole number from 0 to 9007199254740992");
-    if (!anyerror) return refuse("seed", s, "needs an error field (ly_error ... teff_error)");
-    plan.settings.seed = static_cast<std::uint64_t>(s);
-  }
+  if (request.samples) plan.settings.samples = static_cast<int>(*request.samples);
+  if (request.seed) plan.settings.seed = static_cast<std::uint64_t>(*request.seed);
   return std::optional<ErrorPlan>{plan};
 }
 

@@ -6,7 +6,7 @@
 #include "literal/numeric.hpp"
 #include "nuclear/rates.hpp"
 #include "nuclear/shells.hpp"
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 
 namespace marivolt::literal {
 

@@ -55,17 +55,17 @@ double betadistance(double target, double b) {
 constexpr double kRootTolerance = 0.00000001;
 constexpr int kRootRounds = 1000;
 
-// What one bisection round decides at midpnt: -1 raise the lower bound, 0 stop, +1 lower the
-// upper bound. For a finite xu >= 0 the outcome never falls as midpnt rises: every rounded
-// product of a larger midpoint is at least as large, and so is its rounded difference with xu.
+// What one bisection round decides at midpoint: -1 raise the lower bound, 0 stop, +1 lower the
+// upper bound. For a finite value >= 0 the outcome never falls as midpoint rises: every rounded
+// product of a larger midpoint is at least as large, and so is its rounded difference with value.
 template <typename Power>
-int roundoutcome(double midpnt, double xu, Power power) {
-  const double diff = power(midpnt) - xu;
+int roundoutcome(double midpoint, double value, Power power) {
+  const double diff = power(midpoint) - value;
   if (std::fabs(diff) <= kRootTolerance) return 0;
   return diff < 0 ? -1 : 1;
 }
 
-// For xu < 1 the bisection starts on [0, 1], and the midpoints of its first 52 rounds are the
+// For value < 1 the bisection starts on [0, 1], and the midpoints of its first 52 rounds are the
 // multiples m 2^-52 it would reach with exact arithmetic, formed without rounding. Rounds whose
 // midpoint lies at or beyond a checked point (see bisect) only narrow the bounds towards the
 // band, so the first round with a midpoint between the checked points is the one whose midpoint
@@ -87,40 +87,40 @@ void skipfarrounds(double below, double above, double& lower, double& upper, int
   rounds = 51 - t;
 }
 
-// xu^(1/nn) to about 1e-15, the estimate bisectstart checks before relying on it.
-double rootestimate(double xu, int nn) {
-  return std::exp(std::log(xu) / nn);
+// value^(1/order) to about 1e-15, the estimate bisectstart checks before relying on it.
+double rootestimate(double value, int order) {
+  return std::exp(std::log(value) / order);
 }
 
-// The reference bisection for finite xu >= 0 and nn >= 1, with three kinds of work left out,
+// The reference bisection for finite value >= 0 and order >= 1, with three kinds of work left out,
 // none of which can change a midpoint or the last one:
 // - the power, for midpoints at or below `below` (or at or above `above`): two points just
 //   outside the band of midpoints where the loop stops, whose outcomes -1 (+1) are checked with
 //   the exact power first, so by the monotone outcome every midpoint beyond them has the same;
-// - for xu < 1, the rounds before the first midpoint between those points (skipfarrounds);
+// - for value < 1, the rounds before the first midpoint between those points (skipfarrounds);
 // - the rounds after one that leaves a bound as it was: from then on every round repeats it, up
 //   to the 1000-round limit, and returns the same midpoint.
 // An estimate that misses the band only costs rounds with the power, never a different result.
 // bisectstart sets up the rounds; the loop of bisect (or of the vector lanes, see
 // numeric_lanes.cpp) runs them.
 template <typename Power>
-BisectionStart bisectstart(double xu, double upper, int nn, Power power) {
+BisectionStart bisectstart(double value, double upper, int order, Power power) {
   BisectionStart start;
   start.upper = upper;
-  // The root to about 1e-15, and the half-width h of the band |root^nn - xu| <= 1e-8 on its
-  // tangent; the band lies inside [root - h (1 + e), root + h] with e = 1e-8 / xu, since the
-  // root is concave in xu.
-  const double root = rootestimate(xu, nn);
+  // The root to about 1e-15, and the half-width h of the band |root^order - value| <= 1e-8 on its
+  // tangent; the band lies inside [root - h (1 + e), root + h] with e = 1e-8 / value, since the
+  // root is concave in value.
+  const double root = rootestimate(value, order);
   if (root > 0 && root < kInfinity) {
     constexpr double kMargin = 0x1p-40;  // far above the estimate's error, far below the band
-    const double e = kRootTolerance / xu;
-    const double h = root * e / nn;
-    if (xu - kRootTolerance > 0) {
+    const double e = kRootTolerance / value;
+    const double h = root * e / order;
+    if (value - kRootTolerance > 0) {
       const double candidate = (root - h * (1 + e)) * (1 - kMargin);
-      if (candidate > 0 && roundoutcome(candidate, xu, power) < 0) start.below = candidate;
+      if (candidate > 0 && roundoutcome(candidate, value, power) < 0) start.below = candidate;
     }
     const double candidate = (root + h) * (1 + kMargin);
-    if (candidate < kInfinity && roundoutcome(candidate, xu, power) > 0) start.above = candidate;
+    if (candidate < kInfinity && roundoutcome(candidate, value, power) > 0) start.above = candidate;
   }
   int rounds = 0;
   if (upper == 1.0) skipfarrounds(start.below, start.above, start.lower, start.upper, rounds);
@@ -129,49 +129,49 @@ BisectionStart bisectstart(double xu, double upper, int nn, Power power) {
 }
 
 template <typename Power>
-double bisect(double xu, double upper, int nn, Power power) {
-  BisectionStart start = bisectstart(xu, upper, nn, power);
+double bisect(double value, double upper, int order, Power power) {
+  BisectionStart start = bisectstart(value, upper, order, power);
   double lower = start.lower;
   upper = start.upper;
-  double midpnt = 0.0;
+  double midpoint = 0.0;
   for (int i = kRootRounds - static_cast<int>(start.rounds); i < kRootRounds; ++i) {
-    midpnt = (upper - lower) / 2.0 + lower;
+    midpoint = (upper - lower) / 2.0 + lower;
     // A bound standing still in the first two branches repeats the same round up to the limit,
     // which returns the same midpoint: no check for it needed here.
-    if (midpnt <= start.below) {
-      lower = midpnt;
+    if (midpoint <= start.below) {
+      lower = midpoint;
       continue;
     }
-    if (midpnt >= start.above) {
-      upper = midpnt;
+    if (midpoint >= start.above) {
+      upper = midpoint;
       continue;
     }
-    const int outcome = roundoutcome(midpnt, xu, power);
+    const int outcome = roundoutcome(midpoint, value, power);
     if (outcome == 0) break;
     if (outcome < 0) {
-      if (lower == midpnt) break;
-      lower = midpnt;
+      if (lower == midpoint) break;
+      lower = midpoint;
     } else {
-      if (upper == midpnt) break;
-      upper = midpnt;
+      if (upper == midpoint) break;
+      upper = midpoint;
     }
   }
-  return midpnt;
+  return midpoint;
 }
 
-// Calls f with the power x^nn as the loop forms it (left to right from 1 * x).
+// Calls f with the power x^order as the loop forms it (left to right from 1 * x).
 template <typename F>
-decltype(auto) withpower(int nn, F f) {
-  switch (nn) {
+decltype(auto) withpower(int order, F f) {
+  switch (order) {
     case 3:
       return f([](double x) { return x * x * x; });
     case 10:
       return f([](double x) { return x * x * x * x * x * x * x * x * x * x; });
     default:
-      return f([nn](double x) {
-        double testval = 1.0;
-        for (int m = 0; m < nn; ++m) testval = testval * x;
-        return testval;
+      return f([order](double x) {
+        double product = 1.0;
+        for (int m = 0; m < order; ++m) product = product * x;
+        return product;
       });
   }
 }
@@ -260,68 +260,71 @@ namespace {
 
 // The bisection with every round and every power formed, for the arguments the fast form leaves
 // to it (NaN, infinity, powers below 1): what the literal nthroot does for them.
-double everyround(double xu, int nn) {
+double everyround(double value, int order) {
   double lower = 0.0;
-  double upper = xu < 1.0 ? 1.0 : 1.5 * std::sqrt(xu);
-  double midpnt = 0.0;
+  double upper = value < 1.0 ? 1.0 : 1.5 * std::sqrt(value);
+  double midpoint = 0.0;
   bool again = true;
   for (int i = 0; i < kRootRounds && again; ++i) {
-    midpnt = (upper - lower) / 2.0 + lower;
-    double testval = 1.0;
-    for (int m = 0; m < nn; ++m) testval = testval * midpnt;
-    const double diff = testval - xu;
+    midpoint = (upper - lower) / 2.0 + lower;
+    double product = 1.0;
+    for (int m = 0; m < order; ++m) product = product * midpoint;
+    const double diff = product - value;
     again = !(std::fabs(diff) <= kRootTolerance);
-    if (diff < 0) lower = midpnt;
-    if (diff > 0) upper = midpnt;
+    if (diff < 0) lower = midpoint;
+    if (diff > 0) upper = midpoint;
   }
-  return midpnt;
+  return midpoint;
 }
 
 }  // namespace
 
-double nthroot(double xx, int nn) {
+double nthroot(double x, int order) {
   double sign = 1.0;
-  double xu = xx;
-  if (xx < 0) {
+  double value = x;
+  if (x < 0) {
     sign = -1.0;
-    xu = -xx;
+    value = -x;
   }
   // NaN and infinite arguments and powers below 1 keep every round of the literal loop.
-  if (!(xu < kInfinity) || nn < 1) return sign * everyround(xu, nn);
-  const double upper = xu < 1.0 ? 1.0 : 1.5 * std::sqrt(xu);
-  const double midpnt = withpower(nn, [&](auto power) { return bisect(xu, upper, nn, power); });
-  return sign * midpnt;
+  if (!(value < kInfinity) || order < 1) return sign * everyround(value, order);
+  const double upper = value < 1.0 ? 1.0 : 1.5 * std::sqrt(value);
+  const double midpoint =
+      withpower(order, [&](auto power) { return bisect(value, upper, order, power); });
+  return sign * midpoint;
 }
 
-void nthroots(std::span<const double> x, int nn, std::span<double> out) {
-  alignas(64) std::array<double, lanes::kBlock> xu, root, lower, upper, below, above, rounds,
-      midpnt;
+void nthroots(std::span<const double> x, int order, std::span<double> out) {
+  alignas(64) std::array<double, lanes::kBlock> value, root, lower, upper, below, above, rounds,
+      midpoint;
   std::array<bool, lanes::kBlock> alone;
   for (std::size_t first = 0; first < x.size(); first += lanes::kBlock) {
     const std::size_t size = std::min(lanes::kBlock, x.size() - first);
     const std::size_t padded = (size + 7) / 8 * 8;
     for (std::size_t i = 0; i < padded; ++i) {
-      const double xx = i < size ? x[first + i] : 1.0;
-      xu[i] = xx < 0 ? -xx : xx;
+      const double argument = i < size ? x[first + i] : 1.0;
+      value[i] = argument < 0 ? -argument : argument;
       // What nthroot leaves to every round of the literal loop (NaN, infinity, powers below 1)
       // takes no round in the lanes; it is formed one by one below.
-      alone[i] = !(xu[i] < kInfinity) || nn < 1;
-      if (alone[i]) xu[i] = 1.0;
-      root[i] = rootestimate(xu[i], nn);
+      alone[i] = !(value[i] < kInfinity) || order < 1;
+      if (alone[i]) value[i] = 1.0;
+      root[i] = rootestimate(value[i], order);
     }
-    lanes::start(nn, padded, xu.data(), root.data(), upper.data(), below.data(), above.data());
+    lanes::start(order, padded, value.data(), root.data(), upper.data(), below.data(),
+                 above.data());
     for (std::size_t i = 0; i < padded; ++i) {
       int skipped = 0;
       lower[i] = 0.0;
       if (upper[i] == 1.0) skipfarrounds(below[i], above[i], lower[i], upper[i], skipped);
       rounds[i] = alone[i] ? 0.0 : kRootRounds - skipped;
-      midpnt[i] = 0.0;
+      midpoint[i] = 0.0;
     }
-    lanes::bisect(nn, padded, xu.data(), lower.data(), upper.data(), below.data(), above.data(),
-                  rounds.data(), midpnt.data());
+    lanes::bisect(order, padded, value.data(), lower.data(), upper.data(), below.data(),
+                  above.data(), rounds.data(), midpoint.data());
     for (std::size_t i = 0; i < size; ++i) {
-      const double xx = x[first + i];
-      out[first + i] = alone[i] ? nthroot(xx, nn) : (xx < 0 ? -1.0 : 1.0) * midpnt[i];
+      const double argument = x[first + i];
+      out[first + i] =
+          alone[i] ? nthroot(argument, order) : (argument < 0 ? -1.0 : 1.0) * midpoint[i];
     }
   }
 }

@@ -2,7 +2,7 @@
 // instruction set Highway targets and chosen at run time, from cpuid, by the table at the end
 // (Highway's headers only: its library's dispatch is not used). Every lane does what one round of
 // the scalar loop does, in its order: the midpoint (upper - lower) * 0.5 + lower, the two compares
-// with the skipped ranges, the power as products from the left, |power - xu| <= 1e-8 and the
+// with the skipped ranges, the power as products from the left, |power - value| <= 1e-8 and the
 // bound that does not move, each as a mask. Only IEEE adds, subtracts, multiplies by a number
 // and by 0.5 (the same double as the scalar loop's / 2), absolute values and compares: no fused
 // multiply-add, and the build keeps -ffp-contract=off so the compiler forms none either.
@@ -24,9 +24,9 @@ namespace hn = hwy::HWY_NAMESPACE;
 using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
 
-// x^nn from the left: 1 * x is x, so the first factor costs nothing.
+// x^order from the left: 1 * x is x, so the first factor costs nothing.
 template <int kPower>
-V powerof(D d, V x, int nn) {
+V powerof(D d, V x, int order) {
   (void)d;
   if constexpr (kPower > 0) {
     V p = x;
@@ -34,7 +34,7 @@ V powerof(D d, V x, int nn) {
     return p;
   } else {
     V p = hn::Set(d, 1.0);
-    for (int m = 0; m < nn; ++m) p = hn::Mul(p, x);
+    for (int m = 0; m < order; ++m) p = hn::Mul(p, x);
     return p;
   }
 }
@@ -42,7 +42,7 @@ V powerof(D d, V x, int nn) {
 // bisectstart of numeric.cpp for a block of arguments, past the estimate: the operations of
 // the scalar form in its order, the outcome of a round at a candidate as masks.
 template <int kPower>
-void startall(int nn, std::size_t count, const double* HWY_RESTRICT xu,
+void startall(int order, std::size_t count, const double* HWY_RESTRICT value,
               const double* HWY_RESTRICT root, double* HWY_RESTRICT upper,
               double* HWY_RESTRICT below, double* HWY_RESTRICT above) {
   const D d;
@@ -52,9 +52,9 @@ void startall(int nn, std::size_t count, const double* HWY_RESTRICT xu,
   const V tolerance = hn::Set(d, 0.00000001);
   const V infinity = hn::Set(d, std::numeric_limits<double>::infinity());
   const V margin = hn::Set(d, 0x1p-40);
-  const V power = hn::Set(d, static_cast<double>(nn));
+  const V power = hn::Set(d, static_cast<double>(order));
   for (std::size_t i = 0; i < count; i += n) {
-    const V x = hn::LoadU(d, xu + i);
+    const V x = hn::LoadU(d, value + i);
     const V r = hn::LoadU(d, root + i);
     hn::StoreU(hn::IfThenElse(hn::Lt(x, one), one, hn::Mul(hn::Set(d, 1.5), hn::Sqrt(x))), d,
                upper + i);
@@ -63,14 +63,14 @@ void startall(int nn, std::size_t count, const double* HWY_RESTRICT xu,
     const V h = hn::Div(hn::Mul(r, e), power);
     // A candidate below the band: its round raises the lower bound (diff < 0, |diff| > 1e-8).
     const V low = hn::Mul(hn::Sub(r, hn::Mul(h, hn::Add(one, e))), hn::Sub(one, margin));
-    const V lowdiff = hn::Sub(powerof<kPower>(d, low, nn), x);
+    const V lowdiff = hn::Sub(powerof<kPower>(d, low, order), x);
     const auto lowfound = hn::Le(hn::Abs(lowdiff), tolerance);
     const auto lowok = hn::And(hn::And(hn::Gt(hn::Sub(x, tolerance), zero), hn::Gt(low, zero)),
                                hn::AndNot(lowfound, hn::Lt(lowdiff, zero)));
     hn::StoreU(hn::IfThenElse(hn::And(estimated, lowok), low, hn::Set(d, -1.0)), d, below + i);
     // A candidate above it: its round lowers the upper bound (not diff < 0, |diff| > 1e-8).
     const V high = hn::Mul(hn::Add(r, h), hn::Add(one, margin));
-    const V highdiff = hn::Sub(powerof<kPower>(d, high, nn), x);
+    const V highdiff = hn::Sub(powerof<kPower>(d, high, order), x);
     const auto highfound = hn::Le(hn::Abs(highdiff), tolerance);
     const auto highok =
         hn::AndNot(hn::Or(highfound, hn::Lt(highdiff, zero)), hn::Lt(high, infinity));
@@ -78,15 +78,15 @@ void startall(int nn, std::size_t count, const double* HWY_RESTRICT xu,
   }
 }
 
-void Start(int nn, std::size_t count, const double* xu, const double* root, double* upper,
+void Start(int order, std::size_t count, const double* value, const double* root, double* upper,
            double* below, double* above) {
-  switch (nn) {
+  switch (order) {
     case 3:
-      return startall<3>(nn, count, xu, root, upper, below, above);
+      return startall<3>(order, count, value, root, upper, below, above);
     case 10:
-      return startall<10>(nn, count, xu, root, upper, below, above);
+      return startall<10>(order, count, value, root, upper, below, above);
     default:
-      return startall<0>(nn, count, xu, root, upper, below, above);
+      return startall<0>(order, count, value, root, upper, below, above);
   }
 }
 
@@ -99,7 +99,7 @@ void Start(int nn, std::size_t count, const double* xu, const double* root, doub
 template <std::size_t kGroup>
 void skiprounds(D d, double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
                 const double* HWY_RESTRICT below, const double* HWY_RESTRICT above,
-                double* HWY_RESTRICT rounds, double* HWY_RESTRICT midpnt) {
+                double* HWY_RESTRICT rounds, double* HWY_RESTRICT midpoint) {
   const std::size_t n = hn::Lanes(d);
   const V zero = hn::Zero(d);
   const V half = hn::Set(d, 0.5);
@@ -109,7 +109,7 @@ void skiprounds(D d, double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
     lo[k] = hn::LoadU(d, lower + k * n);
     up[k] = hn::LoadU(d, upper + k * n);
     left[k] = hn::LoadU(d, rounds + k * n);
-    mid[k] = hn::LoadU(d, midpnt + k * n);
+    mid[k] = hn::LoadU(d, midpoint + k * n);
   }
   for (bool again = true; again;) {
     again = false;
@@ -132,15 +132,15 @@ void skiprounds(D d, double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
     hn::StoreU(lo[k], d, lower + k * n);
     hn::StoreU(up[k], d, upper + k * n);
     hn::StoreU(left[k], d, rounds + k * n);
-    hn::StoreU(mid[k], d, midpnt + k * n);
+    hn::StoreU(mid[k], d, midpoint + k * n);
   }
 }
 
 template <int kPower>
-void bisectall(int nn, std::size_t count, const double* HWY_RESTRICT xu, double* HWY_RESTRICT lower,
-               double* HWY_RESTRICT upper, const double* HWY_RESTRICT below,
-               const double* HWY_RESTRICT above, double* HWY_RESTRICT rounds,
-               double* HWY_RESTRICT midpnt) {
+void bisectall(int order, std::size_t count, const double* HWY_RESTRICT value,
+               double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
+               const double* HWY_RESTRICT below, const double* HWY_RESTRICT above,
+               double* HWY_RESTRICT rounds, double* HWY_RESTRICT midpoint) {
   const D d;
   const std::size_t n = hn::Lanes(d);
   const V zero = hn::Zero(d);
@@ -152,9 +152,9 @@ void bisectall(int nn, std::size_t count, const double* HWY_RESTRICT xu, double*
   constexpr std::size_t kGroup = HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL ? 4 : 2;
   std::size_t i = 0;
   for (; i + kGroup * n <= count; i += kGroup * n)
-    skiprounds<kGroup>(d, lower + i, upper + i, below + i, above + i, rounds + i, midpnt + i);
+    skiprounds<kGroup>(d, lower + i, upper + i, below + i, above + i, rounds + i, midpoint + i);
   for (; i < count; i += n)
-    skiprounds<1>(d, lower + i, upper + i, below + i, above + i, rounds + i, midpnt + i);
+    skiprounds<1>(d, lower + i, upper + i, below + i, above + i, rounds + i, midpoint + i);
   // Then every round, the power formed where the midpoint lies between below and above, until
   // no lane has a round left.
   for (bool again = true; again;) {
@@ -171,7 +171,7 @@ void bisectall(int nn, std::size_t count, const double* HWY_RESTRICT xu, double*
       const auto lowside = hn::Le(x, hn::LoadU(d, below + i));
       const auto highside = hn::AndNot(lowside, hn::Ge(x, hn::LoadU(d, above + i)));
       const auto inband = hn::Not(hn::Or(lowside, highside));
-      const V diff = hn::Sub(powerof<kPower>(d, x, nn), hn::LoadU(d, xu + i));
+      const V diff = hn::Sub(powerof<kPower>(d, x, order), hn::LoadU(d, value + i));
       const auto found = hn::And(inband, hn::Le(hn::Abs(diff), tolerance));
       const auto negative = hn::Lt(diff, zero);
       const auto raise = hn::Or(lowside, hn::AndNot(found, hn::And(inband, negative)));
@@ -179,7 +179,7 @@ void bisectall(int nn, std::size_t count, const double* HWY_RESTRICT xu, double*
       // A bound that would not move: every later round repeats this one, to the same midpoint.
       const auto still = hn::Or(hn::And(raise, hn::Eq(lo, x)), hn::And(fall, hn::Eq(up, x)));
       const auto stops = hn::Or(found, still);
-      hn::StoreU(hn::IfThenElse(active, x, hn::LoadU(d, midpnt + i)), d, midpnt + i);
+      hn::StoreU(hn::IfThenElse(active, x, hn::LoadU(d, midpoint + i)), d, midpoint + i);
       hn::StoreU(hn::IfThenElse(hn::And(active, raise), x, lo), d, lower + i);
       hn::StoreU(hn::IfThenElse(hn::And(active, fall), x, up), d, upper + i);
       const V next = hn::IfThenElseZero(hn::AndNot(stops, active), hn::Sub(left, one));
@@ -189,15 +189,15 @@ void bisectall(int nn, std::size_t count, const double* HWY_RESTRICT xu, double*
   }
 }
 
-void Bisect(int nn, std::size_t count, const double* xu, double* lower, double* upper,
-            const double* below, const double* above, double* rounds, double* midpnt) {
-  switch (nn) {
+void Bisect(int order, std::size_t count, const double* value, double* lower, double* upper,
+            const double* below, const double* above, double* rounds, double* midpoint) {
+  switch (order) {
     case 3:
-      return bisectall<3>(nn, count, xu, lower, upper, below, above, rounds, midpnt);
+      return bisectall<3>(order, count, value, lower, upper, below, above, rounds, midpoint);
     case 10:
-      return bisectall<10>(nn, count, xu, lower, upper, below, above, rounds, midpnt);
+      return bisectall<10>(order, count, value, lower, upper, below, above, rounds, midpoint);
     default:
-      return bisectall<0>(nn, count, xu, lower, upper, below, above, rounds, midpnt);
+      return bisectall<0>(order, count, value, lower, upper, below, above, rounds, midpoint);
   }
 }
 
@@ -411,14 +411,14 @@ const Target& current() {
 
 }  // namespace
 
-void start(int nn, std::size_t count, const double* xu, const double* root, double* upper,
+void start(int order, std::size_t count, const double* value, const double* root, double* upper,
            double* below, double* above) {
-  current().start(nn, count, xu, root, upper, below, above);
+  current().start(order, count, value, root, upper, below, above);
 }
 
-void bisect(int nn, std::size_t count, const double* xu, double* lower, double* upper,
-            const double* below, const double* above, double* rounds, double* midpnt) {
-  current().bisect(nn, count, xu, lower, upper, below, above, rounds, midpnt);
+void bisect(int order, std::size_t count, const double* value, double* lower, double* upper,
+            const double* below, const double* above, double* rounds, double* midpoint) {
+  current().bisect(order, count, value, lower, upper, below, above, rounds, midpoint);
 }
 
 void power(std::size_t count, const double* x, int n, double* out) {

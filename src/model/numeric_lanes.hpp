@@ -28,19 +28,19 @@ struct BisectionStart {
 // The arrays' lengths: the widest vector's lanes (AVX-512: 8 doubles) divide it.
 constexpr std::size_t kBlock = 64;
 
-// For each i < count (a multiple of 8) with xu[i] finite and root[i] its estimate
-// (rootestimate in numeric.cpp): the first upper bound (1, or 1.5 sqrt(xu[i]) from 1 on) and the
+// For each i < count (a multiple of 8) with value[i] finite and root[i] its estimate
+// (rootestimate in numeric.cpp): the first upper bound (1, or 1.5 sqrt(value[i]) from 1 on) and the
 // checked points below[i] and above[i] (-1 and infinity where there are none) of bisectstart in
 // numeric.cpp, the same doubles.
-void start(int nn, std::size_t count, const double* xu, const double* root, double* upper,
+void start(int order, std::size_t count, const double* value, const double* root, double* upper,
            double* below, double* above);
 
 // For each i < count (a multiple of 8, at most kBlock): the last midpoint of the bisection for
-// xu[i]^(1/nn) from the bounds lower[i], upper[i] with rounds[i] rounds left, skipping the power
-// at midpoints at or below below[i] or at or above above[i], into midpnt[i]. A lane with no
-// rounds left keeps midpnt[i] as it is. lower, upper and rounds are overwritten.
-void bisect(int nn, std::size_t count, const double* xu, double* lower, double* upper,
-            const double* below, const double* above, double* rounds, double* midpnt);
+// value[i]^(1/order) from the bounds lower[i], upper[i] with rounds[i] rounds left, skipping the
+// power at midpoints at or below below[i] or at or above above[i], into midpoint[i]. A lane with no
+// rounds left keeps midpoint[i] as it is. lower, upper and rounds are overwritten.
+void bisect(int order, std::size_t count, const double* value, double* lower, double* upper,
+            const double* below, const double* above, double* rounds, double* midpoint);
 
 // out[i] = the product 1 * x[i] * ... * x[i] of n factors x[i] (n >= 0), formed left to right, for
 // each i < count (a multiple of 8).

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "reference/bolometric.hpp"
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 
 namespace marivolt {
 
@@ -16,17 +16,20 @@ double massfromluminosity(double l, double x) {
 
 }  // namespace
 
-const char* carboncycleline(double mratiobest) {
-  return mratiobest > 2 ? "Carbon Cycle ON: M > 2*M_sun\n" : "\n";
-}
-
-const char* presupernovaline(double mratiobest) {
-  return mratiobest > 6.23 ? "Pre-Supernova M/Msun > 6.23.\n"
-                           : "Not Pre-Supernova: M/Msun < 6.23.\n";
-}
-
 bool overlimit(const StarModel& step) {
   return step.luminosity_lsun > kLuminosityLimit;
+}
+
+bool over_luminosity_limit(const StarModel& model) {
+  return overlimit(model);
+}
+
+double polytrope_index(double structure) {
+  return polytropeof(structure).index;
+}
+
+bool polytrope_uses_eddington_beta(double structure) {
+  return polytropeof(structure).eddington;
 }
 
 StarModel starmodel(const Polytrope& structure, const Star& star, double r,

@@ -9,6 +9,8 @@
 
 namespace marivolt {
 
+using detail::BolometricProbe;
+
 // Eddington's beta for (1 - beta)/beta^4 = fbeta: findbeta, or its literal form.
 using BetaSolver = double (*)(double fbeta);
 
@@ -17,11 +19,5 @@ using BetaSolver = double (*)(double fbeta);
 StarModel starmodel(const Polytrope& polytrope, const Star& star, double r,
                     const BolometricProbe& probe = {}, BetaSolver beta = findbeta);
 bool overlimit(const StarModel& step);
-
-// The mass-dependent report lines: the carbon-cycle line (or the bare newline) and the
-// pre-supernova verdict, for M/Msun = mratiobest. On their own because exp() never returns the
-// exact thresholds 2 and 6.23 from the model's luminosity formula.
-const char* carboncycleline(double mratiobest);
-const char* presupernovaline(double mratiobest);
 
 }  // namespace marivolt

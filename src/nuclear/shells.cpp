@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 
 namespace marivolt {
 

@@ -78,18 +78,18 @@ double templookup2(char spect, double dspectnum, int spectclass) {
   return 0.0;
 }
 
-DwarfType setspectype(double tempsurf) {
+DwarfType setspectype(double teff_k) {
   DwarfType type{'\0', 0.0};
   bool found = false;
   for (std::size_t letter = 0; letter < 7 && !found; ++letter) {
     for (std::size_t n = 0; n <= 10 && !found; ++n) {
-      if (kDwarfTemps[letter][n] <= tempsurf) {
+      if (kDwarfTemps[letter][n] <= teff_k) {
         type = {kLetters[letter], static_cast<double>(n)};
         found = true;
       }
     }
   }
-  if (tempsurf < 2353.34) type = {'M', 10.0};
+  if (teff_k < 2353.34) type = {'M', 10.0};
   return type;
 }
 
@@ -103,6 +103,18 @@ TemperatureSpan typetablespan() {
         if (t > span.hottest_k) span.hottest_k = t;
       }
   return span;
+}
+
+}  // namespace marivolt
+
+namespace marivolt {
+
+bool is_spectral_letter(char c) {
+  return isspectralletter(c);
+}
+
+char raise_spectral_letter(char c) {
+  return raiseletter(c);
 }
 
 }  // namespace marivolt

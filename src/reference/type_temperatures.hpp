@@ -15,12 +15,12 @@ char raiseletter(char c);
 double templookup(char spect, int spectnum, int spectclass);
 // Same for a fractional subtype, interpolated linearly between the whole subtypes around it.
 double templookup2(char spect, double dspectnum, int spectclass);
-// The hottest dwarf type not hotter than tempsurf (M10 below the table's coolest entry).
+// The hottest dwarf type not hotter than teff_k (M10 below the table's coolest entry).
 struct DwarfType {
   char letter;
   double subtype;
 };
-DwarfType setspectype(double tempsurf);
+DwarfType setspectype(double teff_k);
 
 // The coolest and hottest temperatures the table holds, dwarf and giant planes together (K).
 struct TemperatureSpan {

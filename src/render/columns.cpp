@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "marivolt/uncertainty.hpp"
-#include "reference/polytrope.hpp"
 
 namespace marivolt {
 

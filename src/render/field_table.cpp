@@ -61,6 +61,93 @@ std::string wrapped(std::string lead, std::string_view text, std::size_t width) 
 
 }  // namespace
 
+std::string boundstext(const FieldBounds& b) {
+  std::string out;
+  if (b.min && b.max && b.min_inclusive && b.max_inclusive) {
+    out = " from " + fieldnumbertext(*b.min) + " to " + fieldnumbertext(*b.max);
+  } else {
+    if (b.min) out += std::string(b.min_inclusive ? " >= " : " > ") + fieldnumbertext(*b.min);
+    if (b.min && b.max) out += " and";
+    if (b.max) out += std::string(b.max_inclusive ? " <= " : " < ") + fieldnumbertext(*b.max);
+  }
+  if (b.whole) out += ", whole";
+  return out;
+}
+
+namespace {
+
+std::string_view rulekindname(FieldRuleKind kind) {
+  switch (kind) {
+    case FieldRuleKind::required:
+      return "required";
+    case FieldRuleKind::exactly_one:
+      return "exactly_one";
+    case FieldRuleKind::goes_with:
+      return "goes_with";
+    case FieldRuleKind::preset_or_all:
+      return "preset_or_all";
+    case FieldRuleKind::needs_error:
+      return "needs_error";
+    case FieldRuleKind::paired:
+      break;
+  }
+  return "paired";
+}
+
+// The rule's text with its fields by name.
+std::string ruletext(const FieldRule& rule) {
+  return fieldruletext(rule.text, FieldRuleBreach{.rule = &rule}, "", named);
+}
+
+}  // namespace
+
+nlohmann::ordered_json fieldrulesjson() {
+  nlohmann::ordered_json rules = nlohmann::ordered_json::object();
+  for (const FieldRule& rule : fieldrules()) {
+    nlohmann::ordered_json o = nlohmann::ordered_json::object();
+    o["kind"] = rulekindname(rule.kind);
+    o["fields"] = nlohmann::ordered_json::array();
+    for (const Field* f : detail::rulefields(rule)) o["fields"].push_back(f->name);
+    if (rule.kind == FieldRuleKind::paired) {
+      // Each error with the fields it is the error of (one of them given), in their unit.
+      o["pairs"] = nlohmann::ordered_json::object();
+      for (const Field* f : detail::rulefields(rule)) {
+        nlohmann::ordered_json of = nlohmann::ordered_json::array();
+        for (std::string_view name : f->error_of) of.push_back(name);
+        o["pairs"][std::string(f->name)] = std::move(of);
+      }
+    }
+    o["text"] = ruletext(rule);
+    rules[std::string(rule.name)] = std::move(o);
+  }
+  return rules;
+}
+
+std::string fieldrulestext() {
+  constexpr std::size_t kIndent = 16, kWidth = 80;
+  std::string out =
+      "The rules between the star's input fields, checked in this order by 'marivolt\n"
+      "scan', 'marivolt batch', the Python module and the web page:\n\n";
+  for (const FieldRule& rule : fieldrules()) {
+    std::string name = "  " + std::string(rule.name);
+    name.resize(std::max(kIndent, name.size() + 2), ' ');
+    std::string text = ruletext(rule);
+    if (rule.kind == FieldRuleKind::paired) {
+      text += ":";
+      for (const Field* f : detail::rulefields(rule)) {
+        text += " " + std::string(f->name) + " with";
+        for (std::size_t i = 0; i < f->error_of.size(); ++i)
+          text += (i == 0 ? " " : " or ") + std::string(f->error_of[i]);
+        text += ";";
+      }
+      text.back() = '.';
+    }
+    out += wrapped(std::move(name), text, kWidth);
+  }
+  out += "\n'marivolt fields --rules --format json' gives the same rules as JSON.\n";
+  return out;
+}
+
 nlohmann::ordered_json fieldsjson() {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const Field& f : fields()) {
@@ -73,8 +160,14 @@ nlohmann::ordered_json fieldsjson() {
     if (!f.choices.empty()) {
       allowed = nlohmann::ordered_json::array();
       for (const FieldValue& v : f.choices) allowed.push_back(jsonvalue(v));
-    } else if (f.range) {
-      allowed = {{"min", jsonvalue(f.range->min)}, {"max", jsonvalue(f.range->max)}};
+    } else if (f.kind == FieldKind::number) {
+      // null for an open end, which includes nothing.
+      const FieldBounds& b = f.bounds;
+      allowed = nlohmann::ordered_json::object();
+      allowed["min"] = b.min ? jsonvalue(*b.min) : nlohmann::ordered_json();
+      allowed["max"] = b.max ? jsonvalue(*b.max) : nlohmann::ordered_json();
+      allowed["min_inclusive"] = b.min.has_value() && b.min_inclusive;
+      allowed["max_inclusive"] = b.max.has_value() && b.max_inclusive;
     }
     o["allowed"] = std::move(allowed);
     o["aliases"] = nlohmann::ordered_json::array();
@@ -109,8 +202,8 @@ std::string fieldstext() {
         facts += " of";
         for (std::size_t i = 0; i < f.choices.size(); ++i)
           facts += (i == 0 ? " " : ", ") + fieldvaluetext(f.choices[i]);
-      } else if (f.range) {
-        facts += " from " + shortest(f.range->min) + " to " + shortest(f.range->max);
+      } else {
+        facts += boundstext(f.bounds);
       }
       if (!f.unit.empty()) facts += "; unit " + std::string(f.unit);
       if (f.default_value) facts += "; default " + fieldvaluetext(*f.default_value);
@@ -125,7 +218,8 @@ std::string fieldstext() {
       out += wrapped(std::string(kIndent, ' '), fieldtext(f.help, f.group, named), kWidth);
     }
   }
-  out += "\n'marivolt fields --format json' gives the same table as JSON.\n";
+  out += "\n'marivolt fields --format json' gives the same table as JSON, 'marivolt fields\n"
+         "--rules' the rules between fields.\n";
   return out;
 }
 

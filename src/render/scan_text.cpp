@@ -1,7 +1,6 @@
 #include "render/scan_text.hpp"
 
-#include "reference/constants.hpp"
-#include "reference/polytrope.hpp"
+#include "marivolt/constants.hpp"
 #include "render/step_text.hpp"
 #include "render/summary.hpp"
 
@@ -36,7 +35,7 @@ void writereportheaders(Report& report, const Star& star) {
 
 void writestepheader(Report& report, const Star& star, int j) {
   report.printf("\nMARIVOLT Model=%d: Starname=%s. ", j, star.name.c_str());
-  report.printf("Polytrope: n=%g.\n", polytropeof(star.structure).index);
+  report.printf("Polytrope: n=%g.\n", polytrope_index(star.structure));
   report.printf("Spectral type = %c%2.1f. ", star.type.letter, star.type.subtype);
   if (star.type.letter == 'V') report.print("Sun. ");
   report.printf("Surface temp = %e deg Kelvin.\n", star.teff_k);

@@ -1,17 +1,24 @@
 #include "render/step_text.hpp"
 
-#include "model/star_model.hpp"
-#include "reference/constants.hpp"
-#include "reference/polytrope.hpp"
+#include "marivolt/constants.hpp"
 
 namespace marivolt {
 
+const char* carboncycleline(double mass_msun) {
+  return mass_msun > 2 ? "Carbon Cycle ON: M > 2*M_sun\n" : "\n";
+}
+
+const char* presupernovaline(double mass_msun) {
+  return mass_msun > 6.23 ? "Pre-Supernova M/Msun > 6.23.\n"
+                          : "Not Pre-Supernova: M/Msun < 6.23.\n";
+}
+
 void writestarmodel(Report& report, const StarModel& st, double structure) {
-  const bool eddington = polytropeof(structure).eddington;  // n = 3
+  const bool eddington = polytrope_uses_eddington_beta(structure);  // n = 3
   report.printf("L/Lsun = %e, with bolometric correction BC = %f\n", st.luminosity_lsun,
                 st.bolometric_correction);
   report.printf("L/Lsun = %e, without bolometric correction.\n", st.luminosity_no_bc_lsun);
-  if (overlimit(st)) return;
+  if (over_luminosity_limit(st)) return;
 
   report.printf("%f < M/Msun < %f,  3 < x < 4., with B.C.\n", st.mass_low_msun, st.mass_high_msun);
   report.printf("%f < M/Msun < %f,  3 < x < 4., without B.C.\n", st.mass_low_no_bc_msun,
@@ -58,17 +65,18 @@ void writestarmodel(Report& report, const StarModel& st, double structure) {
 
 void writeluminositylimit(Console& console, const StarModel& st, char spectcode,
                           double spectnumber) {
-  const double lratio = st.luminosity_lsun;
-  console.printf("!Error!\nL/Lsun = %e >> Max = 10**6 for stable physical stars.\n", lratio);
+  const double luminosity_lsun = st.luminosity_lsun;
+  console.printf("!Error!\nL/Lsun = %e >> Max = 10**6 for stable physical stars.\n",
+                 luminosity_lsun);
   console.print("Probable cause: parameter entry invalid.\n");
   console.printf("  Distance = %e LY\n", st.distance_ly);
   console.printf("  Visual magnitude = %f \n", st.vmag);
   console.printf("  Spectral type = %c%2.1f. \n", spectcode, spectnumber);
-  if (lratio < 3e9) {
+  if (luminosity_lsun < 3e9) {
     console.print("The object is brighter than a nova, dimmer than a supernova.\n");
-  } else if (lratio > 3e9 && lratio < 5e10) {
+  } else if (luminosity_lsun > 3e9 && luminosity_lsun < 5e10) {
     console.print("The object is in the supernova luminosity range.\n");
-  } else if (lratio > 5e10) {
+  } else if (luminosity_lsun > 5e10) {
     console.print("The object is brighter than a typical supernova.\n");
   }
   console.print("May cause numeric exception! -> EXIT MARIVOLT.\n");

@@ -8,6 +8,12 @@
 
 namespace marivolt {
 
+// The mass-dependent report lines: the carbon-cycle line (or the bare newline) and the
+// pre-supernova verdict, for a mass of mass_msun. On their own because exp() never returns the
+// exact thresholds 2 and 6.23 from the model's luminosity formula.
+const char* carboncycleline(double mass_msun);
+const char* presupernovaline(double mass_msun);
+
 // The model's report lines; for a model above the luminosity limit only the first two.
 void writestarmodel(Report& report, const StarModel& st, double structure);
 // The explanation of a luminosity above kLuminosityLimit for the star at r light-years with

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "io/format.hpp"
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 #include "render/columns.hpp"
 
 namespace marivolt {

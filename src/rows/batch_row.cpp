@@ -279,7 +279,7 @@ std::variant<StarRequest, std::string> readrequest(const BatchLayout& layout,
     if (i < 0 || static_cast<std::size_t>(i) >= cells.size() || cells[i].empty()) continue;
     const std::string_view text = cells[i];
     const Field& field = fields()[f];
-    const std::string_view problem = fieldrefusal(field, text);
+    const std::string problem = fieldrefusal(field, text);
     // The column as the header spells it, blanks around it dropped.
     if (!problem.empty())
       return std::string(trimmedname(layout.header[i])) + ": " + shown(text) + " " +

@@ -8,57 +8,14 @@
 #include <cmath>
 
 #include "io/strict_number.hpp"
+#include "marivolt/fields.hpp"
 
 namespace marivolt {
 
-namespace {
-
-struct DistanceError {
-  const char* field;
-  const char* option;
-  const char* distance;  // the distance option it goes with
-};
-
-constexpr DistanceError kDistanceErrors[] = {
-    {"ly_error", "--ly-error", "--ly"},
-    {"pc_error", "--pc-error", "--pc"},
-    {"parallax_error", "--parallax-error", "--parallax"},
-    {"parallax_mas_error", "--parallax-mas-error", "--parallax-mas"},
-    {"au_error", "--au-error", "--au"},
-};
-
-// Whether `text` is a whole number written out in digits that exceeds 2^53.
-bool digitsabove53bits(const std::string& text) {
-  const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
-  const char* end = text.data() + text.size();
-  if (begin == end) return false;
-  unsigned long long value = 0;
-  const auto [stop, ec] = std::from_chars(begin, end, value);
-  if (ec == std::errc::result_out_of_range) return true;
-  return ec == std::errc{} && stop == end && value > kMaxSeed;
-}
-
-}  // namespace
-
-std::string errorcombinationproblem(const TypedField& typed, const ErrorFiles& files,
-                                    const std::string& distanceoption) {
-  bool anyerror = false;
-  for (const DistanceError& e : kDistanceErrors) {
-    const std::optional<std::string> text = typed(e.field);
-    if (!text) continue;
-    anyerror = true;
-    if (distanceoption != e.distance)
-      return std::string(e.option) + " " + *text + ": goes with " + e.distance +
-             ", but the distance is given with " + distanceoption;
-  }
-  anyerror = anyerror || typed("vmag_error") || typed("teff_error");
-  const std::optional<std::string> seed = typed("seed");
-  if (seed && digitsabove53bits(*seed))
-    return "--seed: " + *seed + " is not a whole number from 0 to 9007199254740992";
-  if (anyerror) return {};
+std::string erroroutputproblem(const StarRequest& request, const ErrorFiles& files) {
+  for (const Field& f : fields())
+    if (!f.error_of.empty() && hasfield(request, f)) return {};
   const std::string needs = ": needs an error (--vmag-error, --teff-error or the distance's)";
-  if (const auto samples = typed("samples")) return "--samples " + *samples + needs;
-  if (seed) return "--seed " + *seed + needs;
   if (files.uncertainty) return "--uncertainty " + *files.uncertainty + needs;
   if (files.draws) return "--draws " + *files.draws + needs;
   if (files.plotdraws) return "--plot-draws " + *files.plotdraws + needs;
@@ -69,19 +26,16 @@ std::string batcherrorsettings(const std::optional<std::string>& samples,
                                const std::optional<std::string>& seed,
                                const std::optional<std::string>& quantiles,
                                BatchErrorSettings& out) {
-  auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
-  if (samples) {
-    const std::optional<double> n = parsestrictnumber(*samples);
-    if (!n || !whole(*n) || *n < kMinSamples || *n > kMaxSamples)
-      return "--samples: " + *samples + " is not a whole number from 10 to 1000000";
-    out.samples = *n;
-  }
-  if (seed) {
-    const std::optional<double> s = parsestrictnumber(*seed);
-    if (!s || !whole(*s) || *s < 0 || *s > static_cast<double>(kMaxSeed) ||
-        digitsabove53bits(*seed))
-      return "--seed: " + *seed + " is not a whole number from 0 to 9007199254740992";
-    out.seed = *s;
+  // A number inside the table's bounds, refused in the bounds' words.
+  const std::pair<const char*, const std::optional<std::string>&> settings[] = {
+      {"samples", samples}, {"seed", seed}};
+  for (const auto& [name, text] : settings) {
+    if (!text) continue;
+    const Field& field = *findfield(name);
+    const std::optional<double> value = parsestrictnumber(*text);
+    if (!value || !fieldrefusal(field, *text).empty() || fieldboundsproblem(field, *value))
+      return optionname(field) + ": " + *text + " " + fieldboundswords(field);
+    (field.name == "samples" ? out.samples : out.seed) = *value;
   }
   if (quantiles) {
     std::vector<double> list;

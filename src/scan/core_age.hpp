@@ -9,9 +9,9 @@
 namespace marivolt {
 
 // The core of `model` and the age it gives for the step's ratio Lnuc/Lobserved. Where the
-// ratio is not positive there is no X to bring Lnuc down to Lobserved, and claynormx keeps the
-// value `claynormx` of the step before (0 for the first).
+// ratio is not positive there is no X to bring Lnuc down to Lobserved, and the core's X stays
+// `previous_normalised_x`, the step before's (0 for the first).
 CoreAge coreage(const Polytrope& polytrope, const StarModel& model, const Chemistry& chemistry,
-                double nucstarratio, double claynormx = 0.0);
+                double nuclear_ratio, double previous_normalised_x = 0.0);
 
 }  // namespace marivolt

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "reference/constants.hpp"
+#include "marivolt/constants.hpp"
 #include "scan/core_age.hpp"
 
 namespace marivolt {
@@ -12,8 +12,8 @@ namespace {
 
 constexpr double kLyPerParsec = constants::lightyearsperparsec;
 
-bool inbox(const ClassBox& box, double tptr, double logl) {
-  return box.tlo <= tptr && tptr <= box.thi && logl <= box.ltop;
+bool inbox(const ClassBox& box, double log_teff, double log_luminosity) {
+  return box.tlo <= log_teff && log_teff <= box.thi && log_luminosity <= box.ltop;
 }
 
 bool finite(std::initializer_list<double> values) {
@@ -25,31 +25,34 @@ bool finite(std::initializer_list<double> values) {
 }  // namespace
 
 bool inwhitedwarfregion(double lsun, double msun, double rsun, double teff_k) {
-  const double tptr = std::log10(teff_k);
-  const double logl = std::log10(lsun);
-  bool whitedwarfbox = rsun < 0.03 && msun >= 0.22;
+  const double log_teff = std::log10(teff_k);
+  const double log_luminosity = std::log10(lsun);
+  bool in_white_dwarf_box = rsun < 0.03 && msun >= 0.22;
   for (const ClassBox& box : kWhiteDwarfBoxes)
-    if (inbox(box, tptr, logl)) whitedwarfbox = true;
-  return whitedwarfbox;
+    if (inbox(box, log_teff, log_luminosity)) in_white_dwarf_box = true;
+  return in_white_dwarf_box;
 }
 
-Classification classify(double lratio, double mratiobest, double rratio, double tsurface) {
-  const double tptr = std::log10(tsurface);
-  const double logl = std::log10(lratio);
-  const bool whitedwarfbox = inwhitedwarfregion(lratio, mratiobest, rratio, tsurface);
-  const bool reddwarfbox = inbox(kRedDwarfBox, tptr, logl);
+Classification classify(double luminosity_lsun, double mass_msun, double radius_rsun,
+                        double teff_k) {
+  const double log_teff = std::log10(teff_k);
+  const double log_luminosity = std::log10(luminosity_lsun);
+  const bool in_white_dwarf_box =
+      inwhitedwarfregion(luminosity_lsun, mass_msun, radius_rsun, teff_k);
+  const bool in_red_dwarf_box = inbox(kRedDwarfBox, log_teff, log_luminosity);
   const GiantRegion& g = kRedGiantRegion;
   Classification c;
   // A white dwarf in the red-dwarf box is a red white dwarf; the red-dwarf box alone is nothing.
-  c.white_dwarf = whitedwarfbox && !reddwarfbox;
-  c.red_dwarf = whitedwarfbox && reddwarfbox;
-  c.red_dwarf_region = reddwarfbox;
-  c.red_giant = g.llo < logl && logl < g.lhi && g.tlo < tptr && tptr < g.thi;
+  c.white_dwarf = in_white_dwarf_box && !in_red_dwarf_box;
+  c.red_dwarf = in_white_dwarf_box && in_red_dwarf_box;
+  c.red_dwarf_region = in_red_dwarf_box;
+  c.red_giant =
+      g.llo < log_luminosity && log_luminosity < g.lhi && g.tlo < log_teff && log_teff < g.thi;
   return c;
 }
 
-Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r, double claynormx,
-              const BolometricProbe& probe, const Kernels& kernels) {
+Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r,
+              double previous_normalised_x, const BolometricProbe& probe, const Kernels& kernels) {
   Step step;
   step.index = index;
   step.distance_ly = r;
@@ -65,7 +68,7 @@ Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r,
   step.nuclear = kernels.nuclear(polytrope, m, star.chemistry);
   step.pp_ratio = step.nuclear.pp_lsun / m.luminosity_lsun;
   step.nuclear_ratio = step.nuclear.total_lsun / m.luminosity_lsun;
-  step.core = coreage(polytrope, m, star.chemistry, step.nuclear_ratio, claynormx);
+  step.core = coreage(polytrope, m, star.chemistry, step.nuclear_ratio, previous_normalised_x);
   const CoreAge& c = step.core;
   if (!finite({m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.radius_m, m.mass_kg,
                m.central_density_kg_m3, m.central_pressure_pa, m.beta, m.central_temperature_k,
@@ -79,16 +82,16 @@ ScanResult scanwith(const Star& star, const BolometricProbe& probe, const Kernel
   ScanResult result;
   result.star = star;
   result.steps.reserve(kScanSteps);
-  double claynormx = 0.0;
+  double previous_normalised_x = 0.0;
   for (int j = 0; j < kScanSteps; ++j) {
     result.steps.push_back(
-        scanstep(polytrope, star, j, stepdistance(star, j), claynormx, probe, kernels));
+        scanstep(polytrope, star, j, stepdistance(star, j), previous_normalised_x, probe, kernels));
     const Step& step = result.steps.back();
     if (step.status == StepStatus::luminosity_limit) {
       result.end = ScanEnd::luminosity_limit;
       break;
     }
-    claynormx = step.core.normalised_x;
+    previous_normalised_x = step.core.normalised_x;
   }
   return result;
 }
@@ -101,12 +104,16 @@ double stepdistance(const Star& star, int j) {
          j * deltad * star.range_scale;
 }
 
-ScanResult scan(const Star& star, const BolometricProbe& probe) {
+ScanResult scan(const Star& star) {
+  return scanwith(star, {}, kEngineKernels);
+}
+
+ScanResult detail::scan(const Star& star, const BolometricProbe& probe) {
   return scanwith(star, probe, kEngineKernels);
 }
 
-Step modelat(const Star& star, double distance, const BolometricProbe& probe) {
-  return scanstep(polytropeof(star.structure), star, -1, distance, 0.0, probe);
+Step modelat(const Star& star, double distance) {
+  return scanstep(polytropeof(star.structure), star, -1, distance, 0.0, {});
 }
 
 bool ScanResult::undefined() const {

@@ -11,8 +11,11 @@
 
 namespace marivolt {
 
+using detail::BolometricProbe;
+
 // White dwarf, red dwarf and red giant flags from L/Lsun, M/Msun, R/Rsun and T (K).
-Classification classify(double lratio, double mratiobest, double rratio, double tsurface);
+Classification classify(double luminosity_lsun, double mass_msun, double radius_rsun,
+                        double teff_k);
 
 // The kernels a step is made of: the engine's own, or the literal forms (src/literal) that
 // tests and benchmarks hold them to.
@@ -23,9 +26,10 @@ struct Kernels {
 inline constexpr Kernels kEngineKernels{findbeta, nuclearluminosity};
 
 // One step of the scan of `star` at r light-years: model, flags, nuclear luminosity, ratio and
-// core. `claynormx` is the core's X of the step before (0 for the first).
-Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r, double claynormx,
-              const BolometricProbe& probe, const Kernels& kernels = kEngineKernels);
+// core. `previous_normalised_x` is the core's X of the step before (0 for the first).
+Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r,
+              double previous_normalised_x, const BolometricProbe& probe,
+              const Kernels& kernels = kEngineKernels);
 
 // scan() with the kernels given.
 ScanResult scanwith(const Star& star, const BolometricProbe& probe, const Kernels& kernels);

@@ -137,7 +137,7 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
     }
     // An empty value is a field left blank: its default, as in a catalogue.
     if (text.empty()) continue;
-    const std::string_view problem = fieldrefusal(*field, text);
+    const std::string problem = fieldrefusal(*field, text);
     if (!problem.empty())
       return apierror(FieldError{name, batchshownvalue(text), std::string(problem)});
     setfield(request, *field, text);

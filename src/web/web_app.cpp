@@ -546,7 +546,9 @@ Reply WebApp::route(Request& request, std::shared_ptr<const void> hold) {
       body["job"] = q.id;
       body["rows"] = q.rows;
       body["notes"] = q.notes;
-      Response res = jsonresponse(request, 202, body.dump() + "\n");
+      // The notes quote the header's cells, which need not be UTF-8.
+      Response res = jsonresponse(
+          request, 202, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
       res.set(http::field::location, "/api/jobs/" + q.id);
       return res;
     }
