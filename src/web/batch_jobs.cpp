@@ -139,7 +139,7 @@ std::variant<JobQueue::Queued, CatalogueRefusal, JobQueue::Refused> JobQueue::su
   return Queued{job->id, rows, std::move(notes)};
 }
 
-void JobQueue::drop(const std::string& id, bool evicted) {
+void JobQueue::drop(std::string id, bool evicted) {
   const auto it = jobs_.find(id);
   if (it == jobs_.end()) return;
   if (it->second->result) resultbytes_ -= it->second->result->bytes();

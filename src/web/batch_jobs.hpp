@@ -106,7 +106,7 @@ class JobQueue {
   // Runs the job's rows into `result`; `problem` says why it failed, if it did.
   void run(Job& job, JobResult& result, std::string& problem);
   void expire(std::chrono::steady_clock::time_point now);  // holding mutex_
-  void drop(const std::string& id, bool evicted);           // holding mutex_
+  void drop(std::string id, bool evicted);  // holding mutex_
 
   JobLimits limits_;
   int threads_;

@@ -306,7 +306,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (!app.heavy(*request)) return send(app.handle(*request, std::move(hold)));
     // A scan with error bars or a catalogue's first reading: on the pool, so that the threads
     // reading the sockets stay free for everyone else.
-    const int limit = 4 * server_.threads;
+    const int limit = std::max(32, 4 * server_.threads);
     if (server_.heavy.fetch_add(1) >= limit) {
       --server_.heavy;
       Response busy =
