@@ -55,7 +55,14 @@ constexpr std::string_view kAuError[] = {"au"};
 constexpr std::string_view kVmagError[] = {"vmag"};
 constexpr std::string_view kTeffError[] = {"teff", "type"};
 
-constexpr std::string_view kTypeAliases[] = {"spectral_type", "sptype"};
+// Other catalogues' names: VizieR's (Plx, e_Plx, SpType, HIP) and the Gaia archive's
+// (source_id, parallax_error, teff_gspphot), SIMBAD's main_id and sp_type.
+constexpr std::string_view kNameAliases[] = {"main_id", "hip", "source_id"};
+constexpr std::string_view kParallaxAliases[] = {"plx"};
+constexpr std::string_view kParallaxErrorAliases[] = {"e_plx"};
+constexpr std::string_view kVmagErrorAliases[] = {"e_vmag"};
+constexpr std::string_view kTeffAliases[] = {"teff_gspphot"};
+constexpr std::string_view kTypeAliases[] = {"spectral_type", "sptype", "sp_type"};
 constexpr std::string_view kClassAliases[] = {"cls", "luminosity_class"};
 
 using K = FieldKind;
@@ -91,6 +98,7 @@ const Field kFields[] = {
      .group = G::distance,
      .unit = "arcsec",
      .bounds = kPositive,
+     .aliases = kParallaxAliases,
      .metavar = "ARCSEC",
      .help = "parallax in arc-seconds",
      .number = &StarRequest::parallax,
@@ -129,6 +137,7 @@ const Field kFields[] = {
      .kind = K::text,
      .group = G::star,
      .default_value = "star"sv,
+     .aliases = kNameAliases,
      .metavar = "NAME",
      .help = "name, at most 49 characters (default: star)",
      .text = &StarRequest::name},
@@ -162,6 +171,7 @@ const Field kFields[] = {
      .group = G::temperature,
      .unit = "K",
      .bounds = {.min = 0.0, .min_inclusive = false, .problem = "is not a positive temperature in K"},
+     .aliases = kTeffAliases,
      .metavar = "K",
      .help = "surface temperature, kelvin",
      .number = &StarRequest::teff},
@@ -235,6 +245,7 @@ const Field kFields[] = {
      .group = G::errors,
      .unit = "arcsec",
      .bounds = kError,
+     .aliases = kParallaxErrorAliases,
      .metavar = "ARCSEC",
      .help = "error of {parallax}, arc-seconds",
      .error_of = kParallaxError,
@@ -262,6 +273,7 @@ const Field kFields[] = {
      .group = G::errors,
      .unit = "mag",
      .bounds = kError,
+     .aliases = kVmagErrorAliases,
      .metavar = "M",
      .help = "error of {vmag}, magnitudes",
      .error_of = kVmagError,

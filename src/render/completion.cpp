@@ -41,12 +41,14 @@ std::vector<Completed> batchoptions() {
           {"--plot", "@file"},      {"-j --jobs", "@value"},
           {"--resume", ""},         {"--quiet", ""},          {"--no-sync", ""},
           {"--samples", "@value"},  {"--seed", "@value"},
-          {"--quantiles", "@value"}, {"--delimiter", "@value"}};
+          {"--quantiles", "@value"}, {"--delimiter", "@value"},
+          {"--input-format", "auto csv vizier ecsv votable fits"},
+          {"--table", "@value"},    {"--map", "@value"}};
 }
 
 std::vector<Completed> fieldsoptions() {
   return {{"-h --help", ""}, {"-V --version", ""}, {"--format", "table json"}, {"--warnings", ""},
-          {"--rules", ""}};
+          {"--rules", ""}, {"--outputs", ""}};
 }
 
 std::vector<Completed> serveoptions() {

@@ -13,17 +13,23 @@
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
 #include "marivolt/uncertainty.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 
 namespace marivolt {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kStarColumns = {"type", "class", "teff_k", "x",
-                                                          "y",    "z",     "mu",     "cno"};
-// The output after the input columns: line, status, error, warnings, the star (8), then the
-// step's and the ZAMS columns (BatchLayout::stepnames, zamsnames).
-constexpr std::size_t kWarningsAt = 3, kStarAt = 4;
+// The output after the input columns: the row's own columns (line, status, error, warnings),
+// the star's, then the step's and the ZAMS columns (BatchLayout::stepnames, zamsnames), all
+// from the output table.
+std::vector<std::string_view> rowcolumns() {
+  std::vector<std::string_view> names;
+  for (const OutputQuantity& q : output_quantities())
+    if (q.section == OutputSection::row && (q.places & output_place::batch) != 0)
+      names.push_back(q.name);
+  return names;
+}
+constexpr std::size_t kStatusAt = 1, kErrorAt = 2, kWarningsAt = 3;
 constexpr DistanceUnit kTwinUnits[] = {DistanceUnit::pc, DistanceUnit::parallax,
                                        DistanceUnit::parallax_mas, DistanceUnit::au};
 
@@ -54,7 +60,7 @@ std::string_view trimmedname(std::string_view text) {
   return text;
 }
 
-Cell pick(const Fields& fields, std::string_view name) {
+OutputValue pick(const OutputRow& fields, std::string_view name) {
   for (const auto& [key, cell] : fields)
     if (key == name) return cell;
   return {};
@@ -103,8 +109,84 @@ const char* rowstatusname(RowStatus status) {
   return "error";
 }
 
+namespace {
+
+// The columns that may name the star, in the order one is taken over the others, and what is
+// put before their values.
+struct NameColumn {
+  std::string_view column, prefix;
+};
+constexpr NameColumn kNameColumns[] = {
+    {"name", ""}, {"main_id", ""}, {"hip", "HIP "}, {"source_id", "Gaia DR3 "}};
+
+// A unit as the files write it, in the field table's words: "" where the file says the column
+// has none, nullopt for a unit not known here.
+std::optional<std::string_view> canonicalunit(std::string_view unit) {
+  unit = trimmedname(unit);
+  struct Spelling {
+    std::string_view text, unit;
+  };
+  static constexpr Spelling spellings[] = {
+      {"", ""},           {"-", ""},          {"---", ""},         {"dimensionless", ""},
+      {"mas", "mas"},     {"marcsec", "mas"}, {"milliarcsec", "mas"},
+      {"arcsec", "arcsec"}, {"\"", "arcsec"}, {"as", "arcsec"},
+      {"ly", "ly"},       {"lyr", "ly"},      {"lightyear", "ly"},
+      {"pc", "pc"},       {"parsec", "pc"},   {"au", "au"},        {"AU", "au"},
+      {"mag", "mag"},     {"K", "K"},         {"%", "%"},          {"percent", "%"},
+  };
+  for (const Spelling& s : spellings)
+    if (s.text == unit) return s.unit;
+  return std::nullopt;
+}
+
+// Units of one kind of quantity: a field's unit may move its column only among these.
+int dimension(std::string_view unit) {
+  if (unit == "arcsec" || unit == "mas") return 1;
+  if (unit == "ly" || unit == "pc" || unit == "au") return 2;
+  return 0;
+}
+
+// The field a column of `unit` gives when its name names `f`; throws where the unit is not
+// one `f`'s kind has.
+std::size_t fieldbyunit(std::size_t f, const InputColumn& column) {
+  const Field& field = fields()[f];
+  if (field.unit.empty() || field.kind != FieldKind::number) return f;
+  const std::optional<std::string_view> unit = canonicalunit(column.unit);
+  if (unit && (unit->empty() || *unit == field.unit)) return f;
+  std::vector<std::string_view> units = {field.unit};
+  for (std::size_t g = 0; g < fields().size(); ++g) {
+    const Field& other = fields()[g];
+    if (g == f || other.group != field.group || !other.catalogue || other.unit.empty() ||
+        dimension(other.unit) == 0 || dimension(other.unit) != dimension(field.unit))
+      continue;
+    if (unit && *unit == other.unit) return g;
+    units.push_back(other.unit);
+  }
+  std::string allowed;
+  for (std::size_t i = 0; i < units.size(); ++i)
+    allowed += std::string(i == 0 ? "" : i + 1 == units.size() ? " or " : ", ") + std::string(units[i]);
+  throw NotACatalogue("the column " + shown(column.name) + " is in " + shown(column.unit) +
+                      ", a unit " + std::string(field.name) + " is not given in (" + allowed +
+                      "; --map " + std::string(trimmedname(column.name)) +
+                      "=FIELD says which field it is)");
+}
+
+}  // namespace
+
 BatchLayout batchlayout(const std::vector<std::string>& header, const BatchErrorSettings& errors,
                         bool allcolumns) {
+  std::vector<InputColumn> columns;
+  columns.reserve(header.size());
+  for (const std::string& name : header) columns.push_back(InputColumn{name, {}, {}});
+  return batchlayout(columns, {}, errors, allcolumns);
+}
+
+BatchLayout batchlayout(const std::vector<InputColumn>& columns,
+                        const std::vector<std::pair<std::string, std::string>>& map,
+                        const BatchErrorSettings& errors, bool allcolumns) {
+  std::vector<std::string> header;
+  header.reserve(columns.size());
+  for (const InputColumn& c : columns) header.push_back(c.name);
   if (header.empty()) throw NotACatalogue("no header row");
   if (header.size() > kMaxBatchColumns)
     throw NotACatalogue("the header has " + std::to_string(header.size()) +
@@ -114,25 +196,100 @@ BatchLayout batchlayout(const std::vector<std::string>& header, const BatchError
   layout.header = header;
   layout.index.assign(fields().size(), -1);
   std::unordered_map<std::string, std::size_t> at;  // lower-case name -> its column
-  std::vector<std::size_t> unknown;  // the columns that name no field
   for (std::size_t i = 0; i < header.size(); ++i) {
     const std::string name = asciilower(trimmedname(header[i]));
     const auto [seen, fresh] = at.emplace(name, i);
     if (!fresh)
       throw NotACatalogue("the column " + shown(header[i]) + " is named twice (columns " +
                           std::to_string(seen->second + 1) + " and " + std::to_string(i + 1) + ")");
-    if (const std::optional<std::size_t> f = fieldofcolumn(name)) {
-      const int before = layout.index[*f];
-      if (before >= 0)
-        throw NotACatalogue("the columns " + shown(header[before]) + " and " + shown(header[i]) +
-                            " both give the field " + std::string(fields()[*f].name) +
-                            " (columns " + std::to_string(before + 1) + " and " +
-                            std::to_string(i + 1) + ")");
-      layout.index[*f] = static_cast<int>(i);
-    } else {
-      unknown.push_back(i);
-    }
   }
+  // --map first: its columns are the fields it names, whatever their names say.
+  std::vector<std::optional<std::size_t>> chosen(header.size());
+  std::vector<bool> mapped(header.size(), false);
+  for (const auto& [column, fieldname] : map) {
+    const std::string what = "--map " + column + "=" + fieldname;
+    const auto c = at.find(asciilower(trimmedname(column)));
+    if (c == at.end()) {
+      std::vector<std::string> names(header.begin(), header.end());
+      const std::optional<std::string> near = nearestname(column, names);
+      throw NotACatalogue(what + ": the header has no column " + shown(column) +
+                          (near ? "; did you mean " + *near + "?" : ""));
+    }
+    const std::optional<std::size_t> f = fieldindex(fieldname);
+    if (!f || !fields()[*f].catalogue) {
+      std::vector<std::string> names;
+      for (const Field& field : fields())
+        if (field.catalogue) names.emplace_back(field.name);
+      const std::optional<std::string> near = nearestname(fieldname, names);
+      throw NotACatalogue(what + ": " + shown(fieldname) + " is not a catalogue field" +
+                          (near ? "; did you mean " + *near + "?" : " (see marivolt fields)"));
+    }
+    if (mapped[c->second])
+      throw NotACatalogue(what + ": the column " + shown(column) + " is mapped twice");
+    const InputColumn& input = columns[c->second];
+    const Field& field = fields()[*f];
+    if (!field.unit.empty() && field.kind == FieldKind::number) {
+      const std::optional<std::string_view> unit = canonicalunit(input.unit);
+      if (!unit || (!unit->empty() && *unit != field.unit))
+        throw NotACatalogue(what + ": the column " + shown(input.name) + " is in " +
+                            shown(input.unit) + ", " + std::string(field.name) + " in " +
+                            std::string(field.unit));
+    }
+    chosen[c->second] = *f;
+    mapped[c->second] = true;
+  }
+  // Then the names (and units) of the others; of the name columns the first of kNameColumns.
+  const std::size_t namefield = *fieldindex("name");
+  std::optional<std::size_t> namecolumn;
+  for (std::size_t i = 0; i < header.size(); ++i)
+    if (mapped[i] && chosen[i] == namefield) namecolumn = i;
+  if (!namecolumn)
+    for (const NameColumn& n : kNameColumns)
+      if (const auto c = at.find(std::string(n.column)); c != at.end() && !mapped[c->second]) {
+        namecolumn = c->second;
+        layout.nameprefix = n.prefix;
+        break;
+      }
+  std::vector<bool> namelike(header.size(), false);
+  for (const NameColumn& n : kNameColumns)
+    if (const auto c = at.find(std::string(n.column)); c != at.end()) namelike[c->second] = true;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (mapped[i]) continue;
+    if (namelike[i]) {
+      if (namecolumn && i == *namecolumn) chosen[i] = namefield;
+      continue;
+    }
+    const std::optional<std::size_t> f = fieldofcolumn(asciilower(trimmedname(header[i])));
+    if (f && *f != namefield) chosen[i] = fieldbyunit(*f, columns[i]);
+  }
+  std::vector<std::size_t> unknown;  // the columns that name no field
+  bool anyother = false;  // a column's field told by its unit, --map or a name's prefix
+  std::string mapping;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (!chosen[i]) {
+      if (!namelike[i]) unknown.push_back(i);
+      continue;
+    }
+    const std::size_t f = *chosen[i];
+    const int before = layout.index[f];
+    if (before >= 0)
+      throw NotACatalogue("the columns " + shown(header[before]) + " and " + shown(header[i]) +
+                          " both give the field " + std::string(fields()[f].name) +
+                          " (columns " + std::to_string(before + 1) + " and " +
+                          std::to_string(i + 1) + ")");
+    layout.index[f] = static_cast<int>(i);
+    const std::string_view name = trimmedname(header[i]);
+    const std::optional<std::string_view> unit = canonicalunit(columns[i].unit);
+    const bool withunit = !fields()[f].unit.empty() && unit && !unit->empty();
+    anyother = anyother || mapped[i] || withunit || (f == namefield && !layout.nameprefix.empty());
+    mapping += (mapping.empty() ? "" : ", ") + std::string(name) + " -> " +
+               std::string(fields()[f].name);
+    if (withunit) mapping += " (unit " + std::string(*unit) + ")";
+    if (f == namefield && !layout.nameprefix.empty())
+      mapping += " (as \"" + layout.nameprefix + "...\")";
+    if (mapped[i]) mapping += " (--map)";
+  }
+  if (anyother) layout.notes.push_back("columns: " + mapping);
   if (unknown.size() == header.size()) {
     std::string found, expected;
     for (std::size_t i = 0; i < header.size() && i < 20; ++i)
@@ -199,23 +356,29 @@ BatchLayout batchlayout(const std::vector<std::string>& header, const BatchError
 
   // The computed columns keep their names; a star column that meets an input column of the
   // same name becomes star_NAME, and an input column that meets any output name input_NAME.
-  std::vector<std::string> computed = {"line", "status", "error", "warnings"};
-  for (std::string_view s : kStarColumns) {
+  std::vector<std::string> computed;
+  for (std::string_view s : rowcolumns()) computed.emplace_back(s);
+  layout.starat = header.size() + computed.size();
+  layout.starnames = batch_star_columns();
+  for (std::string_view s : layout.starnames) {
     const std::string name(s);
     computed.push_back(at.count(name) != 0 ? "star_" + name : name);
   }
   layout.all = allcolumns;
-  for (std::string_view c : stepcolumns(StepColumns{DistanceUnit::ly, allcolumns})) {
+  for (std::string_view c : step_columns(StepColumns{DistanceUnit::ly, allcolumns})) {
     if (c == "step") continue;
     layout.stepnames.push_back(c);
     if (c != "distance_ly") continue;
     for (DistanceUnit unit : kTwinUnits)
-      if (has(distancefieldname(unit))) layout.stepnames.push_back(distancetwinname(unit));
+      if (has(distancefieldname(unit))) layout.stepnames.push_back(distance_twin_name(unit));
   }
-  layout.zamsnames = {"posage_steps", "zams_distance_ly"};
-  for (DistanceUnit unit : kTwinUnits)
-    if (has(distancefieldname(unit))) layout.zamsnames.push_back(zamstwinname(unit));
-  layout.zamsnames.insert(layout.zamsnames.end(), {"zams_in_range", "zams_kind", "zams_side"});
+  for (const OutputQuantity& q : output_quantities()) {
+    if (q.section != OutputSection::zams || (q.places & output_place::batch) == 0) continue;
+    layout.zamsnames.push_back(q.name);
+    if (q.twins)
+      for (DistanceUnit unit : kTwinUnits)
+        if (has(distancefieldname(unit))) layout.zamsnames.push_back(zams_twin_name(unit));
+  }
   layout.stepat = header.size() + computed.size();
   for (std::string_view s : layout.stepnames) computed.emplace_back(s);
   layout.zamsat = header.size() + computed.size();
@@ -276,9 +439,15 @@ std::variant<StarRequest, std::string> readrequest(const BatchLayout& layout,
   StarRequest request;
   for (std::size_t f = 0; f < fields().size(); ++f) {
     const int i = layout.index[f];
-    if (i < 0 || static_cast<std::size_t>(i) >= cells.size() || cells[i].empty()) continue;
-    const std::string_view text = cells[i];
+    // Empty or null: missing, which an optional field takes as its default.
+    if (i < 0 || static_cast<std::size_t>(i) >= cells.size() || cells[i].empty() ||
+        cells[i] == "null")
+      continue;
     const Field& field = fields()[f];
+    const std::string prefixed = field.name == "name" && !layout.nameprefix.empty()
+                                     ? layout.nameprefix + cells[i]
+                                     : std::string();
+    const std::string_view text = prefixed.empty() ? std::string_view(cells[i]) : prefixed;
     const std::string problem = fieldrefusal(field, text);
     // The column as the header spells it, blanks around it dropped.
     if (!problem.empty())
@@ -342,8 +511,8 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   row.values[n] = static_cast<std::int64_t>(line);
 
   auto finish = [&]() {
-    row.values[n + 1] = std::string(rowstatusname(row.status));
-    if (!row.error.empty()) row.values[n + 2] = row.error;
+    row.values[n + kStatusAt] = std::string(rowstatusname(row.status));
+    if (!row.error.empty()) row.values[n + kErrorAt] = row.error;
     return std::move(row);
   };
   if (!readerror.empty()) {
@@ -368,20 +537,19 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   }
   const Star& star = built->star;
   row.notes = built->notes;
-  const Fields starf = starfields(star);
-  for (std::size_t i = 0; i < kStarColumns.size(); ++i)
-    row.values[n + kStarAt + i] = pick(starf, kStarColumns[i]);
+  const OutputRow starf = star_outputs(star);
+  for (std::size_t i = 0; i < layout.starnames.size(); ++i)
+    row.values[layout.starat + i] = pick(starf, layout.starnames[i]);
 
   const ScanResult result = scan(star);
   row.status = result.end == ScanEnd::luminosity_limit ? RowStatus::luminositylimit
                : result.undefined()                    ? RowStatus::modelundefined
                                                        : RowStatus::ok;
-  std::string codes;
-  for (const ScanWarning& w : scanwarnings(result)) codes += (codes.empty() ? "" : ";") + w.code;
-  if (!codes.empty()) row.values[n + kWarningsAt] = std::move(codes);
+  row.values[n + kWarningsAt] =
+      find_output("warnings", OutputSection::row)->read(OutputRecords{star, nullptr, &result});
   constexpr std::size_t kNominal = 10;
   if (result.steps.size() > kNominal) {
-    const Fields stepf = stepfields(result.steps[kNominal], star, layout.all);
+    const OutputRow stepf = step_outputs(result.steps[kNominal], star, layout.all);
     for (std::size_t i = 0; i < layout.stepnames.size(); ++i)
       row.values[layout.stepat + i] = pick(stepf, layout.stepnames[i]);
   }
@@ -389,23 +557,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
     row.error = luminositylimitreason(result.steps.back());
   if (row.status == RowStatus::modelundefined) row.error = modelundefinedreason(result);
   const Zams zams = findzams(result);
-  Fields zamsf;
-  if (row.status == RowStatus::ok) {
-    std::int64_t posage = 0;
-    for (const Step& step : result.steps) posage += step.positive_age() ? 1 : 0;
-    zamsf.emplace_back("posage_steps", posage);
-  }
-  if (zams.distance_ly && std::isfinite(*zams.distance_ly)) {
-    zamsf.emplace_back("zams_distance_ly", *zams.distance_ly);
-    if (star.distance_unit != DistanceUnit::ly) {
-      const double given = distanceasgiven(star, *zams.distance_ly);
-      if (std::isfinite(given)) zamsf.emplace_back(zamstwinname(star.distance_unit), given);
-    }
-  }
-  zamsf.emplace_back("zams_in_range", zams.in_range());
-  zamsf.emplace_back("zams_kind", std::string(zamskindname(zams.kind)));
-  if (zams.side != ZamsSide::none)
-    zamsf.emplace_back("zams_side", std::string(zamssidename(zams.side)));
+  const OutputRow zamsf = zams_outputs(result, zams);
   for (std::size_t i = 0; i < layout.zamsnames.size(); ++i)
     row.values[layout.zamsat + i] = pick(zamsf, layout.zamsnames[i]);
   if (layout.errors && haserrorfields(std::get<StarRequest>(request))) {
@@ -425,7 +577,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   return finish();
 }
 
-std::vector<std::pair<std::string, Cell>> computebatchrow(
+std::vector<std::pair<std::string, OutputValue>> computebatchrow(
     const std::vector<std::pair<std::string, std::string>>& cells, long line) {
   std::vector<std::string> header, values;
   for (const auto& [name, value] : cells) {
@@ -434,7 +586,7 @@ std::vector<std::pair<std::string, Cell>> computebatchrow(
   }
   const BatchLayout layout = batchlayout(header);
   BatchRow row = computebatchrow(layout, values, line);
-  std::vector<std::pair<std::string, Cell>> out;
+  std::vector<std::pair<std::string, OutputValue>> out;
   out.reserve(layout.columns.size());
   for (std::size_t i = 0; i < layout.columns.size(); ++i)
     out.emplace_back(layout.columns[i], std::move(row.values[i]));
