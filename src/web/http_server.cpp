@@ -514,6 +514,10 @@ HttpServer::HttpServer(WebApp& app, const std::string& host, unsigned short port
   impl_->acceptor.listen(net::socket_base::max_listen_connections, ec);
   check("listen");
   impl_->port = impl_->acceptor.local_endpoint().port();
+  // From now on SIGINT and SIGTERM wait for run(), which stops on them: a signal sent as soon
+  // as the address is printed still stops the server cleanly.
+  impl_->signals.add(SIGINT);
+  impl_->signals.add(SIGTERM);
   const std::string shown = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
   impl_->url = "http://" + shown + ":" + std::to_string(impl_->port) + "/";
 }
@@ -535,8 +539,6 @@ void HttpServer::stop() {
 void HttpServer::run(std::function<void(const std::string&)> log) {
   Impl& s = *impl_;
   s.log = std::move(log);
-  s.signals.add(SIGINT);
-  s.signals.add(SIGTERM);
   s.signals.async_wait([&s](beast::error_code ec, int) {
     if (!ec) s.shutdown();
   });

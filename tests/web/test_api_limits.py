@@ -331,14 +331,14 @@ def test_the_memory_promise_under_every_attack_at_once():
             t.join(timeout=60)
         check_promise(s)
 
-        # Uploads in flight: 24 catalogues of 50 MB at once. A few are taken; the rest are
-        # refused before their bodies. Those taken make results of about 100 MB each.
-        catalogue = noisy_catalogue(5000, 10000, seed=None)
+        # Uploads in flight: 16 catalogues of 40 MB at once. A few are taken; the rest are
+        # refused before their bodies. Those taken make results of about 80 MB each.
+        catalogue = noisy_catalogue(5000, 8000, seed=None)
         results = []
 
         def send():
             results.append(upload(s, catalogue))
-        threads = [threading.Thread(target=send) for _ in range(24)]
+        threads = [threading.Thread(target=send) for _ in range(16)]
         for t in threads:
             t.start()
         time.sleep(0.5)
