@@ -703,12 +703,12 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
         is read as its shortest decimals), a path to a catalogue file of any form
         `read_catalogue` reads (its rows keep the file's line numbers, so the output is the
         command's) or a list of dicts, one per star (``[{"name": "Sirius", "ly": 8.7, "vmag":
-        -1.42, "type": "A1"}]``). It has the catalogue's columns (names in any case and order): ``name``, one
-        of ``ly``, ``pc``, ``parallax``, ``parallax_mas``, ``au``; ``vmag``; ``teff`` or
-        ``type`` with ``class``; optional ``structure``, ``range``, ``chemistry`` or ``x``,
-        ``y``, ``cno``, or their aliases (``Plx``, ``source_id``, ...). Cells are read as a
-        catalogue file's are (numbers, or text holding a number); an empty cell (NaN, None)
-        takes the default. A DataFrame's ``attrs["units"]`` (as `read_catalogue` sets it) gives
+        -1.42, "type": "A1"}]``). It has the catalogue's columns (names in any case and
+        order): ``name``, one of ``ly``, ``pc``, ``parallax``, ``parallax_mas``, ``au``;
+        ``vmag``; ``teff`` or ``type`` with ``class``; optional ``structure``, ``range``,
+        ``chemistry`` or ``x``, ``y``, ``cno``, or their aliases (``Plx``, ``source_id``,
+        ...). Cells are read as a catalogue file's are (numbers, or text holding a number);
+        an empty cell (NaN, None) takes the default. A DataFrame's ``attrs["units"]`` (as `read_catalogue` sets it) gives
         its columns' units.
 
         A DataFrame from ``pandas.read_csv`` with its default float parser does not hold the
