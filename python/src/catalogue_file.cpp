@@ -34,14 +34,7 @@ py::dict readcatalogue(const std::string& path, const std::string& delimiter,
   const InputOptions options = readoptions(delimiter, format, table, map);
   py::list rows, lines, columns, units, notes;
   try {
-    std::unique_ptr<CatalogueStream> stream;
-    try {
-      stream = opencatalogue(path, options);
-    } catch (const std::system_error& e) {
-      errno = e.code().value();
-      PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
-      throw py::error_already_set();
-    }
+    const std::unique_ptr<CatalogueStream> stream = opencatalogue(path, options);
     const BatchLayout layout = batchlayout(stream->columns(), map);  // refuses what batch refuses
     for (const std::string& note : stream->notes()) notes.append(note);
     for (const std::string& note : layout.notes) notes.append(note);
@@ -76,6 +69,11 @@ py::dict readcatalogue(const std::string& path, const std::string& delimiter,
     throw py::value_error(path + " is not a catalogue: " + e.what());
   } catch (const py::error_already_set&) {
     throw;
+  } catch (const std::system_error& e) {
+    // The file cannot be opened or read (a folder, a read error): OSError, as open() raises.
+    errno = e.code().value();
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+    throw py::error_already_set();
   } catch (const std::runtime_error& e) {
     throw py::value_error(path + ": " + e.what());
   }

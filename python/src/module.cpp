@@ -135,10 +135,7 @@ std::shared_ptr<PyScan> runscan(const std::shared_ptr<const PyStar>& star) {
 
 py::dict modelatdistance(const PyStar& star, py::handle distance) {
   PyObject* p = distance.ptr();
-  if (PyBool_Check(p) || PyUnicode_Check(p) || PyBytes_Check(p) ||
-      !(PyFloat_Check(p) || PyLong_Check(p) ||
-        (Py_TYPE(p)->tp_as_number != nullptr && (Py_TYPE(p)->tp_as_number->nb_float != nullptr ||
-                                                 Py_TYPE(p)->tp_as_number->nb_index != nullptr))))
+  if (!isrealnumber(distance))
     throw py::type_error(std::string("distance_ly: expected a number, not ") + Py_TYPE(p)->tp_name);
   const double d = PyFloat_AsDouble(p);
   if (d == -1.0 && PyErr_Occurred()) {

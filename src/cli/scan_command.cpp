@@ -179,7 +179,9 @@ std::string refusal(FieldError error, const ScanOptions& o) {
   return error.message(optionname(f));
 }
 
-void saytostderr(const std::string& text) {
+// Every message, with the control bytes of the arguments it quotes escaped.
+void saytostderr(const std::string& raw) {
+  const std::string text = escapedcontrols(raw);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
 }
