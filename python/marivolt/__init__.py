@@ -85,12 +85,12 @@ def outputs():
     return _json.loads(_core.outputs_json())
 
 
-# The unit of each keyword that takes an astropy Quantity, in astropy's names: a value's
-# error takes one of the value's dimension too; model_at's distance_ly one of length.
-_QUANTITY_UNITS = {"ly": "lyr", "pc": "pc", "parallax": "arcsec", "parallax_mas": "mas",
-                   "au": "AU", "teff": "K"}
-_QUANTITY_UNITS.update({k + "_error": u for k, u in list(_QUANTITY_UNITS.items())})
+# The unit of each keyword that takes an astropy Quantity, in astropy's names (the field
+# table's: a value's error takes one of the value's dimension too); model_at's distance_ly
+# one of length. And each distance twin's value for people ("parallax {} mas").
+_QUANTITY_UNITS = _core.quantity_units()
 _QUANTITY_UNITS["distance_ly"] = "lyr"
+_TWIN_WORDS = _core.distance_twin_words()
 
 
 def _plain_value(keyword, value):
@@ -313,9 +313,7 @@ class Scan:
         given = ""
         for key, value in star.to_dict().items():
             if key.startswith("distance_") and key != "distance_ly":
-                unit = {"distance_pc": "pc", "distance_au": "au", "distance_parallax": "arcsec",
-                        "distance_parallax_mas": "mas"}[key]
-                given = f" ({'parallax ' if 'parallax' in key else ''}{value:g} {unit})"
+                given = " (" + _TWIN_WORDS[key].replace("{}", f"{value:g}") + ")"
         summary = (f"<p><b>{_html.escape(star.name)}</b>: {_html.escape(star.type)} "
                    f"{_html.escape(star.cls)}, {star.distance_ly:g} ly{given}, "
                    f"Teff {star.teff_k:g} K"

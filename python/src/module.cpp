@@ -283,6 +283,22 @@ PYBIND11_MODULE(_core, m) {
       py::arg("map") = std::vector<std::pair<std::string, std::string>>{},
       py::arg("lines") = std::vector<long>{});
   m.def("fields_json", [] { return fieldsjsontext(); });
+  // The field table's units for astropy Quantities, and the distance twins' words.
+  m.def("quantity_units", [] {
+    py::dict units;
+    for (const Field& f : fields()) {
+      // An error in the unit of the value it is the error of.
+      const Field& of = f.error_of.empty() ? f : *findfield(f.error_of[0]);
+      if (!of.astropy_unit.empty()) units[py::str(keywordname(f))] = py::str(of.astropy_unit);
+    }
+    return units;
+  });
+  m.def("distance_twin_words", [] {
+    py::dict words;
+    for (const Field* f : distancefields())
+      if (!f->twin.empty()) words[py::str(f->twin)] = py::str(f->given_as);
+    return words;
+  });
   m.def("outputs_json", [] { return outputsjsontext(); });
   // The Python properties a section of the output table gives: (property, key, meaning).
   m.def("output_properties", [](const std::string& section) {

@@ -256,7 +256,10 @@ Output (CSV, or JSON Lines with --format json), one row per input row, in input 
   line                      input line number the row starts on
   status                    ok, luminosity_limit, model_undefined, error
   error                     for a bad row: which column, which value, what is allowed;
-                            for a luminosity_limit row: the step and its L/Lsun
+                            for a luminosity_limit row: the step and its L/Lsun; for a
+                            model_undefined row: at how many of the steps the model is
+                            not a finite number, and the first of them (step, ly); values
+                            that are not finite are empty cells
   warnings                  the scan's validity warnings, codes joined by ; (empty: none;
                             'marivolt fields --warnings' lists them)
   type, class, teff_k (K), x, y, z, mu, cno

@@ -79,7 +79,11 @@ const Field kFields[] = {
      .number = &StarRequest::ly,
      .distance_unit = DistanceUnit::ly,
      .lightyears = lightyearsfromly,
-     .from_lightyears = lyfromly},
+     .from_lightyears = lyfromly,
+     .symbol = "ly",
+     .heading = "distance ly",
+     .given_as = "{} ly",
+     .astropy_unit = "lyr"},
     {.name = "pc",
      .kind = K::number,
      .group = G::distance,
@@ -92,7 +96,11 @@ const Field kFields[] = {
      .lightyears = lightyearsfrompc,
      .from_lightyears = pcfromly,
      .twin = "distance_pc",
-     .zams_twin = "zams_distance_pc"},
+     .zams_twin = "zams_distance_pc",
+     .symbol = "pc",
+     .heading = "distance pc",
+     .given_as = "{} pc",
+     .astropy_unit = "pc"},
     {.name = "parallax",
      .kind = K::number,
      .group = G::distance,
@@ -106,7 +114,11 @@ const Field kFields[] = {
      .lightyears = lightyearsfromparallax,
      .from_lightyears = parallaxfromly,
      .twin = "distance_parallax",
-     .zams_twin = "zams_distance_parallax"},
+     .zams_twin = "zams_distance_parallax",
+     .symbol = "arcsec",
+     .heading = "parallax arcsec",
+     .given_as = "parallax {} arcsec",
+     .astropy_unit = "arcsec"},
     {.name = "parallax_mas",
      .kind = K::number,
      .group = G::distance,
@@ -119,7 +131,11 @@ const Field kFields[] = {
      .lightyears = lightyearsfromparallaxmas,
      .from_lightyears = parallaxmasfromly,
      .twin = "distance_parallax_mas",
-     .zams_twin = "zams_distance_parallax_mas"},
+     .zams_twin = "zams_distance_parallax_mas",
+     .symbol = "mas",
+     .heading = "parallax mas",
+     .given_as = "parallax {} mas",
+     .astropy_unit = "mas"},
     {.name = "au",
      .kind = K::number,
      .group = G::distance,
@@ -132,7 +148,11 @@ const Field kFields[] = {
      .lightyears = lightyearsfromau,
      .from_lightyears = aufromly,
      .twin = "distance_au",
-     .zams_twin = "zams_distance_au"},
+     .zams_twin = "zams_distance_au",
+     .symbol = "AU",
+     .heading = "distance au",
+     .given_as = "{} au",
+     .astropy_unit = "AU"},
     {.name = "name",
      .kind = K::text,
      .group = G::star,
@@ -174,7 +194,8 @@ const Field kFields[] = {
      .aliases = kTeffAliases,
      .metavar = "K",
      .help = "surface temperature, kelvin",
-     .number = &StarRequest::teff},
+     .number = &StarRequest::teff,
+     .astropy_unit = "K"},
     {.name = "type",
      .kind = K::text,
      .group = G::temperature,
@@ -619,6 +640,13 @@ const Field& distancefield(DistanceUnit unit) {
   for (const Field& f : kFields)
     if (f.distance_unit == unit) return f;
   return kFields[0];
+}
+
+std::vector<DistanceUnit> twinunits() {
+  std::vector<DistanceUnit> list;
+  for (const Field& f : kFields)
+    if (f.distance_unit && !f.twin.empty()) list.push_back(*f.distance_unit);
+  return list;
 }
 
 std::vector<const Field*> distancefields() {
