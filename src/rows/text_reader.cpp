@@ -147,7 +147,12 @@ class TextStream : public CatalogueStream {
     return true;
   }
 
-  std::uint64_t consumed() const override { return chain_.consumed(); }
+  // Plain text: the bytes of the records read, exactly; compressed: the compressed bytes the
+  // decompression has taken, a little ahead of the records.
+  std::uint64_t consumed() const override {
+    return chain_.decompressed->compression() == Compression::none ? reader_.consumed()
+                                                                  : chain_.consumed();
+  }
 
  private:
   void open(InputFormat format) {
