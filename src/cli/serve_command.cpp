@@ -17,6 +17,7 @@
 
 #include "cli/options.hpp"
 #include "cli/unknown_option.hpp"
+#include "marivolt/fields.hpp"
 #include "rows/version.hpp"
 #include "web/http_server.hpp"
 #include "web/web_app.hpp"
@@ -114,8 +115,10 @@ int runservecommand(int argc, char** argv) {
   addoption(app, "serve", "--port", port)->check(CLI::Range(0, 65535).description(""));
   addoption(app, "serve", "--jobs", jobs)->check(CLI::Range(1, 1024).description(""));
   addoption(app, "serve", "--max-upload", maxupload)->check(CLI::Range(1, 4096).description(""));
+  // As many draws as the samples field allows.
+  const FieldBounds& draws = findfield("samples")->bounds;
   addoption(app, "serve", "--max-samples", maxsamples)
-      ->check(CLI::Range(10, 1000000).description(""));
+      ->check(CLI::Range(static_cast<int>(*draws.min), static_cast<int>(*draws.max)).description(""));
   addoption(app, "serve", "--allow-host", allowhosts);
   addflag(app, "serve", "--open", open);
   addversionflag(app, "serve", versiontext());
