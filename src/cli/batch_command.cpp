@@ -69,7 +69,7 @@ int interruptedstatus() {
 }
 
 void say(const std::string& text) {
-  const std::string line = "marivolt batch: " + text + "\n";
+  const std::string line = escapedcontrols("marivolt batch: " + text) + "\n";
   [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
 }
 

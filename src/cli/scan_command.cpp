@@ -18,6 +18,7 @@
 #include "cli/options.hpp"
 #include "cli/output_file.hpp"
 #include "cli/unknown_option.hpp"
+#include "rows/batch_row.hpp"
 #include "rows/version.hpp"
 #include "console/console.hpp"
 #include "marivolt/fields.hpp"
@@ -177,7 +178,9 @@ std::string refusal(FieldError error, const ScanOptions& o) {
   return error.message(optionname(f));
 }
 
-void saytostderr(const std::string& text) {
+// Every message, with the control bytes of the arguments it quotes escaped.
+void saytostderr(const std::string& raw) {
+  const std::string text = escapedcontrols(raw);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
 }
@@ -213,13 +216,8 @@ std::string samefileerror(const ScanOptions& o) {
 
 // The explanation of a scan that could not model the star, for standard error.
 std::string diagnosis(const ScanResult& result) {
-  if (result.end == ScanEnd::luminosity_limit) {
-    std::istringstream none;
-    std::ostringstream text;
-    Console console(none, text);
-    writeluminosityerror(console, result);
-    return text.str();
-  }
+  if (result.end == ScanEnd::luminosity_limit && !result.steps.empty())
+    return "marivolt scan: " + luminositylimitreason(result.steps.back()) + "\n";
   if (!result.undefined()) return {};
   int count = 0;
   const Step* first = nullptr;
