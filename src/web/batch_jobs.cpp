@@ -117,8 +117,19 @@ std::variant<JobQueue::Queued, CatalogueRefusal, JobQueue::Refused> JobQueue::su
     if (!reader.next(record))
       return CatalogueRefusal{"it is empty (a header row is needed)"};
     if (!record.error.empty()) return CatalogueRefusal{"header row: " + record.error};
-    notes = batchlayout(record.cells).notes;
+    const BatchLayout layout = batchlayout(record.cells, job->upload.errors);
+    // A row's draws as a scan's: within the server's most.
+    const double samples = job->upload.errors.samples.value_or(1000);
+    if (layout.errors && samples > job->upload.maxsamples)
+      return CatalogueRefusal{"samples: " + shortest(samples) +
+                              " is more than this server draws for one row (at most " +
+                              std::to_string(job->upload.maxsamples) + "; see serve --max-samples)"};
+    notes = layout.notes;
     while (reader.next(record)) ++rows;
+  } catch (const ErrorsWithoutErrorColumn& e) {
+    // "--samples: needs an error column ...", in the API's words: the parameter's name.
+    const std::string_view message = e.what();
+    return CatalogueRefusal{std::string(message.substr(message.starts_with("--") ? 2 : 0))};
   } catch (const NotACatalogue& e) {
     return CatalogueRefusal{e.what()};
   }
@@ -276,7 +287,7 @@ void JobQueue::run(Job& job, JobResult& result, std::string& problem) {
   CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, 0);  // detected
   CatalogueRecord header;
   reader.next(header);
-  const BatchLayout layout = batchlayout(header.cells);
+  const BatchLayout layout = batchlayout(header.cells, job.upload.errors);
   HrDiagram diagram(job.name);
   BatchPlotFeed feed(layout.columns, BatchFormat::csv, diagram);
   GzipWriter csv, json;
@@ -296,7 +307,10 @@ void JobQueue::run(Job& job, JobResult& result, std::string& problem) {
       const CatalogueRecord& r = records[i];
       BatchRow row;
       try {
-        row = computebatchrow(layout, r.cells, r.line, r.error);
+        // Each row's draws keyed by its index, as batch keys them: the same bytes as the
+        // command, and rows whose draws are not one another's.
+        row = computebatchrow(layout, r.cells, r.line, r.error,
+                              static_cast<std::uint64_t>(r.index > 0 ? r.index - 1 : 0));
       } catch (const std::exception& e) {
         row = computebatchrow(layout, r.cells, r.line, std::string("internal error: ") + e.what());
       }

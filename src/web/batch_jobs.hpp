@@ -53,6 +53,10 @@ struct Upload {
   std::size_t offset = 0, length = std::string::npos;
   std::string name;  // the file name the diagram's title shows
   std::shared_ptr<const void> hold;
+  // ?samples=, ?seed=, ?quantiles= for the rows with error cells, as batch's options; and
+  // the most draws a row may have (serve --max-samples).
+  BatchErrorSettings errors;
+  int maxsamples = 1000000;
 };
 
 // Why a catalogue was refused before any row was run.

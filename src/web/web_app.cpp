@@ -7,6 +7,7 @@
 #include "marivolt/fields.hpp"
 
 #include "io/ascii_case.hpp"
+#include "rows/error_options.hpp"
 #include "web/fields_api.hpp"
 #include "web/multipart.hpp"
 #include "web/page_assets.hpp"
@@ -508,6 +509,27 @@ Reply WebApp::route(Request& request, std::shared_ptr<const void> hold) {
     case Route::batch: {
       Upload upload;
       upload.hold = std::move(hold);
+      // The error settings of the rows with error cells, as batch's --samples, --seed and
+      // --quantiles take them; the draws of a row within --max-samples.
+      {
+        auto query = parseform(t.query);
+        if (auto* e = std::get_if<ApiError>(&query)) return errorresponse(version, *e);
+        std::optional<std::string> samples, seed, quantiles;
+        for (auto& [name, value] : std::get<FieldTexts>(query)) {
+          if (name == "samples") samples = value;
+          if (name == "seed") seed = value;
+          if (name == "quantiles") quantiles = value;
+        }
+        const std::string problem = batcherrorsettings(samples, seed, quantiles, upload.errors);
+        if (!problem.empty()) {
+          // "--samples: 5 is not ...": the parameter is its name without the dashes.
+          ApiError e = apierror(400, problem.substr(problem.find(": ") + 2));
+          e.field = problem.substr(2, problem.find(':') - 2);
+          e.message = problem.substr(2);
+          return errorresponse(version, e);
+        }
+        upload.maxsamples = config_.maxsamples;
+      }
       const std::string contenttype(request[http::field::content_type]);
       if (mediatype(contenttype) == "multipart/form-data") {
         auto parts = parsemultipart(contenttype, request.body());
