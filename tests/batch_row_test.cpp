@@ -56,6 +56,8 @@ TEST(BatchLayout, NamesEveryOutputColumnOnceWhateverTheInputCalledItsOwn) {
                             "type",
                             "class",
                             "teff_k",
+                            "vmag_used",
+                            "vmag_from",
                             "x",
                             "y",
                             "z",
@@ -119,7 +121,10 @@ TEST(BatchLayout, RefusesAHeaderThatIsNotACatalogues) {
                      "among ly, pc, parallax, parallax_mas, au, name, vmag,"},
       {{"name;ly;vmag;type"}, "found name;ly;vmag;type; expected"},
       // a required column missing, with the column that is near it
-      {{"ly", "vmg", "type"}, "no vmag column (the column vmg: did you mean vmag?)"},
+      {{"ly", "vmg", "type"},
+       "no vmag column (nor gmag with bp_rp, nor btmag with vtmag) (the column vmg: did you mean "
+       "vmag?)"},
+      {{"ly", "gmag", "type"}, "no vmag column (nor gmag with bp_rp, nor btmag with vtmag)"},
       {{"name", "lyy", "vmag", "type"}, "no distance column: the header needs one of ly, pc, "
                                         "parallax, parallax_mas, au (the column lyy: did you mean ly?)"},
       {{"ly", "vmag", "Tef"}, "no teff or type column (the column Tef: did you mean teff?)"},
@@ -254,7 +259,7 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
         clash = clash || l == column;
       }
       if (column == "name" || column == "distance_ly" || column == "range_percent" ||
-          column == "structure" || column == "vmag")
+          column == "structure" || column == "vmag" || column == "av")
         continue;
       EXPECT_TRUE(same(row.values[at(layout, clash ? "star_" + column : column)], cell)) << column;
     }

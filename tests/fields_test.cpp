@@ -150,7 +150,8 @@ TEST(FieldsCommand, JsonListsEveryFieldWithTheDocumentedKeys) {
   const nlohmann::ordered_json vmag = nlohmann::ordered_json::parse(
       R"json({"name": "vmag", "kind": "number", "unit": "mag", "default": null,
           "allowed": {"min": null, "max": null, "min_inclusive": false, "max_inclusive": false},
-          "aliases": [], "help": "apparent visual magnitude (required)", "group": "star"})json");
+          "aliases": [], "help": "apparent visual magnitude (or gmag + bp_rp, btmag + vtmag)",
+          "group": "star"})json");
   EXPECT_EQ(entry("vmag"), vmag);
   // Numbers as numbers, whole ones as integers.
   EXPECT_EQ(entry("structure")["allowed"].dump(), "[3,1.5,3.5]");
@@ -271,9 +272,14 @@ TEST(FieldsCommand, TheManualDocumentsNoScanOptionThatScanDoesNotHave) {
   const std::size_t to = manual.find("\n.SS ", from + 1);
   ASSERT_NE(from, std::string::npos);
   const std::string section = manual.substr(from, to - from);
-  // Every option the section's paragraph tags name (".BI \-\-ly ...", ".BR \-\-format ...").
+  // Every option the section's paragraph tags name (".BI \-\-ly ...", ".BR \-\-format ..."),
+  // the first of a paragraph's (.TP) and those that share it (.TQ).
   std::size_t options = 0;
-  for (std::size_t at = 0; (at = section.find("\n.TP\n.B", at)) != std::string::npos; ++at) {
+  std::vector<std::size_t> tags;
+  for (const char* tag : {"\n.TP\n.B", "\n.TQ\n.B"})
+    for (std::size_t at = 0; (at = section.find(tag, at)) != std::string::npos; ++at)
+      tags.push_back(at);
+  for (std::size_t at : tags) {
     std::size_t dash = section.find("\\-\\-", at);
     const std::size_t end = section.find('\n', at + 5);
     while (dash < end) {

@@ -65,7 +65,7 @@ py::dict stardict(const Star& star) {
 std::string starrepr(const Star& star) {
   std::string s = "Star(name=" + py::repr(py::str(star.name)).cast<std::string>();
   s += ", distance_ly=" + shortest(star.distance_ly);
-  s += ", type='" + spectraltypename(star.type.letter, star.type.subtype) + "'";
+  s += ", type='" + spectraltypename(star.type) + "'";
   s += ", cls='" + luminosityclassname(star.luminosity_class) + "'";
   s += ", teff_k=" + shortest(star.teff_k);
   s += ", vmag=" + shortest(star.vmag);
@@ -195,10 +195,22 @@ PYBIND11_MODULE(_core, m) {
       .def_property_readonly("distance_ly", [](const PyStar& s) { return s.star.distance_ly; })
       .def_property_readonly("range_percent", [](const PyStar& s) { return s.star.range_percent; })
       .def_property_readonly("structure", [](const PyStar& s) { return s.star.structure; })
-      .def_property_readonly("vmag", [](const PyStar& s) { return s.star.vmag; })
+      .def_property_readonly(
+          "vmag", [](const PyStar& s) { return s.star.vmag; },
+          "The apparent V the model sees: vmag_used less the extinction av.")
+      .def_property_readonly(
+          "vmag_used", [](const PyStar& s) { return s.star.vmag_used; },
+          "The apparent V given, or derived from Gaia's G and BP-RP or Tycho's BT and VT, "
+          "before the extinction is taken off.")
+      .def_property_readonly(
+          "vmag_from",
+          [](const PyStar& s) { return std::string(magnitudesourcename(s.star.vmag_from)); },
+          "Where vmag_used came from: 'vmag', 'gaia' or 'tycho'.")
+      .def_property_readonly(
+          "av", [](const PyStar& s) { return s.star.av; }, "The interstellar extinction in V.")
       .def_property_readonly(
           "type",
-          [](const PyStar& s) { return spectraltypename(s.star.type.letter, s.star.type.subtype); })
+          [](const PyStar& s) { return spectraltypename(s.star.type); })
       .def_property_readonly(
           "cls", [](const PyStar& s) { return luminosityclassname(s.star.luminosity_class); })
       .def_property_readonly("teff_k", [](const PyStar& s) { return s.star.teff_k; })

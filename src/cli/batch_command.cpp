@@ -258,7 +258,10 @@ Column names in any case and order, blanks around them ignored:
   name                      optional, default "star"
   ly, pc, parallax, parallax_mas, au
                             distance: each row fills exactly one (parallax in arcsec)
-  vmag                      apparent visual magnitude, required
+  vmag | gmag, bp_rp | btmag, vtmag
+                            the magnitude, one way per row: V, or Gaia G with BP-RP
+                            (phot_g_mean_mag, bp_rp), or Tycho BTmag with VTmag
+  av                        optional extinction in V (A_V), default 0
   teff | type [class]       each row fills teff (K) or type (A1, G2, V, G2V, K0 IV); class
                             I, II, III, IV, V, ZAMS, VI, VII (default V), also Ia, Iab,
                             Ib, Ia+, 0 (class I) and ranges such as IV-V (the first; a
@@ -267,7 +270,8 @@ Column names in any case and order, blanks around them ignored:
                             0.1 percent
   chemistry | x, y, cno     optional: schwarzschild, brask, experimental, clayton (default)
                             or 1, 2, 4, 5; or all three of x, y, cno
-  ly_error, pc_error, parallax_error, parallax_mas_error, au_error, vmag_error, teff_error
+  ly_error, pc_error, parallax_error, parallax_mas_error, au_error, vmag_error, teff_error,
+  gmag_error, bp_rp_error, btmag_error, vtmag_error, av_error
                             optional one-sigma errors (the distance's in its unit; teff's
                             or the type's temperature): a row with any is drawn --samples
                             times (seed --seed, keyed by the row's index from 0)
@@ -283,8 +287,10 @@ Output (CSV, or JSON Lines with --format json), one row per input row, in input 
                             for a luminosity_limit row: the step and its L/Lsun
   warnings                  the scan's validity warnings, codes joined by ; (empty: none;
                             'marivolt fields --warnings' lists them)
-  type, class, teff_k (K), x, y, z, mu, cno
-                            the star as understood (star_NAME where the input has NAME)
+  type, class, teff_k (K), vmag_used, vmag_from, x, y, z, mu, cno
+                            the star as understood (star_NAME where the input has NAME);
+                            vmag_used is the V given or derived (before av), vmag_from
+                            vmag, gaia or tycho
   at the nominal distance (step 10 of the scan):
   distance_ly (ly), luminosity_lsun (Lsun), mass_msun (Msun), radius_rsun (Rsun),
   central_temperature_k (K), central_density_kg_m3 (kg/m^3), nuclear_ratio (Lnuc/Lobs),

@@ -82,8 +82,9 @@ out the density and the lifetime; the CSV has the star's name first, in a column
   core_x, core_y, core_mu
 An undefined value is an empty CSV cell or JSON null; numbers read back as the same double.
 
-JSON: {"star": {name, distance_ly, range_percent, structure, vmag, type, class, teff_k,
-  x, y, z, mu, cno}, "steps": [...], "zams": {distance_ly, in_range, kind, side, note},
+JSON: {"star": {name, distance_ly, range_percent, structure, vmag, vmag_used, vmag_from,
+  av, type, class, teff_k, x, y, z, mu, cno}, "steps": [...],
+  "zams": {distance_ly, in_range, kind, side, note},
   "status": ..., "warnings": [...]}; a star given in another unit has its distance_pc (or
   distance_au, ...) after distance_ly in "star", in each step and in "zams"
   zams.kind  crossing; jump (the ratio jumps across 1); none (no crossing from 1000 times

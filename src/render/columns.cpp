@@ -193,16 +193,15 @@ double distanceasgiven(const Star& star, double lightyears) {
 
 const std::vector<std::string_view>& starcolumns() {
   static const std::vector<std::string_view> columns = {
-      "name", "distance_ly", "range_percent", "structure", "vmag",
-      "type", "class",       "teff_k",        "x",         "y",
-      "z",    "mu",          "cno",
+      "name", "distance_ly", "range_percent", "structure", "vmag", "vmag_used", "vmag_from", "av",
+      "type", "class",       "teff_k",        "x",         "y",    "z",         "mu",        "cno",
   };
   return columns;
 }
 
 Fields starfields(const Star& star) {
   Fields f;
-  f.reserve(14);
+  f.reserve(17);
   f.emplace_back("name", star.name);
   f.emplace_back("distance_ly", number(star.distance_ly));
   if (star.distance_unit != DistanceUnit::ly)
@@ -211,7 +210,10 @@ Fields starfields(const Star& star) {
   f.emplace_back("range_percent", number(star.range_percent));
   f.emplace_back("structure", star.structure);
   f.emplace_back("vmag", number(star.vmag));
-  f.emplace_back("type", spectraltypename(star.type.letter, star.type.subtype));
+  f.emplace_back("vmag_used", number(star.vmag_used));
+  f.emplace_back("vmag_from", std::string(magnitudesourcename(star.vmag_from)));
+  f.emplace_back("av", number(star.av));
+  f.emplace_back("type", spectraltypename(star.type));
   f.emplace_back("class", luminosityclassname(star.luminosity_class));
   f.emplace_back("teff_k", number(star.teff_k));
   f.emplace_back("x", number(star.chemistry.x));

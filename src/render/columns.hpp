@@ -51,7 +51,9 @@ std::string_view zamstwinname(DistanceUnit unit);
 // the value given, elsewhere through the builders' own conversion (lightyearsto).
 double distanceasgiven(const Star& star, double lightyears);
 
-// name, distance_ly, range_percent, structure, vmag, type, class, teff_k, x, y, z, mu, cno;
+// name, distance_ly, range_percent, structure, vmag (the V the model sees), vmag_used (the V
+// given or derived, before extinction), vmag_from (vmag, gaia, tycho), av, type, class,
+// teff_k, x, y, z, mu, cno;
 // a star given in another unit has its twin (distance_pc, ...) after distance_ly.
 const std::vector<std::string_view>& starcolumns();
 Fields starfields(const Star& star);

@@ -19,9 +19,9 @@ namespace marivolt {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kStarColumns = {"type", "class", "teff_k", "x",
-                                                          "y",    "z",     "mu",     "cno"};
-// The output after the input columns: line, status, error, warnings, the star (8), then the
+constexpr std::array<std::string_view, 10> kStarColumns = {
+    "type", "class", "teff_k", "vmag_used", "vmag_from", "x", "y", "z", "mu", "cno"};
+// The output after the input columns: line, status, error, warnings, the star (10), then the
 // step's and the ZAMS columns (BatchLayout::stepnames, zamsnames).
 constexpr std::size_t kWarningsAt = 3, kStarAt = 4;
 constexpr DistanceUnit kTwinUnits[] = {DistanceUnit::pc, DistanceUnit::parallax,
@@ -193,7 +193,10 @@ BatchLayout batchlayout(const std::vector<std::string>& header, const BatchError
   if (!distance)
     throw NotACatalogue("no distance column: the header needs one of " + distances +
                         hint({"ly", "pc", "parallax", "parallax_mas", "au"}));
-  if (!has("vmag")) throw NotACatalogue("no vmag column" + hint({"vmag"}));
+  // The magnitude: V, or Gaia's G with BP-RP, or Tycho's BT with VT (each row gives one way).
+  if (!has("vmag") && !(has("gmag") && has("bp_rp")) && !(has("btmag") && has("vtmag")))
+    throw NotACatalogue("no vmag column (nor gmag with bp_rp, nor btmag with vtmag)" +
+                        hint({"vmag", "gmag", "bp_rp", "btmag", "vtmag"}));
   if (!has("teff") && !has("type"))
     throw NotACatalogue("no teff or type column" + hint({"teff", "type"}));
 
