@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "marivolt/marivolt.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 #include "support/batch_catalogues.hpp"
 #include "support/batch_run.hpp"
 
@@ -71,17 +71,17 @@ TEST(BatchCommand, ShippedCatalogueGivesTheEngineScanOfEveryStar) {
     const ScanResult result = enginescan(input[i]);
     ASSERT_EQ(result.steps.size(), 20u);
     // Shortest round-trip text: equal text is the same double.
-    for (const auto& [key, cell] : stepfields(result.steps[10]))
+    for (const auto& [key, cell] : step_outputs(result.steps[10]))
       if (key != "step") {
-        EXPECT_EQ(row.at(std::string(key)), celltext(cell)) << key;
+        EXPECT_EQ(row.at(std::string(key)), output_text(cell)) << key;
       }
-    for (const auto& [key, cell] : starfields(result.star)) {
+    for (const auto& [key, cell] : star_outputs(result.star)) {
       const std::string k(key);
       if (k == "type" || k == "class") {
-        EXPECT_EQ(row.at("star_" + k), celltext(cell)) << k;
+        EXPECT_EQ(row.at("star_" + k), output_text(cell)) << k;
       }
       if (k == "teff_k" || k == "z" || k == "mu" || k == "x" || k == "y" || k == "cno") {
-        EXPECT_EQ(row.count(k) ? row.at(k) : row.at("star_" + k), celltext(cell)) << k;
+        EXPECT_EQ(row.count(k) ? row.at(k) : row.at("star_" + k), output_text(cell)) << k;
       }
     }
     int posage = 0;

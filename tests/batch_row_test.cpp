@@ -14,7 +14,7 @@
 #include "rows/batch_row_text.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/marivolt.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 
 namespace marivolt {
 namespace {
@@ -28,7 +28,7 @@ std::size_t at(const BatchLayout& layout, const std::string& column) {
   return 0;
 }
 
-bool same(const Cell& value, const Cell& cell) {
+bool same(const OutputValue& value, const OutputValue& cell) {
   if (std::holds_alternative<std::monostate>(cell))
     return std::holds_alternative<std::monostate>(value);
   if (const auto* d = std::get_if<double>(&cell)) {
@@ -249,7 +249,7 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
     else
       EXPECT_TRUE(std::holds_alternative<std::monostate>(row.values[at(layout, "error")]));
 
-    const Fields star = starfields(built->star);
+    const OutputRow star = star_outputs(built->star);
     for (const auto& [key, cell] : star) {
       std::string column(key);
       bool clash = false;
@@ -264,7 +264,7 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
       EXPECT_TRUE(same(row.values[at(layout, clash ? "star_" + column : column)], cell)) << column;
     }
     if (result.steps.size() == kScanSteps) {
-      for (const auto& [key, cell] : stepfields(result.steps[10]))
+      for (const auto& [key, cell] : step_outputs(result.steps[10]))
         if (key != "step") {
           EXPECT_TRUE(same(row.values[at(layout, std::string(key))], cell)) << key;
         }
@@ -272,7 +272,7 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
       EXPECT_TRUE(std::holds_alternative<std::monostate>(row.values[at(layout, "distance_ly")]));
       EXPECT_TRUE(std::holds_alternative<std::monostate>(row.values[at(layout, "mass_msun")]));
     }
-    const Cell& posage = row.values[at(layout, "posage_steps")];
+    const OutputValue& posage = row.values[at(layout, "posage_steps")];
     if (status == RowStatus::ok) {
       std::int64_t n = 0;
       for (const Step& s : result.steps) n += s.positive_age();
@@ -280,7 +280,7 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
     } else {
       EXPECT_TRUE(std::holds_alternative<std::monostate>(posage));
     }
-    const Cell& zd = row.values[at(layout, "zams_distance_ly")];
+    const OutputValue& zd = row.values[at(layout, "zams_distance_ly")];
     if (zams.distance_ly) {
       EXPECT_EQ(std::get<double>(zd), *zams.distance_ly);
     } else {

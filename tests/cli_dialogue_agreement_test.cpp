@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "io/format.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 #include "support/cli_run.hpp"
 #include "support/csv_reader.hpp"
 #include "support/run_program.hpp"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "io/format.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 #include "support/cli_run.hpp"
 #include "support/csv_reader.hpp"
 
@@ -267,7 +267,7 @@ TEST(CliScan, TableCsvAndJsonAgreeAndReadBack) {
     EXPECT_EQ(rows[r].front(), r == 0 ? "name" : "star");
     rows[r].erase(rows[r].begin());
   }
-  const auto& columns = stepcolumns();
+  const auto& columns = step_columns();
   ASSERT_EQ(rows[0], CsvRow(columns.begin(), columns.end()));
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
             "name,step,distance_ly,luminosity_lsun,mass_msun,radius_rsun,central_temperature_k,"
@@ -352,7 +352,7 @@ TEST(CliScan, TableCsvAndJsonAgreeAndReadBack) {
   const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(js.out);
   std::vector<std::string> keys;
   for (const auto& item : ordered["star"].items()) keys.push_back(item.key());
-  const auto& want = starcolumns();
+  const auto& want = star_columns();
   EXPECT_EQ(keys, std::vector<std::string>(want.begin(), want.end()));
 }
 
@@ -551,9 +551,9 @@ TEST(CliScan, HelpDocumentsEveryOptionColumnStatusAndExitStatus) {
       "--structure", "--vmag", "--teff",     "--type",         "--class",  "--chemistry", "--x",
       "--y",         "--cno",  "--format",   "--output",       "--report", "--help"};
   for (const char* option : options) EXPECT_TRUE(has(run.out, std::string(option) + " ")) << option;
-  for (std::string_view column : stepcolumns())
+  for (std::string_view column : step_columns())
     EXPECT_TRUE(has(run.out, std::string(column))) << column;
-  for (std::string_view key : starcolumns()) EXPECT_TRUE(has(run.out, std::string(key))) << key;
+  for (std::string_view key : star_columns()) EXPECT_TRUE(has(run.out, std::string(key))) << key;
   for (const char* word : {"ok;", "luminosity_limit", "model_undefined", "crossing", "jump", "none",
                            "limit", "nearer", "farther", "Exit status", "light-years", "kg/m^3",
                            ", K", "years", "schwarzschild", "brask", "experimental", "clayton"})

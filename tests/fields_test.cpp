@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "rows/batch_row.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 #include "support/cli_run.hpp"
 
 namespace marivolt {
@@ -87,7 +87,7 @@ TEST(FieldTable, ChoicesAndDefaultsAreTheOnesTheBuilderTakes) {
     // Giving the default is not giving it.
     const Result<BuiltStar> given = buildstar(with(sirius(), f, *f.default_value));
     ASSERT_TRUE(given.ok());
-    EXPECT_EQ(starfields(given->star), starfields(plain->star));
+    EXPECT_EQ(star_outputs(given->star), star_outputs(plain->star));
   }
   // A value off the list is refused on that field.
   const std::pair<const char*, const char*> off[] = {

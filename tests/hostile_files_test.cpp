@@ -149,15 +149,39 @@ TEST(HostileFiles, EachIsRefusedOrHandledAndNothingElseChanges) {
        {"scan", "--ly", "8.7", "--vmag", "-1.42", "--type", "A1", "--format", "csv", "--output",
         "link.txt"},
        nullptr, 0, "", {{"real.txt", "file:name,step,distance_ly,"}}},
-      {"batch into a link to nowhere: the link is replaced",
+      // A link to nowhere is written through, as a shell's `>` does: the file it names is made.
+      {"batch into a link to nowhere",
        [](const TempDir& d) { fs::create_symlink("nowhere.csv", d.file("gone.csv")); },
        {"batch", "cat.csv", "--output", "gone.csv", "--quiet"}, nullptr, 0, "",
-       {{"gone.csv", "file:name,ly,vmag,type,line,status,"}}},
-      {"scan into a link to nowhere: the link is replaced",
+       {{"nowhere.csv", "file:name,ly,vmag,type,line,status,"}}},
+      {"scan into a link to nowhere",
        [](const TempDir& d) { fs::create_symlink("nowhere.txt", d.file("gone.txt")); },
        {"scan", "--ly", "8.7", "--vmag", "-1.42", "--type", "A1", "--format", "csv", "--output",
         "gone.txt"},
-       nullptr, 0, "", {{"gone.txt", "file:name,step,distance_ly,"}}},
+       nullptr, 0, "", {{"nowhere.txt", "file:name,step,distance_ly,"}}},
+      {"scan's picture into a link to a link to nowhere",
+       [](const TempDir& d) {
+         fs::create_symlink("hop.svg", d.file("gone.svg"));
+         fs::create_symlink("nowhere.svg", d.file("hop.svg"));
+       },
+       {"scan", "--ly", "8.7", "--vmag", "-1.42", "--type", "A1", "--plot", "gone.svg"}, nullptr,
+       0, "", {{"nowhere.svg", "file:<?xml"}}},
+      {"batch into a loop of links",
+       [](const TempDir& d) {
+         fs::create_symlink("b.csv", d.file("a.csv"));
+         fs::create_symlink("a.csv", d.file("b.csv"));
+       },
+       {"batch", "cat.csv", "--output", "a.csv", "--quiet"}, nullptr, 3,
+       "marivolt batch: --output a.csv: cannot write: Too many levels of symbolic links\n", {}},
+      {"scan's report into a loop of links",
+       [](const TempDir& d) { fs::create_symlink("self.txt", d.file("self.txt")); },
+       {"scan", "--ly", "8.7", "--vmag", "-1.42", "--type", "A1", "--report", "self.txt"},
+       nullptr, 3,
+       "marivolt scan: --report self.txt: cannot write: Too many levels of symbolic links\n", {}},
+      {"batch's picture into a loop of links",
+       [](const TempDir& d) { fs::create_symlink("self.svg", d.file("self.svg")); },
+       {"batch", "cat.csv", "--output", "o.csv", "--plot", "self.svg"}, nullptr, 3,
+       "marivolt batch: --plot self.svg: cannot write: Too many levels of symbolic links\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace marivolt {
 namespace {
@@ -121,6 +124,35 @@ TEST(FindBeta, ResultIsAGridSampleNearTheRoot) {
     EXPECT_GE((1 - lo) / (lo * lo * lo * lo), f) << f;
     EXPECT_LE((1 - hi) / (hi * hi * hi * hi), f) << f;
   }
+}
+
+}  // namespace
+}  // namespace marivolt
+
+namespace marivolt {
+namespace {
+
+// exporzero answers the arguments whose exp is 0 itself: the threshold must be the largest such
+// double of this machine's libm, and every other argument must reach std::exp.
+TEST(ExpOrZero, SameDoubleAsExpAroundTheUnderflowAndEverywhere) {
+  EXPECT_EQ(std::exp(kExpZeroAtOrBelow), 0.0);
+  EXPECT_GT(std::exp(std::nextafter(kExpZeroAtOrBelow, 0.0)), 0.0);
+  auto same = [](double x) {
+    const double a = exporzero(x), b = std::exp(x);
+    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint64_t>(a) ==
+                                                   std::bit_cast<std::uint64_t>(b);
+  };
+  // The 4,000 doubles nearest the threshold on either side.
+  double x = kExpZeroAtOrBelow;
+  for (int i = 0; i < 2000; ++i) x = std::nextafter(x, -1000.0);
+  for (int i = 0; i < 4000; ++i, x = std::nextafter(x, 0.0)) ASSERT_TRUE(same(x)) << x;
+  // The subnormal results, the slow path's range, and far beyond both ends.
+  for (double y = -800.0; y < 10.0; y += 0.0137) ASSERT_TRUE(same(y)) << y;
+  for (double y : {-1e300, -746.0, -745.2, -745.13, -708.4, -708.3, 0.0, -0.0, 709.0, 710.0,
+                   -std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_TRUE(same(y)) << y;
 }
 
 }  // namespace

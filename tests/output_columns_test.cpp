@@ -12,7 +12,7 @@
 
 #include "rows/batch_row.hpp"
 #include "marivolt/marivolt.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 #include "render/csv_output.hpp"
 #include "render/json_output.hpp"
 #include "render/scan_text.hpp"
@@ -28,13 +28,13 @@ using testing::readcsv;
 using testing::CommandRun;
 using testing::runmarivolt;
 
-const Cell* find(const Fields& fields, std::string_view name) {
+const OutputValue* find(const OutputRow& fields, std::string_view name) {
   for (const auto& [key, cell] : fields)
     if (key == name) return &cell;
   return nullptr;
 }
 
-std::vector<std::string_view> names(const Fields& fields) {
+std::vector<std::string_view> names(const OutputRow& fields) {
   std::vector<std::string_view> out;
   for (const auto& [key, cell] : fields) out.push_back(key);
   return out;
@@ -84,13 +84,13 @@ TEST(DistanceTwins, EveryOutputGivesTheDistanceInTheUnitGiven) {
     const Zams zams = findzams(result);
     ASSERT_EQ(result.steps.size(), 20u);
 
-    const Fields starf = starfields(star);
+    const OutputRow starf = star_outputs(star);
     ASSERT_NE(find(starf, c.twin), nullptr);
     EXPECT_EQ(std::get<double>(*find(starf, c.twin)), c.given);
 
     for (const Step& step : result.steps) {
-      const Fields f = stepfields(step, star, false);
-      EXPECT_EQ(names(f), stepcolumns(stepcolumnsof(star)));
+      const OutputRow f = step_outputs(step, star, false);
+      EXPECT_EQ(names(f), step_columns(step_columns_of(star)));
       EXPECT_EQ(names(f)[2], std::string_view(c.twin));
       const double twin = std::get<double>(*find(f, c.twin));
       if (step.index == 10) {
@@ -123,8 +123,8 @@ TEST(DistanceTwins, EveryOutputGivesTheDistanceInTheUnitGiven) {
   StarRequest r = sirius();
   r.ly = 8.7;
   const ScanResult plain = scan(buildstar(r)->star);
-  EXPECT_EQ(stepcolumns(stepcolumnsof(plain.star)), stepcolumns());
-  EXPECT_EQ(names(starfields(plain.star)), starcolumns());
+  EXPECT_EQ(step_columns(step_columns_of(plain.star)), step_columns());
+  EXPECT_EQ(names(star_outputs(plain.star)), star_columns());
   const nlohmann::ordered_json json = scanjson(plain, findzams(plain));
   EXPECT_EQ(json["zams"].size(), 5u) << json["zams"].dump();
 }
@@ -203,7 +203,7 @@ TEST(StepColumns, RedDwarfIsTheRedDwarfRegion) {
     EXPECT_EQ(c.red_dwarf_region, p.red_dwarf_region);
     Step step;
     step.flags = c;
-    const Fields f = stepfields(step);
+    const OutputRow f = step_outputs(step);
     EXPECT_EQ(std::get<bool>(*find(f, "red_dwarf")), p.red_dwarf_region);
     EXPECT_EQ(std::get<bool>(*find(f, "white_dwarf")), p.white_dwarf);
   }
@@ -216,8 +216,8 @@ TEST(StepColumns, RedDwarfIsTheRedDwarfRegion) {
   const ScanResult result = scan(buildstar(r)->star);
   ASSERT_EQ(result.steps.size(), 20u);
   for (const Step& step : result.steps) {
-    EXPECT_TRUE(std::get<bool>(*find(stepfields(step), "red_dwarf"))) << step.index;
-    EXPECT_FALSE(std::get<bool>(*find(stepfields(step), "white_dwarf"))) << step.index;
+    EXPECT_TRUE(std::get<bool>(*find(step_outputs(step), "red_dwarf"))) << step.index;
+    EXPECT_FALSE(std::get<bool>(*find(step_outputs(step), "white_dwarf"))) << step.index;
   }
   const std::string report = scanreporttext(result);
   EXPECT_EQ(report.find("Red White"), std::string::npos);
@@ -231,9 +231,10 @@ TEST(StepColumns, AllAddsTheReportsQuantitiesFromTheEngineRecord) {
   r.ly = 8.7;
   const ScanResult result = scan(buildstar(r)->star);
   const Step& step = result.steps[10];
-  const Fields f = stepfields(step, result.star, true);
-  std::vector<std::string_view> want = stepcolumns();
-  want.insert(want.end(), allstepcolumns().begin(), allstepcolumns().end());
+  const OutputRow f = step_outputs(step, result.star, true);
+  std::vector<std::string_view> want = step_columns();
+  const std::vector<std::string_view> more = all_step_columns();
+  want.insert(want.end(), more.begin(), more.end());
   EXPECT_EQ(names(f), want);
   const std::map<std::string_view, double> engine = {
       {"pp_lsun", step.nuclear.pp_lsun},
@@ -264,7 +265,7 @@ TEST(StepColumns, AllAddsTheReportsQuantitiesFromTheEngineRecord) {
   EXPECT_EQ(header, std::vector<std::string>(want.begin(), want.end()));
   const nlohmann::ordered_json json = scanjson(result, findzams(result), true);
   EXPECT_EQ(json["steps"][10].size(), want.size());
-  EXPECT_EQ(scanjson(result, findzams(result))["steps"][10].size(), stepcolumns().size());
+  EXPECT_EQ(scanjson(result, findzams(result))["steps"][10].size(), step_columns().size());
 }
 
 // The scan's own options: the table refuses --columns all; --help names every column.
@@ -284,7 +285,7 @@ TEST(StepColumns, TheCommandTakesColumnsAllForCsvAndJson) {
   EXPECT_NE(table.err.find("--columns all"), std::string::npos) << table.err;
   EXPECT_EQ(table.out, "");
   const CommandRun help = runmarivolt({"scan", "--help"});
-  for (std::string_view name : allstepcolumns())
+  for (std::string_view name : all_step_columns())
     EXPECT_NE(help.out.find(std::string(name)), std::string::npos) << name;
 }
 
@@ -337,8 +338,8 @@ TEST(BatchTwins, EachDistanceColumnHasItsTwinsAndLimitRowsTheirReason) {
     const BatchRow out = computebatchrow(layout, row.cells, 2);
     ASSERT_EQ(out.status, RowStatus::ok) << out.error;
     for (const char* twin : twins) {
-      const Cell& step = out.values[at(twin)];
-      const Cell& zams = out.values[at(std::string("zams_") + twin)];
+      const OutputValue& step = out.values[at(twin)];
+      const OutputValue& zams = out.values[at(std::string("zams_") + twin)];
       if (row.twin != nullptr && std::string_view(twin) == row.twin) {
         EXPECT_EQ(std::get<double>(step), row.given);
         EXPECT_TRUE(std::holds_alternative<double>(zams));
@@ -362,8 +363,8 @@ TEST(BatchTwins, EachDistanceColumnHasItsTwinsAndLimitRowsTheirReason) {
   r.vmag = -1.42;
   r.type = "A1";
   const ScanResult result = scan(buildstar(r)->star);
-  const Fields f = stepfields(result.steps[10], result.star, true);
-  for (std::string_view name : allstepcolumns()) {
+  const OutputRow f = step_outputs(result.steps[10], result.star, true);
+  for (std::string_view name : all_step_columns()) {
     std::size_t i = 0;
     while (i < all.columns.size() && all.columns[i] != name) ++i;
     ASSERT_LT(i, all.columns.size()) << name;

@@ -9,7 +9,7 @@
 #include "marivolt/marivolt.hpp"
 #include "marivolt/spectral_type.hpp"
 #include "marivolt/uncertainty.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 
 namespace marivolt {
 namespace {
@@ -31,8 +31,8 @@ Star built(const StarRequest& q) {
 std::string steptext(const Star& star) {
   std::string text;
   for (const Step& step : scan(star).steps)
-    for (const auto& [name, cell] : stepfields(step, star, true))
-      text += std::string(name) + "=" + celltext(cell) + "\n";
+    for (const auto& [name, cell] : step_outputs(step, star, true))
+      text += std::string(name) + "=" + output_text(cell) + "\n";
   return text;
 }
 

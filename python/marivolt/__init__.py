@@ -29,7 +29,7 @@ from . import _core
 from ._core import Star
 
 __all__ = ["Scan", "ScanWarning", "Star", "ValidityWarning", "batch", "fields", "model_at",
-           "read_catalogue", "scan", "star"]
+           "outputs", "read_catalogue", "scan", "star"]
 
 __version__ = _core.__version__
 
@@ -73,6 +73,16 @@ def fields():
     is given; "star", "temperature", "chemistry"). The keyword of a field is its name, ``cls``
     for ``class``."""
     return _json.loads(_core.fields_json())
+
+
+def outputs():
+    """The output quantities, as `marivolt fields --outputs --format json` lists them: a list of
+    dicts with the keys ``name`` (a column of `scan`'s CSV or `batch`, a JSON key, a property),
+    ``unit`` (None where there is none), ``meaning``, ``section`` ("row", "star", "step",
+    "step_all" for ``columns="all"``, "zams", "errors") and ``where`` (a list of "scan csv",
+    "scan json", "batch", "python"). Distance twins (``zams_distance_pc``, ...) and the
+    catalogue's default percentiles (``luminosity_lsun_q16``, ...) have entries of their own."""
+    return _json.loads(_core.outputs_json())
 
 
 # The unit of each keyword that takes an astropy Quantity, in astropy's names.
@@ -248,10 +258,6 @@ class Scan:
         return self._result.defined()
 
     @property
-    def zams_distance_ly(self):
-        return self._zams["distance_ly"]
-
-    @property
     def zams_distance(self):
         """The ZAMS distance in the unit the star's distance was given in (parsecs, arc-seconds,
         milli-arc-seconds, AU or light-years), or None."""
@@ -259,23 +265,6 @@ class Scan:
             if key.startswith("distance_") and key != "distance_ly":
                 return value
         return self._zams["distance_ly"]
-
-    @property
-    def zams_in_range(self):
-        return self._zams["in_range"]
-
-    @property
-    def zams_kind(self):
-        return self._zams["kind"]
-
-    @property
-    def zams_side(self):
-        return self._zams["side"]
-
-    @property
-    def zams_note(self):
-        """The ZAMS distance in words, as `marivolt scan` prints it."""
-        return self._zams["note"]
 
     @property
     def zams_bracket_ly(self):
@@ -385,6 +374,17 @@ class Scan:
 
     def __hash__(self):
         return hash((self.star, self.status))
+
+
+# The ZAMS quantities of the output table, each a read-only property of Scan
+# (zams_distance_ly, zams_in_range, zams_kind, zams_side, zams_note).
+def _zams_property(key, doc):
+    return property(lambda self: self._zams[key], doc=doc)
+
+
+for _name, _key, _meaning in _core.output_properties("zams"):
+    setattr(Scan, _name, _zams_property(_key, _meaning))
+del _name, _key, _meaning
 
 
 def _same(a, b):

@@ -111,7 +111,7 @@ struct OutputColumn {
     if (kind == Kind::flag || kind == Kind::count) counts.assign(n, 0);
     if (kind == Kind::text) texts.assign(n, {});
   }
-  void set(std::size_t i, Cell&& value) {
+  void set(std::size_t i, OutputValue&& value) {
     if (auto* d = std::get_if<double>(&value); d != nullptr && kind == Kind::number) {
       numbers[i] = *d;
       empty[i] = 0;

@@ -19,8 +19,10 @@
 #include "rows/version.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 #include "render/field_table.hpp"
+#include "render/output_table.hpp"
+#include "render/json_output.hpp"
 #include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
 #include "star_arguments.hpp"
@@ -46,7 +48,7 @@ struct PyScan {
   Zams zams;
 };
 
-py::object fieldobject(const Cell& cell) {
+py::object fieldobject(const OutputValue& cell) {
   if (const auto* d = std::get_if<double>(&cell)) return py::float_(*d);
   if (const auto* b = std::get_if<bool>(&cell)) return py::bool_(*b);
   if (const auto* s = std::get_if<std::string>(&cell)) return py::str(*s);
@@ -56,7 +58,7 @@ py::object fieldobject(const Cell& cell) {
 
 py::dict stardict(const Star& star) {
   py::dict d;
-  for (const auto& [name, cell] : starfields(star))
+  for (const auto& [name, cell] : star_outputs(star))
     d[std::string(name).c_str()] = fieldobject(cell);
   d["chemistry"] = chemistryname(star.chemistry.preset);
   return d;
@@ -78,7 +80,7 @@ std::string starrepr(const Star& star) {
 // What makes two stars equal: every field of the star as understood, with its notes.
 py::tuple starkey(const PyStar& s) {
   py::list items;
-  for (const auto& [name, cell] : starfields(s.star))
+  for (const auto& [name, cell] : star_outputs(s.star))
     items.append(py::make_tuple(std::string(name), fieldobject(cell)));
   items.append(py::make_tuple("chemistry", chemistryname(s.star.chemistry.preset)));
   items.append(py::make_tuple("teff_given", s.star.type_from_teff));
@@ -157,18 +159,8 @@ py::dict modelatdistance(const PyStar& star, py::handle distance) {
 
 py::dict zamsdict(const Zams& zams, const Star& star) {
   py::dict d;
-  const bool known = zams.distance_ly && std::isfinite(*zams.distance_ly);
-  d["distance_ly"] = known ? py::object(py::float_(*zams.distance_ly)) : py::object(py::none());
-  if (star.distance_unit != DistanceUnit::ly) {
-    const double given = known ? distanceasgiven(star, *zams.distance_ly) : NAN;
-    d[std::string(distancetwinname(star.distance_unit)).c_str()] =
-        std::isfinite(given) ? py::object(py::float_(given)) : py::object(py::none());
-  }
-  d["in_range"] = zams.in_range();
-  d["kind"] = zamskindname(zams.kind);
-  d["side"] = zams.side == ZamsSide::none ? py::object(py::none())
-                                          : py::object(py::str(zamssidename(zams.side)));
-  d["note"] = zamsnote(zams);
+  for (const auto& [key, value] : zamskeyed(zams, star, output_place::python))
+    d[std::string(key).c_str()] = fieldobject(value);
   d["a"] = zams.bracket_near_ly;
   d["b"] = zams.bracket_far_ly;
   d["searched_near_ly"] = zams.searched_near_ly;
@@ -189,42 +181,19 @@ PYBIND11_MODULE(_core, m) {
   m.def("scan", &runscan, py::arg("star").none(false));
   m.def("uncertainty", [](const PyScan& s) { return scanuncertainty(*s.star, s.zams); });
 
-  py::class_<PyStar, std::shared_ptr<PyStar>>(m, "Star",
-                                              "A star as the engine understood it (read-only).")
-      .def_property_readonly("name", [](const PyStar& s) { return s.star.name; })
-      .def_property_readonly("distance_ly", [](const PyStar& s) { return s.star.distance_ly; })
-      .def_property_readonly("range_percent", [](const PyStar& s) { return s.star.range_percent; })
-      .def_property_readonly("structure", [](const PyStar& s) { return s.star.structure; })
-      .def_property_readonly(
-          "vmag", [](const PyStar& s) { return s.star.vmag; },
-          "The apparent V the model sees: vmag_used less the extinction av.")
-      .def_property_readonly(
-          "vmag_used", [](const PyStar& s) { return s.star.vmag_used; },
-          "The apparent V given, or derived from Gaia's G and BP-RP or Tycho's BT and VT, "
-          "before the extinction is taken off.")
-      .def_property_readonly(
-          "vmag_from",
-          [](const PyStar& s) { return std::string(magnitudesourcename(s.star.vmag_from)); },
-          "Where vmag_used came from: 'vmag', 'gaia' or 'tycho'.")
-      .def_property_readonly(
-          "av", [](const PyStar& s) { return s.star.av; }, "The interstellar extinction in V.")
-      .def_property_readonly(
-          "type",
-          [](const PyStar& s) { return spectraltypename(s.star.type); })
-      .def_property_readonly(
-          "cls", [](const PyStar& s) { return luminosityclassname(s.star.luminosity_class); })
-      .def_property_readonly("teff_k", [](const PyStar& s) { return s.star.teff_k; })
-      .def_property_readonly(
-          "teff_given", [](const PyStar& s) { return s.star.type_from_teff; },
-          "True when the star was given by temperature; its type is then the "
-          "dwarf type of that temperature.")
-      .def_property_readonly("chemistry",
-                             [](const PyStar& s) { return chemistryname(s.star.chemistry.preset); })
-      .def_property_readonly("x", [](const PyStar& s) { return s.star.chemistry.x; })
-      .def_property_readonly("y", [](const PyStar& s) { return s.star.chemistry.y; })
-      .def_property_readonly("z", [](const PyStar& s) { return s.star.chemistry.z; })
-      .def_property_readonly("mu", [](const PyStar& s) { return s.star.chemistry.mu; })
-      .def_property_readonly("cno", [](const PyStar& s) { return s.star.chemistry.cno; })
+  py::class_<PyStar, std::shared_ptr<PyStar>> star(
+      m, "Star", "A star as the engine understood it (read-only).");
+  // The star's quantities of the output table, each a read-only property.
+  for (const OutputQuantity& q : output_quantities()) {
+    if (q.section != OutputSection::star || (q.places & output_place::python) == 0) continue;
+    const std::string name(q.python_name.empty() ? q.name : q.python_name);
+    const OutputQuantity* quantity = &q;
+    star.def_property_readonly(
+        name.c_str(),
+        [quantity](const PyStar& s) { return fieldobject(quantity->read(OutputRecords{s.star})); },
+        q.meaning.data());  // a literal of the table: it ends in a NUL
+  }
+  star
       .def_property_readonly(
           "notes", [](const PyStar& s) { return s.notes; },
           "What the engine had to say about the input (the giant fallback).")
@@ -307,6 +276,19 @@ PYBIND11_MODULE(_core, m) {
       py::arg("samples") = py::none(), py::arg("seed") = py::none(),
       py::arg("quantiles") = py::none(), py::arg("all") = false);
   m.def("fields_json", [] { return fieldsjsontext(); });
+  m.def("outputs_json", [] { return outputsjsontext(); });
+  // The Python properties a section of the output table gives: (property, key, meaning).
+  m.def("output_properties", [](const std::string& section) {
+    py::list out;
+    for (const OutputQuantity& q : output_quantities()) {
+      if (output_section_name(q.section) != section || (q.places & output_place::python) == 0)
+        continue;
+      out.append(py::make_tuple(std::string(q.python_name.empty() ? q.name : q.python_name),
+                                std::string(q.json_key.empty() ? q.name : q.json_key),
+                                std::string(q.meaning)));
+    }
+    return out;
+  });
   m.def("warning_kinds", [] {
     py::list out;
     for (const ScanWarningKind& k : scanwarningkinds())
@@ -325,9 +307,13 @@ PYBIND11_MODULE(_core, m) {
       py::arg("word"), py::arg("known"));
   m.def("keyword_parameters", &keywordparameters);
   m.def("step_columns",
-        [] { return std::vector<std::string>(stepcolumns().begin(), stepcolumns().end()); });
+        [] {
+    const std::vector<std::string_view> names = step_columns();
+    return std::vector<std::string>(names.begin(), names.end());
+  });
   m.def("all_step_columns", [] {
-    return std::vector<std::string>(allstepcolumns().begin(), allstepcolumns().end());
+    const std::vector<std::string_view> names = all_step_columns();
+    return std::vector<std::string>(names.begin(), names.end());
   });
   // The computed columns of a catalogue whose columns clash with none of them.
   m.def("batch_columns", [] {

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 
 namespace py = pybind11;
 
@@ -14,7 +14,7 @@ namespace marivolt::python {
 
 namespace {
 
-py::object cellobject(const Cell& cell) {
+py::object cellobject(const OutputValue& cell) {
   if (const auto* d = std::get_if<double>(&cell)) return py::float_(*d);
   if (const auto* b = std::get_if<bool>(&cell)) return py::bool_(*b);
   if (const auto* s = std::get_if<std::string>(&cell)) return py::str(*s);
@@ -33,19 +33,19 @@ std::vector<const Step*> shownsteps(const ScanResult& result) {
 
 py::dict steparrays(const std::vector<const Step*>& steps, const Star& star, bool all) {
   const auto n = static_cast<py::ssize_t>(steps.size());
-  std::vector<Fields> rows;
+  std::vector<OutputRow> rows;
   rows.reserve(steps.size());
-  for (const Step* step : steps) rows.push_back(stepfields(*step, star, all));
+  for (const Step* step : steps) rows.push_back(step_outputs(*step, star, all));
   // The kind of each column comes from a defined step with an age, so that an empty scan has
   // the same dtypes as a full one.
   Step probe;
   probe.distance_ly = star.distance_ly > 0 ? star.distance_ly : 1.0;
   probe.nuclear_ratio = 1.0;
-  const Fields kinds = stepfields(probe, star, all);
+  const OutputRow kinds = step_outputs(probe, star, all);
   py::dict arrays;
   for (std::size_t c = 0; c < kinds.size(); ++c) {
     const std::string name(kinds[c].first);
-    const Cell& kind = kinds[c].second;
+    const OutputValue& kind = kinds[c].second;
     if (name == "step") {
       py::array_t<std::int64_t> a(n);
       auto w = a.mutable_unchecked<1>();
@@ -55,7 +55,7 @@ py::dict steparrays(const std::vector<const Step*>& steps, const Star& star, boo
       py::array_t<double> a(n);
       auto w = a.mutable_unchecked<1>();
       for (py::ssize_t i = 0; i < n; ++i) {
-        const Cell& cell = rows[static_cast<std::size_t>(i)][c].second;
+        const OutputValue& cell = rows[static_cast<std::size_t>(i)][c].second;
         const auto* d = std::get_if<double>(&cell);
         w(i) = d != nullptr ? *d : std::numeric_limits<double>::quiet_NaN();
       }
@@ -64,7 +64,7 @@ py::dict steparrays(const std::vector<const Step*>& steps, const Star& star, boo
       py::array_t<bool> a(n);
       auto w = a.mutable_unchecked<1>();
       for (py::ssize_t i = 0; i < n; ++i) {
-        const Cell& cell = rows[static_cast<std::size_t>(i)][c].second;
+        const OutputValue& cell = rows[static_cast<std::size_t>(i)][c].second;
         const auto* b = std::get_if<bool>(&cell);
         w(i) = b != nullptr && *b;
       }
@@ -94,7 +94,7 @@ py::object definedarray(const std::vector<const Step*>& steps) {
 
 py::dict stepdict(const Step& step, const Star& star) {
   py::dict d;
-  for (const auto& [name, cell] : stepfields(step, star, false)) {
+  for (const auto& [name, cell] : step_outputs(step, star, false)) {
     const std::string key(name);
     if (key == "step")
       d[key.c_str()] = py::int_(step.index);

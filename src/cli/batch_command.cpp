@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <new>
 #include <string>
 
 #include "cli/batch_pipeline.hpp"
@@ -351,6 +352,7 @@ struct Options {
   int jobs = 0;
   bool resume = false;
   bool quiet = false;
+  bool nosync = false;  // --no-sync: the finished files are not flushed to the disk
   std::optional<std::string> plot;
   char delimiter = 0;  // 0: told by the header line
   std::string columns = "default";  // or all
@@ -385,7 +387,7 @@ int writeplot(const Options& o, const HrDiagram& diagram) {
   if (*o.plot == "-") {
     if (writeall(STDOUT_FILENO, picture, &error) != StreamWrite::failed) return kOk;
   } else {
-    OutputFile file(*o.plot);
+    OutputFile file(*o.plot, !o.nosync);
     if (file.prepare(picture) && file.commit()) return kOk;
     error = file.error();
   }
@@ -424,7 +426,7 @@ class BatchRun {
         fromstdin_(o.input == "-"),
         tostdout_(o.output == "-"),
         inputname_(fromstdin_ ? "standard input" : o.input),
-        target_(tostdout_ ? std::string() : linktarget(o.output)),
+        target_(tostdout_ ? std::string() : linktarget(o.output, &targeterror_)),
         partial_(target_ + ".partial"),
         needheader_(format_ == BatchFormat::csv) {}
 
@@ -521,6 +523,8 @@ class BatchRun {
       return fail(kUsage, inputname_ + " is not a catalogue: " + e.what());
     } catch (const ReadInterrupted&) {
       return interruptedstatus();
+    } catch (const std::bad_alloc&) {
+      throw;  // memory, not the file: said by the program
     } catch (const std::exception& e) {
       return fail(kUsage, e.what());
     }
@@ -536,9 +540,11 @@ class BatchRun {
     if (o_.plot && *o_.plot != "-")
       if (const std::string problem = outputproblem(*o_.plot); !problem.empty())
         return fail(kOutputFailed, "--plot " + *o_.plot + ": cannot write: " + problem);
-    struct stat targetst {};
-    if (!tostdout_ && ::stat(target_.c_str(), &targetst) == 0 && S_ISDIR(targetst.st_mode))
-      return fail(kOutputFailed, "--output " + o_.output + ": cannot write: " + std::strerror(EISDIR));
+    // A folder, a loop of links or a file the user may not write (mode 0444) is refused as
+    // a shell's `>` refuses it; a link to nowhere makes the file it names.
+    if (!tostdout_)
+      if (const int refused = targeterror_ != 0 ? targeterror_ : replaceproblem(target_))
+        return fail(kOutputFailed, "--output " + o_.output + ": cannot write: " + std::strerror(refused));
     if (tostdout_) {
       outputfd_ = Fd(STDOUT_FILENO);
       return {};
@@ -561,10 +567,14 @@ class BatchRun {
     return exists ? resumepartial() : createpartial();
   }
 
-  // The partial file is made new: never through a link, never over another file.
+  // The partial file is made new: never through a link, never over another file. It has the
+  // permissions of the file it is to replace from the start (a 0600 file's rows are not
+  // readable by others while the run goes).
   Status createpartial() {
-    const int fd =
-        ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    struct stat targetst {};
+    const bool replaces = ::stat(target_.c_str(), &targetst) == 0 && S_ISREG(targetst.st_mode);
+    const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          replaces ? targetst.st_mode & 0777 : 0666);
     if (fd < 0 && errno == EEXIST)
       return fail(
           kUsage,
@@ -601,6 +611,8 @@ class BatchRun {
       return fail(kUsage, std::string(e.what()) + "; nothing was changed");
     } catch (const ReadInterrupted&) {
       return interruptedstatus();
+    } catch (const std::bad_alloc&) {
+      throw;  // memory, not the file: said by the program
     } catch (const std::exception& e) {
       return fail(kUsage, e.what());
     }
@@ -691,23 +703,28 @@ class BatchRun {
     return rowstatus;
   }
 
-  // The finished partial file, synced, becomes FILE by a rename.
+  // The finished partial file, synced (unless --no-sync), becomes FILE by a rename, with the
+  // permissions of the file it replaces; the folder is synced after it.
   Status publish() {
-    const int fd = outputfd_.release();
-    const bool synced = ::fsync(fd) == 0;
-    const int syncerror = errno;
-    if (::close(fd) != 0 || !synced)
-      return fail(kOutputFailed, writeproblem(std::strerror(synced ? errno : syncerror)));
-    if (::rename(partial_.c_str(), target_.c_str()) != 0)
-      return fail(kOutputFailed, "--output " + o_.output + ": cannot rename " + partial_ + " to " +
-                                     o_.output + ": " + std::strerror(errno));
-    return {};
+    if (const int refused = replaceproblem(target_))
+      return fail(kOutputFailed, "--output " + o_.output + ": cannot write: " +
+                                     std::strerror(refused) + "; " + partial_ + " holds the rows");
+    const char* step = nullptr;
+    const int code = publishfile(outputfd_.release(), partial_, target_, !o_.nosync, &step);
+    if (code == 0) return {};
+    if (std::string_view(step) == "write") return fail(kOutputFailed, writeproblem(std::strerror(code)));
+    if (std::string_view(step) == "folder")
+      return fail(kOutputFailed, "--output " + o_.output + ": cannot sync its folder: " +
+                                     std::strerror(code));
+    return fail(kOutputFailed, "--output " + o_.output + ": cannot rename " + partial_ + " to " +
+                                   o_.output + ": " + std::strerror(code));
   }
 
   const Options& o_;
   const BatchFormat format_;
   const bool fromstdin_, tostdout_;
   const std::string inputname_;
+  int targeterror_ = 0;        // why --output names no file (ELOOP), found with target_
   const std::string target_;   // --output's file: a symbolic link followed to what it names
   const std::string partial_;  // target_ + ".partial", where the rows go while the run goes
   bool direct_ = false;        // --output is a device or a FIFO, written straight to
@@ -784,6 +801,9 @@ int runbatchcommand(int argc, char** argv) {
       ->group(running);
   app.add_flag("--resume", o.resume, "continue an interrupted --output FILE run")->group(running);
   app.add_flag("--quiet", o.quiet, "no progress display, notes or summary line")->group(running);
+  app.add_flag("--no-sync", o.nosync,
+               "do not flush the finished files to the disk (faster; a crash may lose them)")
+      ->group(running);
   const char* errors = "Errors (for rows with error columns)";
   app.add_option("--samples", o.samples, "draws per row, 10 to 1000000 (default 1000)")
       ->type_name("N")

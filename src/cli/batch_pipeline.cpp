@@ -4,6 +4,7 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <memory>
+#include <new>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -78,6 +79,8 @@ PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout,
       end.interrupted = true;
       fc.stop();
       return nullptr;
+    } catch (const std::bad_alloc&) {
+      throw;  // the run cannot go on: said by the program, not as the input's fault
     } catch (...) {
       end.readerror = std::current_exception();
       fc.stop();
@@ -95,6 +98,8 @@ PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout,
     try {
       row = computebatchrow(layout, r.cells, r.line, r.error,
                             static_cast<std::uint64_t>(r.index > 0 ? r.index - 1 : 0));
+    } catch (const std::bad_alloc&) {
+      throw;  // not the row's fault: the run stops, its rows so far kept for --resume
     } catch (const std::exception& e) {
       // Not a refusal the engine words: still one row of its own, the run goes on.
       row = computebatchrow(layout, r.cells, r.line, std::string("internal error: ") + e.what());

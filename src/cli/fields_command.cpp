@@ -6,11 +6,13 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/output_file.hpp"
 #include "cli/unknown_option.hpp"
 #include "rows/version.hpp"
 #include "render/field_table.hpp"
+#include "render/output_table.hpp"
 
 namespace marivolt {
 
@@ -33,6 +35,10 @@ With --rules: an object of the rules between fields by name, each {"kind", "fiel
 "text"}: kind is required, exactly_one, goes_with, preset_or_all, needs_error or paired
 (with "pairs": each error and the fields it is the error of).
 With --warnings: a list of objects {"code", "meaning"}, the warning codes in their order.
+With --outputs: a list of objects {"name", "unit", "meaning", "section", "where"}, every
+name the outputs write (distance twins and batch's default percentiles expanded): section is
+row, star, step, step_all (--columns all), zams or errors; where lists "scan csv", "scan
+json", "batch" and "python".
 
 Exit status: 0 written, 2 usage error, 3 standard output could not be written.)";
 
@@ -59,18 +65,28 @@ int runfieldscommand(int argc, char** argv) {
   bool warnings = false, rules = false;
   app.add_flag("--warnings", warnings,
                "the codes of the scan's validity warnings, not the fields");
+  bool outputs = false;
+  app.add_flag("--outputs", outputs,
+               "the output quantities (columns and keys), not the fields");
   app.add_flag("--rules", rules, "the rules between fields (one distance, ...), not the fields");
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   if (const std::optional<int> status = parsecommandline(app, argc, argv, "fields"))
     return *status;
-  if (warnings && rules) {
-    saytostderr("marivolt fields: --rules and --warnings: give one of them\n");
+  // One list at a time: the first two given of them are named.
+  std::vector<const char*> lists;
+  if (rules) lists.push_back("--rules");
+  if (warnings) lists.push_back("--warnings");
+  if (outputs) lists.push_back("--outputs");
+  if (lists.size() > 1) {
+    saytostderr(std::string("marivolt fields: ") + lists[0] + " and " + lists[1] +
+                ": give one of them\n");
     return 2;
   }
   const bool json = format == "json";
   const std::string text =
       warnings ? (json ? warningkindsjson().dump(2) + "\n" : warningkindstext())
       : rules  ? (json ? fieldrulesjson().dump(2) + "\n" : fieldrulestext())
+      : outputs ? (json ? outputsjsontext() : outputstext())
                : (json ? fieldsjsontext() : fieldstext());
   std::string error;
   if (writeall(STDOUT_FILENO, text, &error) == StreamWrite::failed) {

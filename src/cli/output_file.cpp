@@ -59,11 +59,13 @@ bool OutputFile::prepare(std::string_view text) {
   discard();
   error_.clear();
   inplace_ = false;
-  target_ = linktarget(path_);
+  int linkerror = 0;
+  target_ = linktarget(path_, &linkerror);
+  if (linkerror != 0) return fail(linkerror);
+  if (const int refused = replaceproblem(target_)) return fail(refused);
 
   struct stat info {};
   const bool exists = ::stat(target_.c_str(), &info) == 0;
-  if (exists && S_ISDIR(info.st_mode)) return fail(EISDIR);
   if (exists && !S_ISREG(info.st_mode)) {
     inplace_ = true;
     const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
@@ -81,6 +83,7 @@ bool OutputFile::prepare(std::string_view text) {
   // A file that is replaced keeps its permissions.
   int code = exists && ::fchmod(fd, info.st_mode & 07777) != 0 ? errno : 0;
   if (code == 0) code = writeloop(fd, text);
+  if (code == 0 && sync_ && ::fsync(fd) != 0) code = errno;
   const int closed = ::close(fd) == 0 ? 0 : errno;
   if (code != 0) return fail(code);
   if (closed != 0) return fail(closed);
@@ -88,10 +91,12 @@ bool OutputFile::prepare(std::string_view text) {
 }
 
 std::string outputproblem(const std::string& path) {
-  const std::string target = linktarget(path);
+  int linkerror = 0;
+  const std::string target = linktarget(path, &linkerror);
+  if (linkerror != 0) return std::strerror(linkerror);
+  if (const int refused = replaceproblem(target)) return std::strerror(refused);
   struct stat info {};
   const bool exists = ::stat(target.c_str(), &info) == 0;
-  if (exists && S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
   if (exists && !S_ISREG(info.st_mode))
     return ::access(target.c_str(), W_OK) == 0 ? std::string() : std::strerror(errno);
   if (!exists && !target.empty() && target.back() == '/') return std::strerror(EISDIR);
@@ -108,7 +113,50 @@ bool OutputFile::commit() {
   if (temporary_.empty()) return false;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
   temporary_.clear();
+  // The file is in place; without the folder's flush its name may not outlast a crash.
+  if (sync_)
+    if (const int code = syncfolderof(target_)) return fail(code);
   return true;
+}
+
+int replaceproblem(const std::string& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return 0;  // written in place: opening it says
+  // The kernel's own answer for this user: root may write a file of mode 0444, others not.
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+    return EACCES;
+  return 0;
+}
+
+int syncfolderof(const std::string& file) {
+  const int fd = ::open(folderof(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int code = ::fsync(fd) == 0 ? 0 : errno;
+  // Some file systems cannot flush a folder at all: nothing more can be done there.
+  if (code == EINVAL || code == ENOTSUP) code = 0;
+  ::close(fd);
+  return code;
+}
+
+int publishfile(int fd, const std::string& temporary, const std::string& target, bool sync,
+                const char** step) {
+  const char* unused = nullptr;
+  const char*& at = step != nullptr ? *step : unused;
+  at = "write";
+  struct stat info {};
+  int code = 0;
+  if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      ::fchmod(fd, info.st_mode & 07777) != 0)
+    code = errno;
+  if (code == 0 && sync && ::fsync(fd) != 0) code = errno;
+  if (::close(fd) != 0 && code == 0) code = errno;
+  if (code != 0) return code;
+  at = "rename";
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return errno;
+  at = "folder";
+  return sync ? syncfolderof(target) : 0;
 }
 
 void OutputFile::discard() {
@@ -117,11 +165,35 @@ void OutputFile::discard() {
   temporary_.clear();
 }
 
-std::string linktarget(const std::string& path) {
+std::string linktarget(const std::string& path, int* error) {
+  int unused = 0;
+  int& code = error != nullptr ? *error : unused;
+  code = 0;
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno != ENOENT) code = errno;
+    return path;
+  }
+  if (!S_ISLNK(info.st_mode)) return path;
   char buffer[PATH_MAX];
   if (::realpath(path.c_str(), buffer) != nullptr) return buffer;
+  if (errno != ENOENT) {
+    code = errno;  // ELOOP: the links go round
+    return path;
+  }
+  // A link to nowhere: its links followed by hand to the name at the end, the file to create.
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    const ssize_t n = ::readlink(current.c_str(), buffer, sizeof buffer);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buffer) {
+      code = n < 0 ? errno : ENAMETOOLONG;
+      return path;
+    }
+    const std::string next(buffer, static_cast<std::size_t>(n));
+    current = next.front() == '/' ? next : folderof(current) + "/" + next;
+  }
+  code = ELOOP;
   return path;
 }
 
@@ -150,6 +222,14 @@ StreamWrite writeall(int fd, std::string_view text, std::string* error) {
   if (code == EPIPE) return StreamWrite::closed;
   if (error != nullptr) *error = std::strerror(code);
   return StreamWrite::failed;
+}
+
+int writestandardoutput(std::string_view text, const std::string& who) {
+  std::string error;
+  if (writeall(STDOUT_FILENO, text, &error) != StreamWrite::failed) return 0;
+  const std::string line = who + ": standard output: cannot write: " + error + "\n";
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+  return 3;
 }
 
 }  // namespace marivolt

@@ -9,13 +9,17 @@
 
 namespace marivolt {
 
-// One file being prepared. prepare() writes the whole text to a temporary file beside `path`;
-// commit() renames it into place (at linktarget(path)). An object destroyed before commit()
-// removes its temporary file. A target that exists and is not a regular file (a device such as /dev/null, a FIFO)
-// is written in place: it cannot be replaced, and renaming over it would be wrong.
+// One file being prepared. prepare() writes the whole text to a temporary file beside `path`
+// and (unless `sync` is off, --no-sync) flushes it to the disk; commit() renames it into place
+// (at linktarget(path)), keeping the replaced file's permissions, and flushes the folder, so
+// that after a crash the target holds the old bytes or the new, never a mixture or nothing.
+// An object destroyed before commit() removes its temporary file. A target that exists and is
+// not a regular file (a device such as /dev/null, a FIFO) is written in place: it cannot be
+// replaced, and renaming over it would be wrong. A file its owner may not write (mode 0444) is
+// refused unless running as root, as a shell's `>` refuses it.
 class OutputFile {
  public:
-  explicit OutputFile(std::string path) : path_(std::move(path)) {}
+  explicit OutputFile(std::string path, bool sync = true) : path_(std::move(path)), sync_(sync) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() { discard(); }
@@ -35,6 +39,7 @@ class OutputFile {
   bool fail(int code);
 
   std::string path_;
+  bool sync_;
   std::string target_;     // path_ with symbolic links resolved: the file that is replaced
   std::string temporary_;  // set while a prepared file waits for commit()
   bool inplace_ = false;   // written straight into a device or FIFO
@@ -49,9 +54,29 @@ class OutputFile {
 std::string outputproblem(const std::string& path);
 
 // The file an output path names: a symbolic link is followed to the file it points to, which
-// is then replaced while the link stays; any other path (a link to nowhere too) as given. Every
-// output of the program (scan's, batch's) is written there.
-std::string linktarget(const std::string& path);
+// is then replaced while the link stays; a link to nowhere to the file it names, which writing
+// creates (as a shell's `>` does); any other path as given. Every output of the program (scan's,
+// batch's) is written there. `error`, where given, is set to the errno of a path that names no
+// file at all (ELOOP for a loop of links), else 0; the path is then returned as given.
+std::string linktarget(const std::string& path, int* error = nullptr);
+
+// Why the file `target` (linktarget()'s) may not be replaced by an output, as an errno, or 0:
+// EACCES for a regular file the user may not write (its mode says so; root may), EISDIR for a
+// folder, the errno of a path that cannot be looked at (ELOOP, ENOTDIR).
+int replaceproblem(const std::string& target);
+
+// The last steps of a file written under a temporary name: the permissions of the file it
+// replaces (if any) given to `fd`, `fd` flushed to the disk (with `sync`) and closed, the
+// rename, and the folder flushed (with `sync`). 0 or the errno of the failure; `step` is then
+// "write" (the flush or the close: the bytes may not be on the disk), "rename", or "folder"
+// (the folder's flush after the rename: the file is in place, its name may not last a crash).
+// `fd` is closed in every case.
+int publishfile(int fd, const std::string& temporary, const std::string& target, bool sync,
+                const char** step = nullptr);
+
+// Flushes the folder holding `file` to the disk, so that a rename or a new name there lasts a
+// crash: 0 or the errno.
+int syncfolderof(const std::string& file);
 
 // Writes every byte of `text` to `fd`, retrying after signals and short writes; 0 or the errno
 // of the failure.
@@ -67,5 +92,10 @@ enum class StreamWrite { ok, closed, failed };
 // gone (EPIPE; SIGPIPE must be ignored for this to be seen), `failed` with `error` set for any
 // other failure.
 StreamWrite writeall(int fd, std::string_view text, std::string* error = nullptr);
+
+// Writes `text` (a help or version text) to standard output for the command `who` ("marivolt
+// scan"): 0 when written or when the reader has gone, else 3 after "WHO: standard output:
+// cannot write: ERROR" on standard error, as every other output that fails is said.
+int writestandardoutput(std::string_view text, const std::string& who);
 
 }  // namespace marivolt

@@ -127,6 +127,7 @@ struct ScanOptions {
   std::optional<std::string> output, report, plot;
   std::optional<std::string> columns;  // default or all
   ErrorFiles errorfiles;
+  bool nosync = false;  // --no-sync: the files are not flushed to the disk
 
   const std::optional<std::string>& of(std::string_view name) const {
     return field[*fieldindex(name)];
@@ -208,6 +209,9 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
       ->type_name("FILE")
       ->group(output);
   defineerrorfiles(app, o.errorfiles, output);
+  app.add_flag("--no-sync", o.nosync,
+               "do not flush the files to the disk (faster; a crash may lose them)")
+      ->group(output);
 }
 
 // The options' texts, checked by the validators already, as the engine's request.
@@ -417,7 +421,7 @@ int run(const ScanOptions& o) {
   };
   std::vector<std::unique_ptr<OutputFile>> files;
   for (const Pending& p : wanted) {
-    files.push_back(std::make_unique<OutputFile>(p.path));
+    files.push_back(std::make_unique<OutputFile>(p.path, !o.nosync));
     if (!files.back()->prepare(p.text)) return cannotwrite(p, files.back()->error());
   }
   for (std::size_t i = 0; i < files.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "cli/output_file.hpp"
 #include "rows/version.hpp"
 
 #include "io/nearest_name.hpp"
@@ -36,10 +37,10 @@ std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv, const 
     app.parse(argc, argv);
     problem = leftoverproblem(app, app.remaining());
     if (problem.empty()) return std::nullopt;
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
+  } catch (const CLI::CallForHelp&) {
+    return writestandardoutput(app.help(), "marivolt " + command);
   } catch (const CLI::CallForVersion&) {
-    return printversion();
+    return writestandardoutput(versiontext(), "marivolt " + command);
   } catch (const CLI::ParseError& error) {
     problem = words != nullptr ? words(error) : error.what();
   }

@@ -1,5 +1,7 @@
 #include "marivolt/uncertainty.hpp"
 
+#include "marivolt/outputs.hpp"
+
 #include <Random123/philox.h>
 
 #include <Random123/uniform.hpp>
@@ -285,28 +287,7 @@ std::string percentilekey(double p) {
 }
 
 std::vector<std::string_view> quantitynames(DistanceUnit unit) {
-  std::vector<std::string_view> names = {
-      "distance_ly",           "luminosity_lsun",       "mass_msun",     "radius_rsun",
-      "central_temperature_k", "central_density_kg_m3", "nuclear_ratio", "age_yr",
-      "zams_distance_ly",
-  };
-  switch (unit) {
-    case DistanceUnit::pc:
-      names.insert(names.end(), {"distance_pc", "zams_distance_pc"});
-      break;
-    case DistanceUnit::parallax:
-      names.insert(names.end(), {"distance_parallax", "zams_distance_parallax"});
-      break;
-    case DistanceUnit::parallax_mas:
-      names.insert(names.end(), {"distance_parallax_mas", "zams_distance_parallax_mas"});
-      break;
-    case DistanceUnit::au:
-      names.insert(names.end(), {"distance_au", "zams_distance_au"});
-      break;
-    default:
-      break;
-  }
-  return names;
+  return summarized_quantities(unit);
 }
 
 std::optional<double> quantityof(const Draw& draw, std::string_view name, DistanceUnit unit) {

@@ -4,6 +4,7 @@
 // the same double as its literal form in numeric_reference.hpp, only sooner.
 #pragma once
 
+#include <cmath>
 #include <span>
 
 namespace marivolt {
@@ -22,5 +23,13 @@ double cuberoot(double v);
 // doubles, the bisections of several arguments run side by side in vector lanes.
 void nthroots(std::span<const double> x, int order, std::span<double> out);
 void cuberoots(std::span<const double> x, std::span<double> out);
+
+// The largest double whose exp() is 0: exp of every argument at or below it rounds to 0.
+inline constexpr double kExpZeroAtOrBelow = -0x1.74910d52d3052p+9;  // about -745.133
+// std::exp(x), with the arguments whose result is exactly 0 answered without the library's
+// underflow path (the same double for every argument, NaN and infinities included).
+inline double exporzero(double x) {
+  return x <= kExpZeroAtOrBelow ? 0.0 : std::exp(x);
+}
 
 }  // namespace marivolt

@@ -50,7 +50,7 @@ Lifetimes lifetimes(const Chemistry& chem, double ro, double v, double q) {
   // of the rate overflowed.
   life.taue = 1 / zeroproduct(7.05e-33, ne, q);
   const double sv = v;
-  life.taup = 1 / zeroproduct(std::exp(-102.65 * sv), 6.3e-17, np, sv, sv);
+  life.taup = 1 / zeroproduct(exporzero(-102.65 * sv), 6.3e-17, np, sv, sv);
   return life;
 }
 
@@ -60,7 +60,7 @@ double psiat(const Chemistry& chem, double alpha, double ro, const PointTemperat
 
 double clayat(const Chemistry& chem, const PointTemperature& pt, double ro) {
   const double vt = pt.v;
-  const double decay = std::exp(-100 * vt);
+  const double decay = exporzero(-100 * vt);
   // At cool points the exponential underflows: alpha is 0 there, even where Y / X overflows.
   const double alpha = decay == 0 ? 0.0 : decay * (chem.y / chem.x * 1.2e17) * (chem.y / chem.x);
   const double p = psiat(chem, alpha, ro, pt);
@@ -74,7 +74,7 @@ double ppunscreenedat(const Chemistry& chem, double ro, const PointTemperature& 
   const double x = chem.x;
   if (x == 0) return 0;
   const double vo = pt.v;
-  const double tunnel = std::exp(-33.81 * vo);
+  const double tunnel = exporzero(-33.81 * vo);
   // Below about 100 K the tunnelling factor underflows (and vo^2 may overflow).
   if (tunnel == 0) return 0;
   return zeroproduct(clayat(chem, pt, ro), tunnel, 0.236, x * x, ro, vo * vo);
@@ -90,7 +90,7 @@ double ppscreenedat(const Chemistry& chem, double ro, const PointTemperature& pt
   if (unscreened == 0) return 0;
   const double q = pt.q;
   const double e = 0.188 * std::sqrt(ro) * std::sqrt(zeta) * q * q * q;
-  return unscreened * std::exp(e);
+  return unscreened * exporzero(e);
 }
 
 }  // namespace
@@ -103,8 +103,8 @@ double branching(const Chemistry& chem, double alpha, double ro, double v, doubl
   double phi = 2;  // alpha -> infinity: w -> 1 and phi -> 2
   double fppi = 0;
   if (!std::isinf(alpha)) {
-    phi = 1 - alpha + alpha * std::sqrt(2 / alpha + 1);
     const double w = std::sqrt(2 / alpha + 1);
+    phi = 1 - alpha + alpha * w;
     fppi = (w - 1) / (w + 3);
   }
   Lifetimes life = lifetimes(chem, ro, v, q);
@@ -160,7 +160,7 @@ double triplealpharate(const Chemistry& chem, double ro, double t8) {
   const double q = 1 / t8;
   // Cool points: exp underflows where (1 / T8)^3 may overflow; hot dense points: rho^2
   // overflows where (1 / T8)^3 underflows.
-  return zeroproduct(std::exp(-44.02 / t8), 50.8, y * y * y, ro * ro, q * q * q, kF3a);
+  return zeroproduct(exporzero(-44.02 / t8), 50.8, y * y * y, ro * ro, q * q * q, kF3a);
 }
 
 void pointrates(const Chemistry& chem, std::span<const double> ro, std::span<const double> t,

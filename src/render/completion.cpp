@@ -30,6 +30,7 @@ std::vector<Completed> scanoptions() {
   options.push_back({"--uncertainty", "@file"});
   options.push_back({"--draws", "@file"});
   options.push_back({"--plot-draws", "@file"});
+  options.push_back({"--no-sync", ""});
   return options;
 }
 
@@ -38,14 +39,14 @@ std::vector<Completed> batchoptions() {
           {"-o --output", "@file"}, {"-f --format", "csv json"},
           {"--columns", "default all"},
           {"--plot", "@file"},      {"-j --jobs", "@value"},
-          {"--resume", ""},         {"--quiet", ""},
+          {"--resume", ""},         {"--quiet", ""},          {"--no-sync", ""},
           {"--samples", "@value"},  {"--seed", "@value"},
           {"--quantiles", "@value"}, {"--delimiter", "@value"}};
 }
 
 std::vector<Completed> fieldsoptions() {
   return {{"-h --help", ""}, {"-V --version", ""}, {"--format", "table json"}, {"--warnings", ""},
-          {"--rules", ""}};
+          {"--rules", ""}, {"--outputs", ""}};
 }
 
 std::vector<Completed> serveoptions() {

@@ -11,7 +11,7 @@ const char* scanstatus(const ScanResult& result) {
   return "ok";
 }
 
-nlohmann::ordered_json jsonobject(const Fields& fields) {
+nlohmann::ordered_json jsonobject(const OutputRow& fields) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   for (const auto& [key, cell] : fields) {
     nlohmann::ordered_json& value = object[std::string(key)];
@@ -31,25 +31,24 @@ nlohmann::ordered_json jsonobject(const Fields& fields) {
   return object;
 }
 
-nlohmann::ordered_json zamsjson(const Zams& zams, const Star& star) {
-  nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  const bool known = zams.distance_ly && std::isfinite(*zams.distance_ly);
-  object["distance_ly"] = nullptr;
-  if (known) object["distance_ly"] = *zams.distance_ly;
-  if (star.distance_unit != DistanceUnit::ly) {
-    nlohmann::ordered_json& twin =
-        object[std::string(distancetwinname(star.distance_unit))] = nullptr;
-    if (known) {
-      const double given = distanceasgiven(star, *zams.distance_ly);
-      if (std::isfinite(given)) twin = given;
+OutputRow zamskeyed(const Zams& zams, const Star& star, unsigned place) {
+  ScanResult result;
+  result.star = star;
+  OutputRow row;
+  for (auto& [name, value] : zams_outputs(result, zams)) {
+    const OutputQuantity* q = find_output(name, OutputSection::zams);
+    if (q == nullptr) {  // a twin: distance_pc for zams_distance_pc
+      row.emplace_back(name.substr(std::string_view("zams_").size()), std::move(value));
+      continue;
     }
+    if ((q->places & place) == 0) continue;
+    row.emplace_back(q->json_key.empty() ? q->name : q->json_key, std::move(value));
   }
-  object["in_range"] = zams.in_range();
-  object["kind"] = zamskindname(zams.kind);
-  object["side"] = nullptr;
-  if (zams.side != ZamsSide::none) object["side"] = zamssidename(zams.side);
-  object["note"] = zamsnote(zams);
-  return object;
+  return row;
+}
+
+nlohmann::ordered_json zamsjson(const Zams& zams, const Star& star) {
+  return jsonobject(zamskeyed(zams, star, output_place::scan_json));
 }
 
 nlohmann::ordered_json warningsjson(const std::vector<ScanWarning>& warnings) {
@@ -63,9 +62,9 @@ nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams, bool
   nlohmann::ordered_json steps = nlohmann::ordered_json::array();
   for (const Step& step : result.steps)
     if (step.status != StepStatus::luminosity_limit)
-      steps.push_back(jsonobject(stepfields(step, result.star, all)));
+      steps.push_back(jsonobject(step_outputs(step, result.star, all)));
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  object["star"] = jsonobject(starfields(result.star));
+  object["star"] = jsonobject(star_outputs(result.star));
   object["steps"] = std::move(steps);
   object["zams"] = zamsjson(zams, result.star);
   object["status"] = scanstatus(result);

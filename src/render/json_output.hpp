@@ -8,7 +8,7 @@
 #include <string>
 
 #include "marivolt/scan.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 
 namespace marivolt {
 
@@ -16,8 +16,11 @@ namespace marivolt {
 // is not finite).
 const char* scanstatus(const ScanResult& result);
 
-// Fields as an object; "step" as an integer, empty cells as null.
-nlohmann::ordered_json jsonobject(const Fields& fields);
+// OutputRow as an object; "step" as an integer, empty cells as null.
+nlohmann::ordered_json jsonobject(const OutputRow& fields);
+// The ZAMS block's quantities written at `place` (an output_place bit) under their keys in a
+// "zams" object (distance_ly, in_range, ...), the twin of the star's unit after distance_ly.
+OutputRow zamskeyed(const Zams& zams, const Star& star, unsigned place);
 // {distance_ly, in_range, kind, side, note}; for a star given in another unit, its twin
 // (distance_pc, ...) after distance_ly.
 nlohmann::ordered_json zamsjson(const Zams& zams, const Star& star);

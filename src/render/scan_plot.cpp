@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 #include "render/svg.hpp"
 
 namespace marivolt {

@@ -7,7 +7,7 @@
 
 #include "io/format.hpp"
 #include "marivolt/constants.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 
 namespace marivolt {
 
@@ -47,7 +47,7 @@ const char* distanceheading(DistanceUnit unit) {
 }
 
 std::string givendistance(const Star& star) {
-  const std::string value = number(distanceasgiven(star, star.distance_ly));
+  const std::string value = number(distance_as_given(star, star.distance_ly));
   switch (star.distance_unit) {
     case DistanceUnit::pc:
       return value + " pc = ";
@@ -73,7 +73,7 @@ std::string zamsnoteasgiven(const Zams& zams, const Star& star) {
   const std::string lead = "ZAMS distance ";
   const std::size_t ly = note.find(" ly", lead.size());
   if (!note.starts_with(lead) || ly == std::string::npos) return note;
-  const std::string value = number(distanceasgiven(star, *zams.distance_ly));
+  const std::string value = number(distance_as_given(star, *zams.distance_ly));
   std::string given;
   switch (star.distance_unit) {
     case DistanceUnit::parallax:
@@ -155,7 +155,7 @@ std::string scantable(const ScanResult& result, const Zams& zams) {
   out += "\n";
 
   const Star& star = result.star;
-  auto distance = [&star](double ly) { return number(distanceasgiven(star, ly)); };
+  auto distance = [&star](double ly) { return number(distance_as_given(star, ly)); };
   std::vector<Row> table = {{"step", distanceheading(star.distance_unit), "L/Lsun", "M/Msun", "R/Rsun", "Tc K",
                              "Lnuc/Lobs", "verdict", "age yr", "flags"}};
   const Step* stop = nullptr;

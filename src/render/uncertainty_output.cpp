@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "io/format.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 #include "render/csv_output.hpp"
 
 namespace marivolt {
@@ -23,13 +23,13 @@ std::string rounded(double v) {
   return format("%.6g", v);
 }
 
-Cell cellof(double v) {
+OutputValue cellof(double v) {
   if (!std::isfinite(v)) return std::monostate{};
   return v;
 }
 
-Cell cellof(const std::optional<double>& v) {
-  return v ? cellof(*v) : Cell{};
+OutputValue cellof(const std::optional<double>& v) {
+  return v ? cellof(*v) : OutputValue{};
 }
 
 // The percentile p of q where it was asked for; NaN otherwise.
@@ -114,7 +114,7 @@ std::string uncertaintycsv(const Uncertainty& u) {
   for (double p : u.asked) out += "," + percentilekey(p);
   out += ",mean,std\n";
   for (const QuantitySummary& q : u.quantities) {
-    Fields row;
+    OutputRow row;
     row.emplace_back("quantity", std::string(q.name));
     for (double p : q.percentiles) row.emplace_back("", cellof(p));
     row.emplace_back("mean", cellof(q.mean));
@@ -134,12 +134,12 @@ std::string drawscsv(DistanceUnit unit, std::span<const Draw> draws) {
       "red_dwarf,red_giant,zams_distance_ly";
   if (twin) out += ",zams_distance_" + std::string(distancefieldname(unit));
   out += "\n";
-  Fields row;
+  OutputRow row;
   for (const Draw& d : draws) {
     row.clear();
     const bool ok = d.status == DrawStatus::ok;
-    auto value = [ok](double v) { return ok ? cellof(v) : Cell{}; };
-    auto flag = [ok](bool b) { return ok ? Cell{b} : Cell{}; };
+    auto value = [ok](double v) { return ok ? cellof(v) : OutputValue{}; };
+    auto flag = [ok](bool b) { return ok ? OutputValue{b} : OutputValue{}; };
     row.emplace_back("draw", static_cast<double>(d.index));
     row.emplace_back("distance_ly", cellof(d.distance_ly));
     if (twin) row.emplace_back("distance", cellof(d.distance));
@@ -153,8 +153,8 @@ std::string drawscsv(DistanceUnit unit, std::span<const Draw> draws) {
     row.emplace_back("central_density_kg_m3", value(d.central_density_kg_m3));
     row.emplace_back("nuclear_ratio", value(d.nuclear_ratio));
     row.emplace_back("verdict",
-                     ok ? Cell{std::string(d.nuclear_ratio < 1 ? "NegAge" : "PosAge")} : Cell{});
-    row.emplace_back("age_yr", ok ? cellof(d.age_yr) : Cell{});
+                     ok ? OutputValue{std::string(d.nuclear_ratio < 1 ? "NegAge" : "PosAge")} : OutputValue{});
+    row.emplace_back("age_yr", ok ? cellof(d.age_yr) : OutputValue{});
     row.emplace_back("core_lifetime_yr", value(d.core_lifetime_yr));
     row.emplace_back("white_dwarf", flag(d.white_dwarf));
     row.emplace_back("red_dwarf", flag(d.red_dwarf));
@@ -163,7 +163,7 @@ std::string drawscsv(DistanceUnit unit, std::span<const Draw> draws) {
     if (twin)
       row.emplace_back("zams_distance", d.zams_distance_ly
                                             ? cellof(lightyearsto(unit, *d.zams_distance_ly))
-                                            : Cell{});
+                                            : OutputValue{});
     out += csvrow(row);
   }
   return out;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <new>
 #include <stdexcept>
 
 #include "rows/catalogue.hpp"
@@ -142,6 +143,8 @@ bool plotoutputfile(const std::string& path, BatchFormat format, HrDiagram& diag
       return false;
     }
     return true;
+  } catch (const std::bad_alloc&) {
+    throw;  // memory, not the file: said by the program
   } catch (const std::exception& e) {
     error = e.what();
     return false;

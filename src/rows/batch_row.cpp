@@ -13,17 +13,23 @@
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
 #include "marivolt/uncertainty.hpp"
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 
 namespace marivolt {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kStarColumns = {
-    "type", "class", "teff_k", "vmag_used", "vmag_from", "x", "y", "z", "mu", "cno"};
-// The output after the input columns: line, status, error, warnings, the star (10), then the
-// step's and the ZAMS columns (BatchLayout::stepnames, zamsnames).
-constexpr std::size_t kWarningsAt = 3, kStarAt = 4;
+// The output after the input columns: the row's own columns (line, status, error, warnings),
+// the star's, then the step's and the ZAMS columns (BatchLayout::stepnames, zamsnames), all
+// from the output table.
+std::vector<std::string_view> rowcolumns() {
+  std::vector<std::string_view> names;
+  for (const OutputQuantity& q : output_quantities())
+    if (q.section == OutputSection::row && (q.places & output_place::batch) != 0)
+      names.push_back(q.name);
+  return names;
+}
+constexpr std::size_t kStatusAt = 1, kErrorAt = 2, kWarningsAt = 3;
 constexpr DistanceUnit kTwinUnits[] = {DistanceUnit::pc, DistanceUnit::parallax,
                                        DistanceUnit::parallax_mas, DistanceUnit::au};
 
@@ -54,7 +60,7 @@ std::string_view trimmedname(std::string_view text) {
   return text;
 }
 
-Cell pick(const Fields& fields, std::string_view name) {
+OutputValue pick(const OutputRow& fields, std::string_view name) {
   for (const auto& [key, cell] : fields)
     if (key == name) return cell;
   return {};
@@ -202,23 +208,29 @@ BatchLayout batchlayout(const std::vector<std::string>& header, const BatchError
 
   // The computed columns keep their names; a star column that meets an input column of the
   // same name becomes star_NAME, and an input column that meets any output name input_NAME.
-  std::vector<std::string> computed = {"line", "status", "error", "warnings"};
-  for (std::string_view s : kStarColumns) {
+  std::vector<std::string> computed;
+  for (std::string_view s : rowcolumns()) computed.emplace_back(s);
+  layout.starat = header.size() + computed.size();
+  layout.starnames = batch_star_columns();
+  for (std::string_view s : layout.starnames) {
     const std::string name(s);
     computed.push_back(at.count(name) != 0 ? "star_" + name : name);
   }
   layout.all = allcolumns;
-  for (std::string_view c : stepcolumns(StepColumns{DistanceUnit::ly, allcolumns})) {
+  for (std::string_view c : step_columns(StepColumns{DistanceUnit::ly, allcolumns})) {
     if (c == "step") continue;
     layout.stepnames.push_back(c);
     if (c != "distance_ly") continue;
     for (DistanceUnit unit : kTwinUnits)
-      if (has(distancefieldname(unit))) layout.stepnames.push_back(distancetwinname(unit));
+      if (has(distancefieldname(unit))) layout.stepnames.push_back(distance_twin_name(unit));
   }
-  layout.zamsnames = {"posage_steps", "zams_distance_ly"};
-  for (DistanceUnit unit : kTwinUnits)
-    if (has(distancefieldname(unit))) layout.zamsnames.push_back(zamstwinname(unit));
-  layout.zamsnames.insert(layout.zamsnames.end(), {"zams_in_range", "zams_kind", "zams_side"});
+  for (const OutputQuantity& q : output_quantities()) {
+    if (q.section != OutputSection::zams || (q.places & output_place::batch) == 0) continue;
+    layout.zamsnames.push_back(q.name);
+    if (q.twins)
+      for (DistanceUnit unit : kTwinUnits)
+        if (has(distancefieldname(unit))) layout.zamsnames.push_back(zams_twin_name(unit));
+  }
   layout.stepat = header.size() + computed.size();
   for (std::string_view s : layout.stepnames) computed.emplace_back(s);
   layout.zamsat = header.size() + computed.size();
@@ -345,8 +357,8 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   row.values[n] = static_cast<std::int64_t>(line);
 
   auto finish = [&]() {
-    row.values[n + 1] = std::string(rowstatusname(row.status));
-    if (!row.error.empty()) row.values[n + 2] = row.error;
+    row.values[n + kStatusAt] = std::string(rowstatusname(row.status));
+    if (!row.error.empty()) row.values[n + kErrorAt] = row.error;
     return std::move(row);
   };
   if (!readerror.empty()) {
@@ -371,20 +383,19 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   }
   const Star& star = built->star;
   row.notes = built->notes;
-  const Fields starf = starfields(star);
-  for (std::size_t i = 0; i < kStarColumns.size(); ++i)
-    row.values[n + kStarAt + i] = pick(starf, kStarColumns[i]);
+  const OutputRow starf = star_outputs(star);
+  for (std::size_t i = 0; i < layout.starnames.size(); ++i)
+    row.values[layout.starat + i] = pick(starf, layout.starnames[i]);
 
   const ScanResult result = scan(star);
   row.status = result.end == ScanEnd::luminosity_limit ? RowStatus::luminositylimit
                : result.undefined()                    ? RowStatus::modelundefined
                                                        : RowStatus::ok;
-  std::string codes;
-  for (const ScanWarning& w : scanwarnings(result)) codes += (codes.empty() ? "" : ";") + w.code;
-  if (!codes.empty()) row.values[n + kWarningsAt] = std::move(codes);
+  row.values[n + kWarningsAt] =
+      find_output("warnings", OutputSection::row)->read(OutputRecords{star, nullptr, &result});
   constexpr std::size_t kNominal = 10;
   if (result.steps.size() > kNominal) {
-    const Fields stepf = stepfields(result.steps[kNominal], star, layout.all);
+    const OutputRow stepf = step_outputs(result.steps[kNominal], star, layout.all);
     for (std::size_t i = 0; i < layout.stepnames.size(); ++i)
       row.values[layout.stepat + i] = pick(stepf, layout.stepnames[i]);
   }
@@ -392,23 +403,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
     row.error = luminositylimitreason(result.steps.back());
   if (row.status == RowStatus::modelundefined) row.error = modelundefinedreason(result);
   const Zams zams = findzams(result);
-  Fields zamsf;
-  if (row.status == RowStatus::ok) {
-    std::int64_t posage = 0;
-    for (const Step& step : result.steps) posage += step.positive_age() ? 1 : 0;
-    zamsf.emplace_back("posage_steps", posage);
-  }
-  if (zams.distance_ly && std::isfinite(*zams.distance_ly)) {
-    zamsf.emplace_back("zams_distance_ly", *zams.distance_ly);
-    if (star.distance_unit != DistanceUnit::ly) {
-      const double given = distanceasgiven(star, *zams.distance_ly);
-      if (std::isfinite(given)) zamsf.emplace_back(zamstwinname(star.distance_unit), given);
-    }
-  }
-  zamsf.emplace_back("zams_in_range", zams.in_range());
-  zamsf.emplace_back("zams_kind", std::string(zamskindname(zams.kind)));
-  if (zams.side != ZamsSide::none)
-    zamsf.emplace_back("zams_side", std::string(zamssidename(zams.side)));
+  const OutputRow zamsf = zams_outputs(result, zams);
   for (std::size_t i = 0; i < layout.zamsnames.size(); ++i)
     row.values[layout.zamsat + i] = pick(zamsf, layout.zamsnames[i]);
   if (layout.errors && haserrorfields(std::get<StarRequest>(request))) {
@@ -428,7 +423,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   return finish();
 }
 
-std::vector<std::pair<std::string, Cell>> computebatchrow(
+std::vector<std::pair<std::string, OutputValue>> computebatchrow(
     const std::vector<std::pair<std::string, std::string>>& cells, long line) {
   std::vector<std::string> header, values;
   for (const auto& [name, value] : cells) {
@@ -437,7 +432,7 @@ std::vector<std::pair<std::string, Cell>> computebatchrow(
   }
   const BatchLayout layout = batchlayout(header);
   BatchRow row = computebatchrow(layout, values, line);
-  std::vector<std::pair<std::string, Cell>> out;
+  std::vector<std::pair<std::string, OutputValue>> out;
   out.reserve(layout.columns.size());
   for (std::size_t i = 0; i < layout.columns.size(); ++i)
     out.emplace_back(layout.columns[i], std::move(row.values[i]));

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/columns.hpp"
+#include "marivolt/outputs.hpp"
 
 namespace marivolt {
 
@@ -46,13 +46,15 @@ struct BatchLayout {
   std::vector<std::string> header;   // the input columns as they came
   std::vector<std::string> columns;  // every output column, the input's first
   std::vector<int> index;            // per field of fields(): its input column, or -1
-  // The nominal step's columns from `stepat` on, then from `zamsat` on the PosAge count and
+  // The star's columns from `starat` on (their names as the output table has them; a star
+  // column that meets an input column of the same name is written star_NAME), the nominal
+  // step's columns from `stepat` on, then from `zamsat` on the PosAge count and
   // the ZAMS columns. A header with a distance column in another unit than light-years has
   // its twins (distance_pc after distance_ly, zams_distance_pc after zams_distance_ly, ...),
   // blank in the rows that gave another distance; with `all` the step has every column of
   // --columns all after red_giant.
-  std::vector<std::string_view> stepnames, zamsnames;
-  std::size_t stepat = 0, zamsat = 0;
+  std::vector<std::string_view> starnames, stepnames, zamsnames;
+  std::size_t starat = 0, stepat = 0, zamsat = 0;
   bool all = false;
   // With an error column in the header: after the ZAMS columns, <quantity>_<qNN> for each
   // quantity and percentile, then p_past_zams, blank in rows without error cells.
@@ -83,7 +85,7 @@ struct BatchRow {
   long line = 0;
   RowStatus status = RowStatus::error;
   std::string error;
-  std::vector<Cell> values;  // one per BatchLayout::columns
+  std::vector<OutputValue> values;  // one per BatchLayout::columns
   // What the engine noted about the star (a class range read as its first class, a giant
   // class without a giant temperature), for standard error.
   std::vector<std::string> notes;
@@ -104,7 +106,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
 
 // The same for one row given as (column, value) pairs, the header being their names; a header
 // that is not a catalogue's throws NotACatalogue. Returns the output columns with the values.
-std::vector<std::pair<std::string, Cell>> computebatchrow(
+std::vector<std::pair<std::string, OutputValue>> computebatchrow(
     const std::vector<std::pair<std::string, std::string>>& cells, long line);
 
 }  // namespace marivolt

@@ -34,7 +34,7 @@ std::string batchrowtext(const BatchLayout& layout, const BatchRow& row, BatchFo
     std::string line;
     for (std::size_t i = 0; i < row.values.size(); ++i) {
       if (i > 0) line += ',';
-      const Cell& v = row.values[i];
+      const OutputValue& v = row.values[i];
       if (const auto* d = std::get_if<double>(&v)) {
         if (std::isfinite(*d)) line += shortest(*d);
       } else if (const auto* b = std::get_if<bool>(&v)) {
