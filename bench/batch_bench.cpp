@@ -18,6 +18,7 @@
 #include "cli/batch_pipeline.hpp"
 #include "rows/batch_row.hpp"
 #include "rows/catalogue.hpp"
+#include "rows/catalogue_input.hpp"
 #include "generated_catalogue.hpp"
 #include "marivolt/scan.hpp"
 
@@ -39,13 +40,11 @@ class Discard : public RowWriter {
 void run(benchmark::State& state, const std::string& text, int jobs) {
   std::int64_t rows = 0;
   for (auto _ : state) {
-    StringSource source(text);
-    CatalogueReader reader(source);
-    CatalogueRecord header;
-    reader.next(header);
-    const BatchLayout layout = batchlayout(header.cells);
+    const std::unique_ptr<CatalogueStream> reader =
+        opencatalogue(std::make_unique<StringSource>(text), "bench.csv", InputOptions{});
+    const BatchLayout layout = batchlayout(reader->columns(), {});
     Discard out;
-    const PipelineEnd end = runbatchpipeline(reader, layout, BatchFormat::csv, jobs, out);
+    const PipelineEnd end = runbatchpipeline(*reader, layout, BatchFormat::csv, jobs, out);
     rows += end.counts.rows;
     benchmark::DoNotOptimize(out.bytes);
   }

@@ -57,7 +57,9 @@ TEST(BatchProgress, RowCounterCountsRecordsAndLeavesTheOffsetAlone) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::lseek(fd, 5, SEEK_SET), 5);
   {
-    RowCounter counter(fd, ';', 6);
+    InputOptions semicolons;
+    semicolons.delimiter = ';';
+    RowCounter counter(fd, semicolons, "c.csv", 6);
     for (int i = 0; i < 500 && !counter.total(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(counter.total(), 3);

@@ -29,6 +29,7 @@
 #include "rows/batch_row.hpp"
 #include "rows/batch_row_text.hpp"
 #include "rows/catalogue.hpp"
+#include "rows/catalogue_input.hpp"
 #include "cli/file_formats.hpp"
 #include "cli/help_layout.hpp"
 #include "rows/error_options.hpp"
@@ -67,33 +68,6 @@ void say(const std::string& text) {
   const std::string line = "marivolt batch: " + text + "\n";
   [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
 }
-
-// A file descriptor as the reader's source. While a stop is asked for it gives up waiting for
-// input (a terminal or a pipe may hold back the next byte for ever).
-class FdSource : public ByteSource {
- public:
-  FdSource(int fd, std::string name, const std::atomic<bool>* stop = nullptr)
-      : fd_(fd), name_(std::move(name)), stop_(stop) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    for (;;) {
-      if (stop_ != nullptr) {
-        if (stop_->load()) throw ReadInterrupted();
-        pollfd p{fd_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, 100);
-        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
-      }
-      const ssize_t n = ::read(fd_, buffer, size);
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno == EINTR) continue;
-      throw std::runtime_error("cannot read " + name_ + ": " + std::strerror(errno));
-    }
-  }
-
- private:
-  int fd_;
-  std::string name_;
-  const std::atomic<bool>* stop_;
-};
 
 std::string seconds(double s) {
   char text[32];
@@ -354,7 +328,7 @@ struct Options {
   bool quiet = false;
   bool nosync = false;  // --no-sync: the finished files are not flushed to the disk
   std::optional<std::string> plot;
-  char delimiter = 0;  // 0: told by the header line
+  InputOptions input_options;  // --input-format, --table, --map, --delimiter
   std::string columns = "default";  // or all
   std::optional<std::string> samples, seed, quantiles;
   BatchErrorSettings errors;
@@ -488,37 +462,39 @@ class BatchRun {
     if (o_.plot && !pictureformatof(*o_.plot))
       return fail(kUsage, pictureformaterror("--plot", *o_.plot));
     signals_.emplace();
-    source_.emplace(inputfd_.get(), inputname_, &interrupted);
-    reader_.emplace(*source_, CatalogueReader::kMaxRecordBytes, o_.delimiter);
     return {};
   }
 
   Status readheader() {
     try {
-      CatalogueRecord header;
-      if (!reader_->next(header))
-        return fail(kUsage,
-                    inputname_ + " is not a catalogue: it is empty (a header row is needed)");
-      if (!header.error.empty())
-        return fail(kUsage, inputname_ + " is not a catalogue: header row: " + header.error);
       try {
-        layout_ = batchlayout(header.cells, o_.errors, o_.columns == "all");
+        // The file's header (and what lies before it) read by the reader of its form.
+        reader_ = opencatalogue(std::make_unique<FdSource>(inputfd_.get(), inputname_, &interrupted),
+                                inputname_, o_.input_options, fromstdin_ ? std::string() : o_.input);
+      } catch (const NotACatalogue& e) {
+        return fail(kUsage, inputname_ + " is not a catalogue: " + e.what());
+      }
+      try {
+        layout_ = batchlayout(reader_->columns(), o_.input_options.map, o_.errors,
+                              o_.columns == "all");
       } catch (const ErrorsWithoutErrorColumn& e) {
         return fail(kUsage, e.what());
       } catch (const NotACatalogue& e) {
         // A header of one cell holding another separator: say what was split, and how.
         std::string told;
-        if (header.cells.size() == 1)
+        const std::vector<std::string> header = reader_->header();
+        if (header.size() == 1 && reader_->delimiter() != 0)
           for (const char d : kDelimiters)
-            if (d != reader_->delimiter() && header.cells[0].find(d) != std::string::npos)
+            if (d != reader_->delimiter() && header[0].find(d) != std::string::npos)
               told = " (the cells were separated by " + delimitername(reader_->delimiter()) +
-                     (o_.delimiter != 0 ? ", as --delimiter says" : "") + ")";
+                     (o_.input_options.delimiter != 0 ? ", as --delimiter says" : "") + ")";
         return fail(kUsage, inputname_ + " is not a catalogue: " + e.what() + told);
       }
-      if (!o_.quiet)
+      if (!o_.quiet) {
+        for (const std::string& note : reader_->notes()) say("note: " + note);
         for (const std::string& note : layout_.notes) say("note: " + note);
-    } catch (const NotACatalogue& e) {
-      return fail(kUsage, inputname_ + " is not a catalogue: " + e.what());
+      }
+      notessaid_ = reader_->notes().size();
     } catch (const RecordTooLong& e) {
       return fail(kUsage, inputname_ + " is not a catalogue: " + e.what());
     } catch (const ReadInterrupted&) {
@@ -644,7 +620,10 @@ class BatchRun {
     // The rows of a file are counted beside the run, for "of N rows" and the time left.
     std::optional<RowCounter> counter;
     if (progress && inputsize_ > 0) {
-      counter.emplace(inputfd_.get(), reader_->delimiter(), inputstart_);
+      InputOptions counting = o_.input_options;
+      counting.format = reader_->format();
+      counting.delimiter = reader_->delimiter();
+      counter.emplace(inputfd_.get(), counting, inputname_, inputstart_);
       writer.countedby(&*counter);
     }
     if (o_.quiet) writer.quiet();
@@ -665,6 +644,10 @@ class BatchRun {
     const PipelineEnd end =
         runbatchpipeline(*reader_, layout_, format_, o_.jobs, writer, &interrupted);
     writer.clear();
+    // What the reader saw only as it went (a VizieR file's further tables).
+    if (!o_.quiet)
+      for (std::size_t i = notessaid_; i < reader_->notes().size(); ++i)
+        say("note: " + reader_->notes()[i]);
     const BatchCounts& c = writer.counts();
     const int rowstatus = c.failed > 0 ? kRowsFailed : kOk;
     if (end.writerstopped) {
@@ -733,8 +716,8 @@ class BatchRun {
   std::uint64_t inputsize_ = 0;  // the bytes from inputstart_ to the end, for a regular file
   off_t inputstart_ = 0;
   std::optional<SignalScope> signals_;
-  std::optional<FdSource> source_;
-  std::optional<CatalogueReader> reader_;
+  std::unique_ptr<CatalogueStream> reader_;
+  std::size_t notessaid_ = 0;
   BatchLayout layout_;
   Fd outputfd_;
   BatchCounts done_;  // the rows an interrupted run already wrote
@@ -757,7 +740,8 @@ int runbatchcommand(int argc, char** argv) {
       "with the star as understood, its values at the nominal distance and its ZAMS distance.\n",
       "marivolt batch");
   app.formatter(helpformatter(22));
-  app.add_option("FILE", o.input, "the catalogue (CSV), - for standard input")
+  app.add_option("FILE", o.input,
+                 "the catalogue (CSV, VizieR, ECSV, VOTable, FITS), - for standard input")
       ->required()
       ->type_name("")
       ->group("Input");
@@ -772,12 +756,51 @@ int runbatchcommand(int argc, char** argv) {
           },
           ""))
       ->group("Input");
+  std::optional<std::string> inputformat;
+  app.add_option("--input-format", inputformat,
+                 "auto (default), csv, vizier, ecsv, votable or fits")
+      ->type_name("F")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            return inputformatfrom(text) ? std::string()
+                                         : text + " is not one of " + inputformatnames();
+          },
+          ""))
+      ->group("Input");
+  app.add_option("--table", o.input_options.table,
+                 "the file's N-th table (VizieR, VOTable, FITS; default 1)")
+      ->type_name("N")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            int n = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+            return ec == std::errc() && end == text.data() + text.size() && n >= 1
+                       ? std::string()
+                       : text + " is not a whole number from 1";
+          },
+          ""))
+      ->group("Input");
+  std::vector<std::string> maps;
+  app.add_option("--map", maps,
+                 "COLUMN gives FIELD, whatever its name (repeatable)")
+      ->type_name("COLUMN=FIELD")
+      ->take_all()
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            const std::size_t eq = text.find('=');
+            return eq != std::string::npos && eq > 0 && eq + 1 < text.size()
+                       ? std::string()
+                       : text + " is not COLUMN=FIELD";
+          },
+          ""))
+      ->group("Input");
   app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
   const char* output = "Output";
   app.add_option("-o,--output", o.output, "where the rows go (default -, standard output)")
       ->type_name("FILE")
       ->group(output);
-  app.add_option("-f,--format", o.format,
+  CLI::Option* format = app.add_option("-f,--format", o.format,
                  "csv or json, JSON Lines (default: json for a .json or .jsonl --output)")
       ->type_name("F")
       ->check(CLI::IsMember({"csv", "json"}).description(""))
@@ -818,8 +841,15 @@ int runbatchcommand(int argc, char** argv) {
   // argv[0], "batch", stands for the program name.
   if (const std::optional<int> status = parsecommandline(app, argc, argv, "batch"))
     return *status;
-  if (delimiter) o.delimiter = delimiterfrom(*delimiter);
-  if (app.count("--format") == 0)
+  if (delimiter) o.input_options.delimiter = delimiterfrom(*delimiter);
+  if (inputformat) o.input_options.format = *inputformatfrom(*inputformat);
+  for (const std::string& m : maps) {
+    const std::size_t eq = m.find('=');
+    o.input_options.map.emplace_back(m.substr(0, eq), m.substr(eq + 1));
+  }
+  // The option's own count: App::count looks the name up in a noexcept function, where an
+  // allocation that fails would end the program without a word.
+  if (format->count() == 0)
     if (const std::optional<std::string> implied = dataformatof(o.output)) o.format = *implied;
   if (const std::string problem = batcherrorsettings(o.samples, o.seed, o.quantiles, o.errors);
       !problem.empty()) {

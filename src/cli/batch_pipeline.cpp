@@ -51,7 +51,7 @@ extern "C" const char* __tsan_default_suppressions() {
 }
 #endif
 
-PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout, BatchFormat format,
+PipelineEnd runbatchpipeline(CatalogueStream& reader, const BatchLayout& layout, BatchFormat format,
                              int jobs, RowWriter& writer, const std::atomic<bool>* stop) {
   PipelineEnd end;
   // The writer's verdict, read by the reading stage on another thread.

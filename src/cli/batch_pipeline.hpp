@@ -12,17 +12,12 @@
 #include "rows/batch_row.hpp"
 #include "rows/batch_row_text.hpp"
 #include "rows/catalogue.hpp"
+#include "rows/catalogue_input.hpp"
 
 namespace marivolt {
 
 struct BatchCounts {
   long rows = 0, ok = 0, failed = 0;
-};
-
-// Thrown by a ByteSource whose read was cut short by a request to stop (Ctrl-C).
-class ReadInterrupted : public std::runtime_error {
- public:
-  ReadInterrupted() : std::runtime_error("interrupted") {}
 };
 
 class RowWriter {
@@ -45,7 +40,7 @@ struct PipelineEnd {
 
 // Runs the rest of `reader`'s records through the engine. `stop`, when set, is checked before
 // each record: once true, no more is read and the rows in flight are finished and written.
-PipelineEnd runbatchpipeline(CatalogueReader& reader, const BatchLayout& layout, BatchFormat format,
+PipelineEnd runbatchpipeline(CatalogueStream& reader, const BatchLayout& layout, BatchFormat format,
                              int jobs, RowWriter& writer, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace marivolt

@@ -71,18 +71,19 @@ std::string progressline(const Progress& p) {
   return line;
 }
 
-RowCounter::RowCounter(int fd, char delimiter, off_t start)
-    : thread_([this, fd, delimiter, start] {
+RowCounter::RowCounter(int fd, const InputOptions& options, const std::string& name, off_t start)
+    : thread_([this, fd, options, name, start] {
         try {
-          PreadSource source(fd, start, stop_);
-          CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, delimiter);
+          // The file read again as the run reads it: every form, compressed or not.
+          const std::unique_ptr<CatalogueStream> stream =
+              opencatalogue(std::make_unique<PreadSource>(fd, start, stop_), name, options);
           CatalogueRecord record;
           long records = 0;
-          while (reader.next(record)) {
+          while (stream->next(record)) {
             ++records;
             if (stop_.load()) return;
           }
-          total_.store(records > 0 ? records - 1 : 0);
+          total_.store(records);
         } catch (const std::exception&) {
           // Stopped, unreadable or a record too long: the count stays unknown.
         }

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "rows/catalogue_input.hpp"
+
 namespace marivolt {
 
 struct Progress {
@@ -33,7 +35,7 @@ std::string progressline(const Progress& p);
 // nullopt until the count is done, and for good if the file cannot be read to its end.
 class RowCounter {
  public:
-  RowCounter(int fd, char delimiter, off_t start = 0);
+  RowCounter(int fd, const InputOptions& options, const std::string& name, off_t start = 0);
   ~RowCounter();  // stops the count and waits for the thread
   RowCounter(const RowCounter&) = delete;
   RowCounter& operator=(const RowCounter&) = delete;

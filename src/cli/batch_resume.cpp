@@ -59,7 +59,7 @@ void count(BatchCounts& counts, bool ok) {
 }
 
 ResumePoint csvpoint(ByteSource& partial, const std::string& name, const BatchLayout& layout,
-                     CatalogueReader& input) {
+                     CatalogueStream& input) {
   ResumePoint point;
   CatalogueReader rows(partial, CatalogueReader::kMaxOutputRecordBytes);
   CatalogueRecord r;
@@ -93,7 +93,7 @@ ResumePoint csvpoint(ByteSource& partial, const std::string& name, const BatchLa
 }
 
 ResumePoint jsonpoint(ByteSource& partial, const std::string& name, const BatchLayout& layout,
-                      CatalogueReader& input) {
+                      CatalogueStream& input) {
   ResumePoint point;
   const std::size_t n = layout.header.size();
   std::vector<char> buffer(64 * 1024);
@@ -149,7 +149,7 @@ ResumePoint jsonpoint(ByteSource& partial, const std::string& name, const BatchL
 }  // namespace
 
 ResumePoint resumepoint(ByteSource& partial, const std::string& name, BatchFormat format,
-                        const BatchLayout& layout, CatalogueReader& input) {
+                        const BatchLayout& layout, CatalogueStream& input) {
   return format == BatchFormat::csv ? csvpoint(partial, name, layout, input)
                                     : jsonpoint(partial, name, layout, input);
 }

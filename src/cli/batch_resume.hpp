@@ -11,6 +11,7 @@
 #include "rows/batch_row.hpp"
 #include "rows/batch_row_text.hpp"
 #include "rows/catalogue.hpp"
+#include "rows/catalogue_input.hpp"
 
 namespace marivolt {
 
@@ -29,6 +30,6 @@ struct ResumePoint {
 // Reads the partial output from `partial` and the matching records from `input`. `name` is
 // the partial file's name for messages. Throws ResumeMismatch.
 ResumePoint resumepoint(ByteSource& partial, const std::string& name, BatchFormat format,
-                        const BatchLayout& layout, CatalogueReader& input);
+                        const BatchLayout& layout, CatalogueStream& input);
 
 }  // namespace marivolt

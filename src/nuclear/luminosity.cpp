@@ -1,12 +1,14 @@
 #include "nuclear/luminosity.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <span>
 #include <tuple>
 
+#include "marivolt/constants.hpp"
 #include "nuclear/rates.hpp"
 #include "nuclear/shells.hpp"
-#include "marivolt/constants.hpp"
 
 namespace marivolt {
 
@@ -25,12 +27,19 @@ struct Sums {
 
 }  // namespace
 
-// The three integrations in one. A table point shared by two shells has the same density and
-// temperature in both, so the rates of every point are formed once (see pointrates) and handed
-// to both shells; each luminosity is still summed shell by shell in the order of its own
-// integration, so every result is the same double as the literal integration's.
-Nuclear nuclearluminosity(const Polytrope& polytrope, const StarModel& model,
-                          const Chemistry& chemistry) {
+namespace {
+
+// The densities, temperatures and shell radii of a model's table points.
+struct ModelPoints {
+  std::array<double, kMaxPoints> ro{};
+  std::array<double, kMaxPoints> t{};
+  std::array<double, kMaxPoints> r0{};
+  std::array<double, kMaxPoints> r1{};
+  double r = 0.0;  // the central sphere's radius
+  std::size_t count = 0;
+};
+
+ModelPoints modelpoints(const Polytrope& polytrope, const StarModel& model) {
   const int n = polytrope.shells;
   const double rhoc = model.central_density_kg_m3;
   const double tc = model.central_temperature_k;
@@ -38,30 +47,28 @@ Nuclear nuclearluminosity(const Polytrope& polytrope, const StarModel& model,
   const double xis = polytrope.radiusxi;
   const std::span<const double> theta = polytrope.theta;
   const std::span<const double> xi = polytrope.xi;
-  std::array<double, kMaxPoints> ro{};
-  std::array<double, kMaxPoints> t{};
-  std::array<double, kMaxPoints> r0{};
-  std::array<double, kMaxPoints> r1{};
+  ModelPoints p;
   // The centre, then table point 1 as the edge of the central sphere.
-  ro[0] = rhoc;
-  t[0] = tc;
-  ro[1] = pointdensity(polytrope, rhoc, theta[1]);
-  t[1] = tc * theta[1];
-  const double r = rstar * xi[1] / xis;
+  p.ro[0] = rhoc;
+  p.t[0] = tc;
+  p.ro[1] = pointdensity(polytrope, rhoc, theta[1]);
+  p.t[1] = tc * theta[1];
+  p.r = rstar * xi[1] / xis;
   for (int i = 1; i <= n - 1; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    ro[k + 1] = pointdensity(polytrope, rhoc, theta[k + 1]);
-    t[k + 1] = tc * theta[k + 1];
-    r0[k] = rstar * xi[k] / xis;
-    r1[k] = rstar * xi[k + 1] / xis;
+    p.ro[k + 1] = pointdensity(polytrope, rhoc, theta[k + 1]);
+    p.t[k + 1] = tc * theta[k + 1];
+    p.r0[k] = rstar * xi[k] / xis;
+    p.r1[k] = rstar * xi[k + 1] / xis;
   }
-  const auto points = static_cast<std::size_t>(n < 1 ? 2 : n + 1);
-  std::array<PointRates, kMaxPoints> rates;
-  pointrates(chemistry, std::span(ro).first(points), std::span(t).first(points), zetacal(chemistry),
-             std::span(rates).first(points));
+  p.count = static_cast<std::size_t>(n < 1 ? 2 : n + 1);
+  return p;
+}
 
-  // The sphere takes the mean rate times the mean density; the shells average rate x density.
-  const double rho = (ro[0] + ro[1]) / 2;
+// The sphere takes the mean rate times the mean density; the shells average rate x density.
+Nuclear integrate(const ModelPoints& p, std::span<const PointRates> rates) {
+  const double r = p.r;
+  const double rho = (p.ro[0] + p.ro[1]) / 2;
   Sums sum;
   sum.cno = zeroproduct((rates[0].cno + rates[1].cno) / 2, rho, 1.3333333333333333, constants::pi,
                         r, r, r);
@@ -69,12 +76,13 @@ Nuclear nuclearluminosity(const Polytrope& polytrope, const StarModel& model,
                            constants::pi, r, r, r);
   sum.pp =
       zeroproduct((rates[0].pp + rates[1].pp) / 2, rho, 1.3333333333333333, constants::pi, r, r, r);
-  for (std::size_t k = 1; k + 1 < points; ++k) {
+  for (std::size_t k = 1; k + 1 < p.count; ++k) {
     const PointRates& inner = rates[k];
     const PointRates& outer = rates[k + 1];
-    sum.cno = lumshell(r0[k], r1[k], inner.cno, outer.cno, ro[k], ro[k + 1], sum.cno);
-    sum.helium = lumshell(r0[k], r1[k], inner.helium, outer.helium, ro[k], ro[k + 1], sum.helium);
-    sum.pp = lumshell(r0[k], r1[k], inner.pp, outer.pp, ro[k], ro[k + 1], sum.pp);
+    const double ro0 = p.ro[k], ro1 = p.ro[k + 1];
+    sum.cno = lumshell(p.r0[k], p.r1[k], inner.cno, outer.cno, ro0, ro1, sum.cno);
+    sum.helium = lumshell(p.r0[k], p.r1[k], inner.helium, outer.helium, ro0, ro1, sum.helium);
+    sum.pp = lumshell(p.r0[k], p.r1[k], inner.pp, outer.pp, ro0, ro1, sum.pp);
   }
   Nuclear out;
   out.cno_lsun = sum.cno / constants::lsun;
@@ -83,6 +91,52 @@ Nuclear nuclearluminosity(const Polytrope& polytrope, const StarModel& model,
   out.hydrogen_lsun = out.pp_lsun + out.cno_lsun;
   out.total_lsun = out.hydrogen_lsun + out.triple_alpha_lsun;
   return out;
+}
+
+}  // namespace
+
+// The three integrations in one. A table point shared by two shells has the same density and
+// temperature in both, so the rates of every point are formed once (see pointrates) and handed
+// to both shells; each luminosity is still summed shell by shell in the order of its own
+// integration, so every result is the same double as the literal integration's.
+Nuclear nuclearluminosity(const Polytrope& polytrope, const StarModel& model,
+                          const Chemistry& chemistry) {
+  const ModelPoints p = modelpoints(polytrope, model);
+  std::array<PointRates, kMaxPoints> rates;
+  pointrates(chemistry, std::span(p.ro).first(p.count), std::span(p.t).first(p.count),
+             zetacal(chemistry), std::span(rates).first(p.count));
+  return integrate(p, std::span(rates).first(p.count));
+}
+
+void nuclearluminosities(const Polytrope& polytrope, std::span<const StarModel> models,
+                         const Chemistry& chemistry, std::span<Nuclear> out) {
+  // The points of up to kModels models side by side, so that the vector lanes of pointrates
+  // are filled across models instead of idling at the end of each one's points. Each point's
+  // rates are its own: the same doubles as one model at a time.
+  constexpr std::size_t kModels = 20;
+  const double zeta = zetacal(chemistry);
+  std::array<ModelPoints, kModels> points;
+  std::array<double, kModels * kMaxPoints> ro, t;
+  std::array<PointRates, kModels * kMaxPoints> rates;
+  for (std::size_t first = 0; first < models.size(); first += kModels) {
+    const std::size_t count = std::min(kModels, models.size() - first);
+    std::size_t total = 0;
+    for (std::size_t m = 0; m < count; ++m) {
+      points[m] = modelpoints(polytrope, models[first + m]);
+      std::copy_n(points[m].ro.begin(), points[m].count,
+                  ro.begin() + static_cast<std::ptrdiff_t>(total));
+      std::copy_n(points[m].t.begin(), points[m].count,
+                  t.begin() + static_cast<std::ptrdiff_t>(total));
+      total += points[m].count;
+    }
+    pointrates(chemistry, std::span(ro).first(total), std::span(t).first(total), zeta,
+               std::span(rates).first(total));
+    std::size_t offset = 0;
+    for (std::size_t m = 0; m < count; ++m) {
+      out[first + m] = integrate(points[m], std::span(rates).subspan(offset, points[m].count));
+      offset += points[m].count;
+    }
+  }
 }
 
 }  // namespace marivolt

@@ -41,7 +41,9 @@ std::vector<Completed> batchoptions() {
           {"--plot", "@file"},      {"-j --jobs", "@value"},
           {"--resume", ""},         {"--quiet", ""},          {"--no-sync", ""},
           {"--samples", "@value"},  {"--seed", "@value"},
-          {"--quantiles", "@value"}, {"--delimiter", "@value"}};
+          {"--quantiles", "@value"}, {"--delimiter", "@value"},
+          {"--input-format", "auto csv vizier ecsv votable fits"},
+          {"--table", "@value"},    {"--map", "@value"}};
 }
 
 std::vector<Completed> fieldsoptions() {

@@ -109,8 +109,84 @@ const char* rowstatusname(RowStatus status) {
   return "error";
 }
 
+namespace {
+
+// The columns that may name the star, in the order one is taken over the others, and what is
+// put before their values.
+struct NameColumn {
+  std::string_view column, prefix;
+};
+constexpr NameColumn kNameColumns[] = {
+    {"name", ""}, {"main_id", ""}, {"hip", "HIP "}, {"source_id", "Gaia DR3 "}};
+
+// A unit as the files write it, in the field table's words: "" where the file says the column
+// has none, nullopt for a unit not known here.
+std::optional<std::string_view> canonicalunit(std::string_view unit) {
+  unit = trimmedname(unit);
+  struct Spelling {
+    std::string_view text, unit;
+  };
+  static constexpr Spelling spellings[] = {
+      {"", ""},           {"-", ""},          {"---", ""},         {"dimensionless", ""},
+      {"mas", "mas"},     {"marcsec", "mas"}, {"milliarcsec", "mas"},
+      {"arcsec", "arcsec"}, {"\"", "arcsec"}, {"as", "arcsec"},
+      {"ly", "ly"},       {"lyr", "ly"},      {"lightyear", "ly"},
+      {"pc", "pc"},       {"parsec", "pc"},   {"au", "au"},        {"AU", "au"},
+      {"mag", "mag"},     {"K", "K"},         {"%", "%"},          {"percent", "%"},
+  };
+  for (const Spelling& s : spellings)
+    if (s.text == unit) return s.unit;
+  return std::nullopt;
+}
+
+// Units of one kind of quantity: a field's unit may move its column only among these.
+int dimension(std::string_view unit) {
+  if (unit == "arcsec" || unit == "mas") return 1;
+  if (unit == "ly" || unit == "pc" || unit == "au") return 2;
+  return 0;
+}
+
+// The field a column of `unit` gives when its name names `f`; throws where the unit is not
+// one `f`'s kind has.
+std::size_t fieldbyunit(std::size_t f, const InputColumn& column) {
+  const Field& field = fields()[f];
+  if (field.unit.empty() || field.kind != FieldKind::number) return f;
+  const std::optional<std::string_view> unit = canonicalunit(column.unit);
+  if (unit && (unit->empty() || *unit == field.unit)) return f;
+  std::vector<std::string_view> units = {field.unit};
+  for (std::size_t g = 0; g < fields().size(); ++g) {
+    const Field& other = fields()[g];
+    if (g == f || other.group != field.group || !other.catalogue || other.unit.empty() ||
+        dimension(other.unit) == 0 || dimension(other.unit) != dimension(field.unit))
+      continue;
+    if (unit && *unit == other.unit) return g;
+    units.push_back(other.unit);
+  }
+  std::string allowed;
+  for (std::size_t i = 0; i < units.size(); ++i)
+    allowed += std::string(i == 0 ? "" : i + 1 == units.size() ? " or " : ", ") + std::string(units[i]);
+  throw NotACatalogue("the column " + shown(column.name) + " is in " + shown(column.unit) +
+                      ", a unit " + std::string(field.name) + " is not given in (" + allowed +
+                      "; --map " + std::string(trimmedname(column.name)) +
+                      "=FIELD says which field it is)");
+}
+
+}  // namespace
+
 BatchLayout batchlayout(const std::vector<std::string>& header, const BatchErrorSettings& errors,
                         bool allcolumns) {
+  std::vector<InputColumn> columns;
+  columns.reserve(header.size());
+  for (const std::string& name : header) columns.push_back(InputColumn{name, {}, {}});
+  return batchlayout(columns, {}, errors, allcolumns);
+}
+
+BatchLayout batchlayout(const std::vector<InputColumn>& columns,
+                        const std::vector<std::pair<std::string, std::string>>& map,
+                        const BatchErrorSettings& errors, bool allcolumns) {
+  std::vector<std::string> header;
+  header.reserve(columns.size());
+  for (const InputColumn& c : columns) header.push_back(c.name);
   if (header.empty()) throw NotACatalogue("no header row");
   if (header.size() > kMaxBatchColumns)
     throw NotACatalogue("the header has " + std::to_string(header.size()) +
@@ -120,25 +196,100 @@ BatchLayout batchlayout(const std::vector<std::string>& header, const BatchError
   layout.header = header;
   layout.index.assign(fields().size(), -1);
   std::unordered_map<std::string, std::size_t> at;  // lower-case name -> its column
-  std::vector<std::size_t> unknown;  // the columns that name no field
   for (std::size_t i = 0; i < header.size(); ++i) {
     const std::string name = asciilower(trimmedname(header[i]));
     const auto [seen, fresh] = at.emplace(name, i);
     if (!fresh)
       throw NotACatalogue("the column " + shown(header[i]) + " is named twice (columns " +
                           std::to_string(seen->second + 1) + " and " + std::to_string(i + 1) + ")");
-    if (const std::optional<std::size_t> f = fieldofcolumn(name)) {
-      const int before = layout.index[*f];
-      if (before >= 0)
-        throw NotACatalogue("the columns " + shown(header[before]) + " and " + shown(header[i]) +
-                            " both give the field " + std::string(fields()[*f].name) +
-                            " (columns " + std::to_string(before + 1) + " and " +
-                            std::to_string(i + 1) + ")");
-      layout.index[*f] = static_cast<int>(i);
-    } else {
-      unknown.push_back(i);
-    }
   }
+  // --map first: its columns are the fields it names, whatever their names say.
+  std::vector<std::optional<std::size_t>> chosen(header.size());
+  std::vector<bool> mapped(header.size(), false);
+  for (const auto& [column, fieldname] : map) {
+    const std::string what = "--map " + column + "=" + fieldname;
+    const auto c = at.find(asciilower(trimmedname(column)));
+    if (c == at.end()) {
+      std::vector<std::string> names(header.begin(), header.end());
+      const std::optional<std::string> near = nearestname(column, names);
+      throw NotACatalogue(what + ": the header has no column " + shown(column) +
+                          (near ? "; did you mean " + *near + "?" : ""));
+    }
+    const std::optional<std::size_t> f = fieldindex(fieldname);
+    if (!f || !fields()[*f].catalogue) {
+      std::vector<std::string> names;
+      for (const Field& field : fields())
+        if (field.catalogue) names.emplace_back(field.name);
+      const std::optional<std::string> near = nearestname(fieldname, names);
+      throw NotACatalogue(what + ": " + shown(fieldname) + " is not a catalogue field" +
+                          (near ? "; did you mean " + *near + "?" : " (see marivolt fields)"));
+    }
+    if (mapped[c->second])
+      throw NotACatalogue(what + ": the column " + shown(column) + " is mapped twice");
+    const InputColumn& input = columns[c->second];
+    const Field& field = fields()[*f];
+    if (!field.unit.empty() && field.kind == FieldKind::number) {
+      const std::optional<std::string_view> unit = canonicalunit(input.unit);
+      if (!unit || (!unit->empty() && *unit != field.unit))
+        throw NotACatalogue(what + ": the column " + shown(input.name) + " is in " +
+                            shown(input.unit) + ", " + std::string(field.name) + " in " +
+                            std::string(field.unit));
+    }
+    chosen[c->second] = *f;
+    mapped[c->second] = true;
+  }
+  // Then the names (and units) of the others; of the name columns the first of kNameColumns.
+  const std::size_t namefield = *fieldindex("name");
+  std::optional<std::size_t> namecolumn;
+  for (std::size_t i = 0; i < header.size(); ++i)
+    if (mapped[i] && chosen[i] == namefield) namecolumn = i;
+  if (!namecolumn)
+    for (const NameColumn& n : kNameColumns)
+      if (const auto c = at.find(std::string(n.column)); c != at.end() && !mapped[c->second]) {
+        namecolumn = c->second;
+        layout.nameprefix = n.prefix;
+        break;
+      }
+  std::vector<bool> namelike(header.size(), false);
+  for (const NameColumn& n : kNameColumns)
+    if (const auto c = at.find(std::string(n.column)); c != at.end()) namelike[c->second] = true;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (mapped[i]) continue;
+    if (namelike[i]) {
+      if (namecolumn && i == *namecolumn) chosen[i] = namefield;
+      continue;
+    }
+    const std::optional<std::size_t> f = fieldofcolumn(asciilower(trimmedname(header[i])));
+    if (f && *f != namefield) chosen[i] = fieldbyunit(*f, columns[i]);
+  }
+  std::vector<std::size_t> unknown;  // the columns that name no field
+  bool anyother = false;  // a column's field told by its unit, --map or a name's prefix
+  std::string mapping;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (!chosen[i]) {
+      if (!namelike[i]) unknown.push_back(i);
+      continue;
+    }
+    const std::size_t f = *chosen[i];
+    const int before = layout.index[f];
+    if (before >= 0)
+      throw NotACatalogue("the columns " + shown(header[before]) + " and " + shown(header[i]) +
+                          " both give the field " + std::string(fields()[f].name) +
+                          " (columns " + std::to_string(before + 1) + " and " +
+                          std::to_string(i + 1) + ")");
+    layout.index[f] = static_cast<int>(i);
+    const std::string_view name = trimmedname(header[i]);
+    const std::optional<std::string_view> unit = canonicalunit(columns[i].unit);
+    const bool withunit = !fields()[f].unit.empty() && unit && !unit->empty();
+    anyother = anyother || mapped[i] || withunit || (f == namefield && !layout.nameprefix.empty());
+    mapping += (mapping.empty() ? "" : ", ") + std::string(name) + " -> " +
+               std::string(fields()[f].name);
+    if (withunit) mapping += " (unit " + std::string(*unit) + ")";
+    if (f == namefield && !layout.nameprefix.empty())
+      mapping += " (as \"" + layout.nameprefix + "...\")";
+    if (mapped[i]) mapping += " (--map)";
+  }
+  if (anyother) layout.notes.push_back("columns: " + mapping);
   if (unknown.size() == header.size()) {
     std::string found, expected;
     for (std::size_t i = 0; i < header.size() && i < 20; ++i)
@@ -291,9 +442,15 @@ std::variant<StarRequest, std::string> readrequest(const BatchLayout& layout,
   StarRequest request;
   for (std::size_t f = 0; f < fields().size(); ++f) {
     const int i = layout.index[f];
-    if (i < 0 || static_cast<std::size_t>(i) >= cells.size() || cells[i].empty()) continue;
-    const std::string_view text = cells[i];
+    // Empty or null: missing, which an optional field takes as its default.
+    if (i < 0 || static_cast<std::size_t>(i) >= cells.size() || cells[i].empty() ||
+        cells[i] == "null")
+      continue;
     const Field& field = fields()[f];
+    const std::string prefixed = field.name == "name" && !layout.nameprefix.empty()
+                                     ? layout.nameprefix + cells[i]
+                                     : std::string();
+    const std::string_view text = prefixed.empty() ? std::string_view(cells[i]) : prefixed;
     const std::string problem = fieldrefusal(field, text);
     // The column as the header spells it, blanks around it dropped.
     if (!problem.empty())

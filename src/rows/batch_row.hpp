@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "marivolt/outputs.hpp"
+#include "rows/catalogue_input.hpp"
 
 namespace marivolt {
 
@@ -63,8 +64,11 @@ struct BatchLayout {
   std::vector<double> quantiles;
   std::vector<std::string> quantities;
   std::size_t errorsat = 0;  // index of the first error column in `columns`
-  // For standard error: a column that names no field but is near one ("vmg": vmag?).
+  // For standard error: a column that names no field but is near one ("vmg": vmag?); the
+  // columns' fields where a name, a unit or --map chose them ("Plx -> parallax_mas (unit mas)").
   std::vector<std::string> notes;
+  // Put before the name column's values: "HIP " for a HIP column, "Gaia DR3 " for source_id.
+  std::string nameprefix;
 };
 
 // The most columns a catalogue's header may have.
@@ -75,6 +79,14 @@ inline constexpr std::size_t kMaxBatchColumns = 10000;
 // field; with the nearest field's name where a required one is missing), also for error
 // settings without an error column.
 BatchLayout batchlayout(const std::vector<std::string>& header,
+                        const BatchErrorSettings& errors = {}, bool allcolumns = false);
+// The same with the units the file states and --map's (COLUMN, FIELD) pairs. A column is the
+// field its name (or alias) names, moved by its unit to the field of that unit (a parallax in
+// mas is parallax_mas); a unit none of the field's kind has is refused, naming the column and
+// the unit. Of several columns that could name the star (name, main_id, HIP, source_id) the
+// first of that list is the name; the others pass through.
+BatchLayout batchlayout(const std::vector<InputColumn>& columns,
+                        const std::vector<std::pair<std::string, std::string>>& map,
                         const BatchErrorSettings& errors = {}, bool allcolumns = false);
 
 enum class RowStatus { ok, luminositylimit, modelundefined, error };

@@ -96,13 +96,30 @@ int CatalogueReader::get() {
   return c;
 }
 
+// The rest of the line the reader stands at, as far as the buffer holds it: the buffer is
+// filled until a line end is in it, the input ends or it is full.
+std::string_view CatalogueReader::lineahead() {
+  if (pos_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, size_ - pos_);
+    size_ -= pos_;
+    pos_ = 0;
+  }
+  while (!eof_ && size_ < buffer_.size() &&
+         std::string_view(buffer_.data(), size_).find_first_of("\r\n") == std::string_view::npos) {
+    const std::size_t n = source_.read(buffer_.data() + size_, buffer_.size() - size_);
+    if (n == 0) eof_ = true;
+    size_ += n;
+  }
+  return std::string_view(buffer_.data(), size_);
+}
+
 // After a CR or LF has been read: a CR LF pair is one line end.
 void CatalogueReader::endline(int c) {
   if (c == '\r' && peek() == '\n') get();
   ++line_;
 }
 
-bool CatalogueReader::next(CatalogueRecord& record) {
+int CatalogueReader::upcoming() {
   if (!started_) {
     started_ = true;
     // A source may hand out fewer than the mark's three bytes at a time: gather them first
@@ -117,32 +134,19 @@ bool CatalogueReader::next(CatalogueRecord& record) {
       consumed_ = 3;
       doublemark_ = size_ >= 6 && std::memcmp(buffer_.data() + 3, "\xEF\xBB\xBF", 3) == 0;
     }
-    if (delimiter_ == 0) {
-      // The header line decides: read until its end is in the buffer (or the buffer is full).
-      // Blank lines before it are passed over, as below.
-      auto headerline = [&] {
-        std::string_view rest(buffer_.data() + pos_, size_ - pos_);
-        while (!rest.empty() && (rest.front() == '\r' || rest.front() == '\n')) rest.remove_prefix(1);
-        return rest;
-      };
-      while (!eof_ && size_ < buffer_.size() &&
-             headerline().find_first_of("\r\n") == std::string_view::npos) {
-        const std::size_t n = source_.read(buffer_.data() + size_, buffer_.size() - size_);
-        if (n == 0) eof_ = true;
-        size_ += n;
-      }
-      delimiter_ = detectdelimiter(headerline());
-    }
   }
   // Blank lines are not records.
   for (;;) {
     const int c = peek();
-    if (c < 0) return false;
-    if (c != '\r' && c != '\n') break;
+    if (c < 0 || (c != '\r' && c != '\n')) return c;
     endline(get());
   }
+}
 
+bool CatalogueReader::next(CatalogueRecord& record) {
+  if (upcoming() < 0) return false;
   record.cells.clear();
+  record.comment = false;
   record.error.clear();
   record.line = line_;
   record.index = records_++;
@@ -167,8 +171,31 @@ bool CatalogueReader::next(CatalogueRecord& record) {
     doublemark_ = false;
     fault("the file begins with two byte-order marks");
   }
+  if (comments_ && peek() == '#') {
+    get();
+    int c;
+    while ((c = peek()) >= 0 && c != '\r' && c != '\n') keep(get());
+    if (c >= 0) {
+      endline(get());
+      record.terminated = true;
+    }
+    record.cells.push_back(std::move(cell));
+    record.comment = true;
+    record.end = consumed_;
+    return true;
+  }
+  // The first record that is not a comment tells the separator.
+  if (delimiter_ == 0) delimiter_ = detectdelimiter(lineahead());
+  auto skipblanks = [&] {
+    if (!trim_) return;
+    while (blank(peek())) {
+      budget();
+      get();
+    }
+  };
 
   for (;;) {
+    skipblanks();
     int c = peek();
     if (c == '"') {
       get();
@@ -192,6 +219,7 @@ bool CatalogueReader::next(CatalogueRecord& record) {
       }
       // After the closing quote only a delimiter or the end of the record may follow; anything
       // else is kept as part of the cell, and the record is marked.
+      skipblanks();
       c = peek();
       if (c >= 0 && c != delimiter_ && c != '\r' && c != '\n') {
         fault("text follows a closing quote on line " + std::to_string(line_));
@@ -203,6 +231,8 @@ bool CatalogueReader::next(CatalogueRecord& record) {
         if (c == '"') fault("a quote inside an unquoted cell on line " + std::to_string(line_));
         keep(c);
       }
+      if (trim_)
+        while (!cell.empty() && blank(static_cast<unsigned char>(cell.back()))) cell.pop_back();
     }
     record.cells.push_back(std::move(cell));
     cell.clear();

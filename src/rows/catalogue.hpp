@@ -2,6 +2,8 @@
 // Quoted cells may hold commas, doubled quotes and line ends; records end with CRLF, LF or a
 // lone CR; a UTF-8 byte-order mark before the first record is dropped; blank lines are skipped.
 // The cells are separated by commas, or by semicolons or tabs: given, or told by the header.
+// The readers of the other file forms (rows/catalogue_input.hpp) build on it: they turn on
+// comment lines (# at the start of a line) and blanks around cells, which plain reading keeps.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +21,12 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
+};
+
+// Thrown by a ByteSource whose read was cut short by a request to stop (Ctrl-C).
+class ReadInterrupted : public std::runtime_error {
+ public:
+  ReadInterrupted() : std::runtime_error("interrupted") {}
 };
 
 class StringSource : public ByteSource {
@@ -56,6 +64,9 @@ struct CatalogueRecord {
   std::string error;        // empty, or why the record is not well-formed CSV
   bool terminated = false;  // ended by a line end rather than by the end of the input
   std::uint64_t end = 0;    // bytes of the input consumed up to and including this record
+  // With comments() on: a line that begins with '#', as one cell (the text after the '#',
+  // its line end dropped), not split into cells.
+  bool comment = false;
 };
 
 class CatalogueReader {
@@ -75,15 +86,25 @@ class CatalogueReader {
   // byte-order marks gets an error on its first record (the second would rename the first
   // column).
   bool next(CatalogueRecord& record);
+  // The first byte of the next record, blank lines passed over; -1 at the end of the input.
+  int upcoming();
   std::uint64_t consumed() const { return consumed_; }
   // The separator of the cells: as given, or once the first record is read, as detected.
   char delimiter() const { return delimiter_; }
+  // From the next record on: lines that begin with '#' are comment records; blanks (spaces,
+  // and tabs unless they separate the cells) around a cell, quoted or not, are not part of
+  // it; the separator is `delimiter` (0: told by the next record's line).
+  void comments(bool on) { comments_ = on; }
+  void trim(bool on) { trim_ = on; }
+  void setdelimiter(char delimiter) { delimiter_ = delimiter; }
 
  private:
   int get();
   int peek();
   bool fill();
   void endline(int c);
+  std::string_view lineahead();
+  bool blank(int c) const { return (c == ' ' || c == '\t') && c != delimiter_; }
 
   ByteSource& source_;
   std::size_t maxrecord_;
@@ -95,6 +116,7 @@ class CatalogueReader {
   bool started_ = false;
   bool eof_ = false;
   bool doublemark_ = false;  // a second byte-order mark follows the first
+  bool comments_ = false, trim_ = false;
   char delimiter_;
 };
 

@@ -5,7 +5,7 @@
 
 namespace marivolt {
 
-// The program's version, as the build names it ("2.0.0").
+// The program's version, as the build names it ("3.0.0").
 const char* programversion();
 
 // The --version text: "marivolt VERSION", the copyright and the licence, one line each.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "marivolt/constants.hpp"
 #include "scan/core_age.hpp"
@@ -51,21 +52,26 @@ Classification classify(double luminosity_lsun, double mass_msun, double radius_
   return c;
 }
 
-Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r,
-              double previous_normalised_x, const BolometricProbe& probe, const Kernels& kernels) {
+namespace {
+
+// A step up to its model: where it lies, and the model, stopped at the luminosity limit.
+Step modelstep(const Polytrope& polytrope, const Star& star, int index, double r,
+               const BolometricProbe& probe, const Kernels& kernels) {
   Step step;
   step.index = index;
   step.distance_ly = r;
   step.percent_from_nominal = (r - star.distance_ly) / star.distance_ly * 100;
   step.parallax_error_arcsec = kLyPerParsec / star.distance_ly - kLyPerParsec / r;
   step.model = starmodel(polytrope, star, r, probe, kernels.findbeta);
-  if (overlimit(step.model)) {
-    step.status = StepStatus::luminosity_limit;
-    return step;
-  }
+  if (overlimit(step.model)) step.status = StepStatus::luminosity_limit;
+  return step;
+}
+
+// The rest of a step below the limit, from its nuclear luminosity: flags, ratios and core.
+void finishstep(const Polytrope& polytrope, const Star& star, Step& step,
+                double previous_normalised_x) {
   const StarModel& m = step.model;
   step.flags = classify(m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.teff_k);
-  step.nuclear = kernels.nuclear(polytrope, m, star.chemistry);
   step.pp_ratio = step.nuclear.pp_lsun / m.luminosity_lsun;
   step.nuclear_ratio = step.nuclear.total_lsun / m.luminosity_lsun;
   step.core = coreage(polytrope, m, star.chemistry, step.nuclear_ratio, previous_normalised_x);
@@ -74,6 +80,16 @@ Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r,
                m.central_density_kg_m3, m.central_pressure_pa, m.beta, m.central_temperature_k,
                step.nuclear_ratio, c.core_mass_kg, c.age_yr, c.core_lifetime_yr}))
     step.status = StepStatus::model_undefined;
+}
+
+}  // namespace
+
+Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r,
+              double previous_normalised_x, const BolometricProbe& probe, const Kernels& kernels) {
+  Step step = modelstep(polytrope, star, index, r, probe, kernels);
+  if (step.status == StepStatus::luminosity_limit) return step;
+  step.nuclear = kernels.nuclear(polytrope, step.model, star.chemistry);
+  finishstep(polytrope, star, step, previous_normalised_x);
   return step;
 }
 
@@ -82,15 +98,33 @@ ScanResult scanwith(const Star& star, const BolometricProbe& probe, const Kernel
   ScanResult result;
   result.star = star;
   result.steps.reserve(kScanSteps);
-  double previous_normalised_x = 0.0;
+  // Every model first, up to the first beyond the luminosity limit, which ends the scan.
   for (int j = 0; j < kScanSteps; ++j) {
-    result.steps.push_back(
-        scanstep(polytrope, star, j, stepdistance(star, j), previous_normalised_x, probe, kernels));
-    const Step& step = result.steps.back();
-    if (step.status == StepStatus::luminosity_limit) {
+    result.steps.push_back(modelstep(polytrope, star, j, stepdistance(star, j), probe, kernels));
+    if (result.steps.back().status == StepStatus::luminosity_limit) {
       result.end = ScanEnd::luminosity_limit;
       break;
     }
+  }
+  // Then the nuclear luminosities of the models below the limit, the engine's all together.
+  const std::size_t modelled =
+      result.steps.size() - (result.end == ScanEnd::luminosity_limit ? 1 : 0);
+  std::array<StarModel, kScanSteps> models;
+  std::array<Nuclear, kScanSteps> nuclear;
+  for (std::size_t j = 0; j < modelled; ++j) models[j] = result.steps[j].model;
+  if (kernels.nuclear == kEngineKernels.nuclear) {
+    nuclearluminosities(polytrope, std::span(models).first(modelled), star.chemistry,
+                        std::span(nuclear).first(modelled));
+  } else {
+    for (std::size_t j = 0; j < modelled; ++j)
+      nuclear[j] = kernels.nuclear(polytrope, models[j], star.chemistry);
+  }
+  // The core of each step takes the X of the step before.
+  double previous_normalised_x = 0.0;
+  for (std::size_t j = 0; j < modelled; ++j) {
+    Step& step = result.steps[j];
+    step.nuclear = nuclear[j];
+    finishstep(polytrope, star, step, previous_normalised_x);
     previous_normalised_x = step.core.normalised_x;
   }
   return result;
