@@ -2,18 +2,16 @@
 
 #include <cstdio>
 
-#ifndef MARIVOLT_VERSION
-#define MARIVOLT_VERSION "unknown"
-#endif
+#include "marivolt/version.hpp"
 
 namespace marivolt {
 
 const char* programversion() {
-  return MARIVOLT_VERSION;
+  return MARIVOLT_VERSION_STRING;
 }
 
 std::string versiontext() {
-  return std::string("marivolt ") + MARIVOLT_VERSION +
+  return std::string("marivolt ") + MARIVOLT_VERSION_STRING +
          "\n"
          "Copyright (c) The MARIVOLT developers\n"
          "License MIT: free to use, copy, modify and distribute, with no warranty;\n"

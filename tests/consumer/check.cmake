@@ -1,12 +1,14 @@
-# Builds and runs the consumer project against an installed MARIVOLT.
+# Builds and runs the consumer project against an installed MARIVOLT, or against a build tree.
 #   cmake -DWORK_DIR=dir -DCONSUMER_SOURCE_DIR=tests/consumer [-DSOURCE_DIR=.]
-#         (-DBUILD_DIR=build | -DPREFIX=installed-prefix)
+#         (-DBUILD_DIR=build | -DPREFIX=installed-prefix | -DBUILD_TREE=build)
 #         [-DGENERATOR=Ninja] [-DCXX_COMPILER=g++] [-DBUILD_TYPE=Release] -P check.cmake
 # With BUILD_DIR it first installs that build into WORK_DIR/prefix (a scratch folder, emptied
 # first); with PREFIX it uses a tree installed elsewhere (an extracted package). It fails if the
 # installed CMake package asks its users for the engine's build-time libraries (Highway's
 # headers among them), points into the build or source tree, if the consumer is configured
-# against another marivolt, or if the consumer program loads libhwy.
+# against another marivolt, or if the consumer program loads libhwy. With BUILD_TREE it
+# configures the consumer with -Dmarivolt_DIR=BUILD_TREE, the package the build exports in its
+# own folder, and installs nothing.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var WORK_DIR CONSUMER_SOURCE_DIR)
@@ -32,17 +34,25 @@ if(leftovers)
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
-if(DEFINED BUILD_DIR)
-  set(PREFIX "${WORK_DIR}/prefix")
-  run("cmake --install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
-elseif(NOT DEFINED PREFIX)
-  message(FATAL_ERROR "check.cmake: give -DBUILD_DIR=... or -DPREFIX=...")
-endif()
-
-file(GLOB package_files "${PREFIX}/lib*/cmake/marivolt/*.cmake"
-     "${PREFIX}/lib/*/cmake/marivolt/*.cmake")
-if(NOT package_files)
-  message(FATAL_ERROR "no CMake package under ${PREFIX}/lib*/cmake/marivolt")
+if(DEFINED BUILD_TREE)
+  set(package_dir "${BUILD_TREE}")
+  file(GLOB package_files "${BUILD_TREE}/marivolt-*.cmake")
+  if(NOT package_files)
+    message(FATAL_ERROR "no CMake package in the build tree ${BUILD_TREE}")
+  endif()
+else()
+  if(DEFINED BUILD_DIR)
+    set(PREFIX "${WORK_DIR}/prefix")
+    run("cmake --install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
+  elseif(NOT DEFINED PREFIX)
+    message(FATAL_ERROR "check.cmake: give -DBUILD_DIR=..., -DPREFIX=... or -DBUILD_TREE=...")
+  endif()
+  set(package_dir "${PREFIX}")
+  file(GLOB package_files "${PREFIX}/lib*/cmake/marivolt/*.cmake"
+       "${PREFIX}/lib/*/cmake/marivolt/*.cmake")
+  if(NOT package_files)
+    message(FATAL_ERROR "no CMake package under ${PREFIX}/lib*/cmake/marivolt")
+  endif()
 endif()
 foreach(file ${package_files})
   file(READ "${file}" text)
@@ -51,19 +61,26 @@ foreach(file ${package_files})
       message(FATAL_ERROR "${file} names ${word}: users of the engine would need it")
     endif()
   endforeach()
-  foreach(tree "${BUILD_DIR}" "${SOURCE_DIR}")
-    if(NOT tree STREQUAL "")
-      string(FIND "${text}" "${tree}" at)
-      if(NOT at EQUAL -1)
-        message(FATAL_ERROR "${file} points into ${tree}: the package is not relocatable")
+  # An installed package is relocatable; the build tree's points into its trees by nature.
+  if(NOT DEFINED BUILD_TREE)
+    foreach(tree "${BUILD_DIR}" "${SOURCE_DIR}")
+      if(NOT tree STREQUAL "")
+        string(FIND "${text}" "${tree}" at)
+        if(NOT at EQUAL -1)
+          message(FATAL_ERROR "${file} points into ${tree}: the package is not relocatable")
+        endif()
       endif()
-    endif()
-  endforeach()
+    endforeach()
+  endif()
 endforeach()
 
 set(configure "${CMAKE_COMMAND}" -S "${CONSUMER_SOURCE_DIR}" -B "${WORK_DIR}/build"
-    "-DCMAKE_PREFIX_PATH=${PREFIX}" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
+if(DEFINED BUILD_TREE)
+  list(APPEND configure "-Dmarivolt_DIR=${BUILD_TREE}")
+else()
+  list(APPEND configure "-DCMAKE_PREFIX_PATH=${PREFIX}")
+endif()
 if(DEFINED GENERATOR)
   list(APPEND configure -G "${GENERATOR}")
 endif()
@@ -75,14 +92,15 @@ if(DEFINED BUILD_TYPE AND NOT BUILD_TYPE STREQUAL "")
 endif()
 run("configuring the consumer" ${configure})
 
-# The package found must be the one just installed, not one on the machine.
+# The package found must be the one just installed (or the build tree given), not one on the
+# machine.
 file(STRINGS "${WORK_DIR}/build/CMakeCache.txt" found REGEX "^marivolt_DIR:")
 string(REGEX REPLACE "^[^=]*=" "" found "${found}")
 file(REAL_PATH "${found}" found)
-file(REAL_PATH "${PREFIX}" prefix_real)
+file(REAL_PATH "${package_dir}" prefix_real)
 string(FIND "${found}/" "${prefix_real}/" at)
 if(NOT at EQUAL 0)
-  message(FATAL_ERROR "the consumer found marivolt in ${found}, not under ${PREFIX}")
+  message(FATAL_ERROR "the consumer found marivolt in ${found}, not under ${package_dir}")
 endif()
 
 run("building the consumer" "${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
@@ -97,4 +115,4 @@ if(run_output MATCHES "NEEDED[^\n]*libhwy")
   message(FATAL_ERROR "the consumer program loads libhwy:\n${run_output}")
 endif()
 run("running the consumer" ${program})
-message(STATUS "consumer against ${PREFIX}: ${run_output}")
+message(STATUS "consumer against ${package_dir}: ${run_output}")

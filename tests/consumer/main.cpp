@@ -56,7 +56,21 @@ int main() {
     expectnear("ZAMS distance", *zams.distance_ly, 7.79, 0.005);
   }
 
+  // The version's parts and its string agree; the output table names the step's columns.
+  const std::string version = std::to_string(MARIVOLT_VERSION_MAJOR) + "." +
+                              std::to_string(MARIVOLT_VERSION_MINOR) + "." +
+                              std::to_string(MARIVOLT_VERSION_PATCH);
+  if (version != MARIVOLT_VERSION_STRING) {
+    std::fprintf(stderr, "version %s, its parts %s\n", MARIVOLT_VERSION_STRING, version.c_str());
+    ++failures;
+  }
+  const marivolt::OutputRow nominal = marivolt::step_outputs(result.steps[10]);
+  if (nominal.size() < 2 || nominal[1].first != "distance_ly") {
+    std::fprintf(stderr, "the step's second output is not distance_ly\n");
+    ++failures;
+  }
+
   if (failures != 0) return 1;
-  std::printf("%s\n", note.c_str());
+  std::printf("%s (marivolt %s)\n", note.c_str(), MARIVOLT_VERSION_STRING);
   return 0;
 }
