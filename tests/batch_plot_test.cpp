@@ -26,7 +26,7 @@ using testing::runbatch;
 using testing::TempDir;
 using testing::writefile;
 
-const std::string kBlue = "#0072B2", kOrange = "#E69F00";
+const std::string kBlue = "#0072B2", kOrange = "#B06A00";
 
 // A few stars of each outcome, one with a name that is markup.
 const char* kSmallCatalogue =

@@ -30,7 +30,7 @@ Args with(Args args, const Args& more) {
 }
 
 void expectscanpicture(const std::string& svg, const std::vector<std::string>& texts) {
-  const test::SvgRender s = test::rendersvg(svg, {"#E69F00"});
+  const test::SvgRender s = test::rendersvg(svg, {"#B06A00"});
   EXPECT_TRUE(s.xml) << s.xmlerror;
   EXPECT_EQ(s.rsvgstatus, 0) << s.rsvgerror;
   EXPECT_EQ(s.width, kScanPlotWidth);

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "marivolt/scan.hpp"
+#include "render/draws_plot.hpp"
 #include "render/hr_plot.hpp"
 #include "render/scan_plot.hpp"
 #include "render/svg.hpp"
@@ -20,7 +23,7 @@ namespace {
 using test::rendersvg;
 using test::SvgRender;
 
-const std::string kBlue = "#0072B2", kOrange = "#E69F00";
+const std::string kBlue = "#0072B2", kOrange = "#B06A00";
 const std::string kHostile = "<&\"'>";
 
 // Sirius as the scan sees it, with its twenty steps from 9.135 ly in to 8.3085 ly and a ratio
@@ -352,6 +355,115 @@ std::vector<HrRow> catalogue() {
       {"Too bright", "luminosity_limit", 30000, {}, {}, ""},
       {"Absurd", "model_undefined", 1e300, {}, {}, ""},
   };
+}
+
+// Every <text> of a picture: its font size, where it is anchored and how wide it is drawn.
+struct PlacedText {
+  double size, x, width;
+  std::string anchor, text;
+};
+std::vector<PlacedText> placedtexts(const std::string& svg) {
+  static const std::regex text(R"re(<text x="([-0-9.]+)" y="[-0-9.]+" font-size="([0-9.]+)"([^>]*)>([^<]*)</text>)re");
+  static const std::regex anchor(R"re(text-anchor="(\w+)")re");
+  std::vector<PlacedText> out;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    const bool bold = m.str(0).find("font-weight=\"bold\"") != std::string::npos;
+    const double size = std::stod(m.str(2));
+    const std::string attributes = m.str(3);
+    std::smatch a;
+    out.push_back({size, std::stod(m.str(1)), svg::textwidth(m.str(4), size, bold),
+                   std::regex_search(attributes, a, anchor) ? a.str(1) : "start", m.str(4)});
+  }
+  return out;
+}
+
+// The narrow pictures are for a phone, shown at about their own width (360): no text smaller
+// than 12 units, and every line inside the picture rather than shrunk or cut off at its edge.
+TEST(NarrowPictures, TextStaysLargeAndInside) {
+  ScanResult classified = sirius(siriusratio);
+  classified.steps[2].flags.white_dwarf = true;
+  classified.steps[5].flags.red_dwarf_region = true;
+  classified.steps[9].flags.red_giant = true;
+  ScanResult limit = sirius(siriusratio);
+  limit.steps.resize(1);
+  limit.steps[0].status = StepStatus::luminosity_limit;
+  limit.steps[0].model.luminosity_lsun = 3.2e8;
+  limit.end = ScanEnd::luminosity_limit;
+  Zams limitzams;
+  limitzams.kind = ZamsKind::limit;
+  struct Case {
+    const char* what;
+    ScanResult scan;
+    Zams zams;
+  };
+  const Case cases[] = {
+      {"classified", classified, zamsat(7.79, ZamsSide::nearer)},
+      {"zams inside", sirius(siriusratio), zamsat(8.5, ZamsSide::nearer)},
+      {"long name", sirius(siriusratio, std::string(49, 'W')), zamsat(7.79, ZamsSide::nearer)},
+      {"luminosity limit", limit, limitzams},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScanPlotMark> marks;
+    const std::string svg =
+        scanplotsvg(c.scan, c.zams, nullptr, ScanPlotLayout::narrow, &marks);
+    const SvgRender s = rendersvg(svg, {});
+    EXPECT_TRUE(s.xml) << c.what << ": " << s.xmlerror;
+    EXPECT_EQ(s.rsvgstatus, 0) << c.what << ": " << s.rsvgerror;
+    EXPECT_EQ(s.width, kScanPlotNarrowWidth) << c.what;
+    const std::vector<PlacedText> texts = placedtexts(svg);
+    ASSERT_EQ(texts.size(), s.texts.size()) << c.what;
+    for (const PlacedText& t : texts) {
+      EXPECT_GE(t.size, 12.0) << c.what << ": " << t.text;
+      const double x0 = t.anchor == "middle" ? t.x - t.width / 2
+                        : t.anchor == "end"  ? t.x - t.width
+                                             : t.x;
+      if (t.text.find("Lnuc / Lobserved") == 0) continue;  // the y title, turned upright
+      EXPECT_GE(x0, 0.0) << c.what << ": " << t.text;
+      EXPECT_LE(x0 + t.width, kScanPlotNarrowWidth + 0.5) << c.what << ": " << t.text;
+    }
+    // The same words as the wide picture's (its lines wrapped, the name's end cut).
+    if (c.scan.steps.size() > 1) {
+      EXPECT_TRUE(s.hastext("ZAMS")) << s.alltext();
+      EXPECT_EQ(marks.size(), c.scan.steps.size()) << c.what;
+      for (const ScanPlotMark& m : marks) {
+        EXPECT_GT(m.x, 0.0);
+        EXPECT_LT(m.x, kScanPlotNarrowWidth);
+      }
+    } else {
+      EXPECT_TRUE(s.hastext("luminosity limit")) << s.alltext();
+      EXPECT_TRUE(marks.empty());
+    }
+  }
+  // The wide picture's marks sit where its points (PosAge circles here) are drawn.
+  std::vector<ScanPlotMark> wide;
+  const auto above = [](double d) { return 1.0 + d / 10.0; };
+  const std::string widesvg = scanplotsvg(sirius(above), zamsat(7.79, ZamsSide::nearer),
+                                          nullptr, ScanPlotLayout::wide, &wide);
+  ASSERT_EQ(wide.size(), 20u);
+  for (const ScanPlotMark& m : wide) {
+    char at[64];
+    std::snprintf(at, sizeof at, "cx=\"%.2f\" cy=\"%.2f\"", m.x, m.y);
+    EXPECT_NE(widesvg.find(at), std::string::npos) << at;
+  }
+
+  // The histograms of the draws likewise.
+  std::vector<Draw> draws(200);
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    draws[i].status = DrawStatus::ok;
+    draws[i].distance_ly = 8.0 + 0.01 * static_cast<double>(i);
+    draws[i].zams_distance_ly = 7.5 + 0.005 * static_cast<double>(i);
+    draws[i].luminosity_lsun = 20.0 + 0.05 * static_cast<double>(i);
+  }
+  const std::string histograms = drawsplotsvg(draws, std::string(40, 'W'), DrawsPlotLayout::narrow);
+  EXPECT_EQ(rendersvg(histograms, {}).width, kDrawsPlotNarrowWidth);
+  for (const PlacedText& t : placedtexts(histograms)) {
+    EXPECT_GE(t.size, 12.0) << t.text;
+    if (t.text == "draws") continue;  // the y title, turned upright
+    const double x0 = t.anchor == "middle" ? t.x - t.width / 2 : t.anchor == "end" ? t.x - t.width : t.x;
+    EXPECT_GE(x0, 0.0) << t.text;
+    EXPECT_LE(x0 + t.width, kDrawsPlotNarrowWidth + 0.5) << t.text;
+  }
 }
 
 TEST(HrPlot, CatalogueDiagram) {

@@ -28,18 +28,26 @@ namespace {
 
 constexpr const char* kFooter =
     R"(The page: open the address printed on the first line of standard output. Fill in the
-star (a distance, vmag, and type and class or teff) and press Scan: the summary with the
-ZAMS distance, the scan picture, the twenty steps and the downloads appear at once. The
+star (a distance, vmag, and type and class or teff): the summary with the ZAMS distance,
+the scan picture, the twenty steps and the downloads follow the form as you type. The
 address holds the star (/?ly=8.7&vmag=-1.42&type=A1), so it can be bookmarked or shared.
 A catalogue (CSV, as `marivolt batch` takes it) dropped on the page runs on the server's
-threads and gives its H-R diagram, its row errors and the output rows.
+threads and gives its H-R diagram (point at a star to read it, click to model it), its
+stars, its row errors and the output rows.
 
 API (JSON errors: {"error": {"field", "value", "problem", "message"}}):
   GET  /api/fields                 the field table (`marivolt fields --format json`)
-  GET  /api/scan?FIELD=VALUE&...&format=json|csv|table|svg|report|draws
+  GET  /api/scan?FIELD=VALUE&...&format=json|csv|table|svg|report|draws|page
        (also POST, form or JSON body): the bytes `marivolt scan --FIELD VALUE --format F`
        writes; svg is its --plot picture, report its --report text, draws its
-       --plot-draws picture (given an error field); download=1 adds a file name
+       --plot-draws picture (given an error field); layout=narrow draws svg and draws
+       for a phone's width; download=1 adds a file name. format=page is what the page
+       shows, in one JSON object: name, heading (the star's line), zams_note, verdict
+       (at the nominal distance), status, notes, remarks (the table's lines after the
+       steps), warnings [{code, message}], columns and steps (the table's cells),
+       uncertainty, errorbars (the table's block, or null), svg and svg_narrow (the
+       picture in both layouts), marks and marks_narrow ([{step, x, y}]: where each
+       step is drawn in them)
   POST /api/batch                  a catalogue (text/csv body, or the `catalogue` part of a
                                    multipart/form-data upload): 202 {"job": ID, "rows": N,
                                    "notes": [...]} (batch's notes on the header's columns)

@@ -10,6 +10,11 @@
 
 namespace marivolt {
 
-std::string drawsplotsvg(std::span<const Draw> draws, const std::string& starname);
+// The narrow picture (for a phone's width) is this wide: fewer ticks, its legend stacked.
+inline constexpr int kDrawsPlotNarrowWidth = 360;
+enum class DrawsPlotLayout { wide, narrow };
+
+std::string drawsplotsvg(std::span<const Draw> draws, const std::string& starname,
+                         DrawsPlotLayout layout = DrawsPlotLayout::wide);
 
 }  // namespace marivolt

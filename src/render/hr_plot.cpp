@@ -23,7 +23,7 @@ constexpr std::size_t kNameChars = 24;
 constexpr std::uint64_t kSampleSeed = 20240601;
 
 const std::string kPosColour = "#0072B2";  // blue, as in the scan plot
-const std::string kNegColour = "#E69F00";  // orange
+const std::string kNegColour = "#B06A00";  // dark orange, 3:1 and more against white
 constexpr Marker kPosMarker = Marker::circle;
 constexpr Marker kNegMarker = Marker::square;
 
@@ -236,8 +236,9 @@ std::string HrDiagram::svg() const {
   // Points: NegAge first, so the scarcer PosAge points are not buried; large samples smaller.
   const bool crowded = points_.size() > 400;
   const double r = crowded ? 2.4 : 4.0;
-  const Style pos{"#ffffff", crowded ? 0.3 : 0.7, kPosColour, "", crowded ? 0.75 : 1.0};
-  const Style neg{"#ffffff", crowded ? 0.3 : 0.7, kNegColour, "", crowded ? 0.75 : 1.0};
+  // Crowded points show through a little, still at 3:1 against the white.
+  const Style pos{"#ffffff", crowded ? 0.3 : 0.7, kPosColour, "", crowded ? 0.85 : 1.0};
+  const Style neg{"#ffffff", crowded ? 0.3 : 0.7, kNegColour, "", crowded ? 0.85 : 1.0};
   doc.beginclip(kLeft, kTop, kRight - kLeft, kBottom - kTop);
   for (bool posage : {false, true})
     for (const Point& p : points_)

@@ -56,6 +56,8 @@ class Document {
   Document(int width, int height, std::string_view title);
   int width() const { return width_; }
   int height() const { return height_; }
+  // For a picture that grows with what it holds: the height written out by str().
+  void setheight(int height) { height_ = height; }
 
   void line(double x1, double y1, double x2, double y2, const Style& style);
   void polyline(const std::vector<Point>& points, const Style& style);

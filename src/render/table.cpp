@@ -149,15 +149,12 @@ void rows(std::string& out, const std::vector<Row>& table) {
 
 }  // namespace
 
-std::string scantable(const ScanResult& result, const Zams& zams) {
-  std::string out;
-  heading(out, result.star);
-  out += "\n";
-
+ScanTableCells scantablecells(const ScanResult& result, const Zams& zams) {
+  ScanTableCells cells;
   const Star& star = result.star;
   auto distance = [&star](double ly) { return number(distance_as_given(star, ly)); };
-  std::vector<Row> table = {{"step", distanceheading(star.distance_unit), "L/Lsun", "M/Msun", "R/Rsun", "Tc K",
-                             "Lnuc/Lobs", "verdict", "age yr", "flags"}};
+  cells.head = {"step", distanceheading(star.distance_unit), "L/Lsun", "M/Msun", "R/Rsun", "Tc K",
+                "Lnuc/Lobs", "verdict", "age yr", "flags"};
   const Step* stop = nullptr;
   for (const Step& step : result.steps) {
     if (step.status == StepStatus::luminosity_limit) {
@@ -165,28 +162,43 @@ std::string scantable(const ScanResult& result, const Zams& zams) {
       continue;
     }
     if (step.status == StepStatus::model_undefined) {
-      table.push_back({std::to_string(step.index), distance(step.distance_ly), "-", "-", "-", "-",
-                       "-", "undefined", "-", "-"});
+      cells.rows.push_back({std::to_string(step.index), distance(step.distance_ly), "-", "-", "-",
+                            "-", "-", "undefined", "-", "-"});
       continue;
     }
     const StarModel& m = step.model;
     // The age is only meaningful where the nuclear luminosity covers the observed one.
-    table.push_back({std::to_string(step.index), distance(step.distance_ly),
-                     number(m.luminosity_lsun), number(m.mass_msun), number(m.radius_rsun),
-                     number(m.central_temperature_k), number(step.nuclear_ratio),
-                     step.positive_age() ? "PosAge" : "NegAge",
-                     step.positive_age() ? number(step.core.age_yr) : "-", flagsof(step)});
+    cells.rows.push_back({std::to_string(step.index), distance(step.distance_ly),
+                          number(m.luminosity_lsun), number(m.mass_msun), number(m.radius_rsun),
+                          number(m.central_temperature_k), number(step.nuclear_ratio),
+                          step.positive_age() ? "PosAge" : "NegAge",
+                          step.positive_age() ? number(step.core.age_yr) : "-", flagsof(step)});
   }
-  if (table.size() > 1) rows(out, table);
   if (stop != nullptr)
-    out += format(
+    cells.remarks.push_back(format(
         "No model: at step %d (%s ly) L/Lsun = %s is above the limit of %s for a "
-        "stable star.\n",
+        "stable star.",
         stop->index, number(stop->distance_ly).c_str(), number(stop->model.luminosity_lsun).c_str(),
-        number(kLuminosityLimit).c_str());
+        number(kLuminosityLimit).c_str()));
   if (result.undefined())
-    out += "Undefined: the model at the steps marked undefined is not a finite number.\n";
-  out += "\n" + zamsnoteasgiven(zams, star) + "\n";
+    cells.remarks.push_back(
+        "Undefined: the model at the steps marked undefined is not a finite number.");
+  cells.zamsnote = zamsnoteasgiven(zams, star);
+  return cells;
+}
+
+std::string scantable(const ScanResult& result, const Zams& zams) {
+  std::string out;
+  heading(out, result.star);
+  out += "\n";
+  const ScanTableCells cells = scantablecells(result, zams);
+  if (!cells.rows.empty()) {
+    std::vector<Row> table = {cells.head};
+    table.insert(table.end(), cells.rows.begin(), cells.rows.end());
+    rows(out, table);
+  }
+  for (const std::string& remark : cells.remarks) out += remark + "\n";
+  out += "\n" + cells.zamsnote + "\n";
   return out;
 }
 

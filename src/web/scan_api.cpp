@@ -8,7 +8,13 @@
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/uncertainty.hpp"
+#include "io/format.hpp"
+#include "marivolt/outputs.hpp"
 #include "render/draws_plot.hpp"
+#include "render/json_output.hpp"
+#include "render/scan_plot.hpp"
+#include "render/table.hpp"
+#include "render/uncertainty_output.hpp"
 
 namespace marivolt::web {
 
@@ -39,6 +45,84 @@ std::optional<std::string> percentdecoded(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string sixdigits(double v) {
+  return format("%.6g", v);
+}
+
+// The star's line at the head of the page: "Sirius, A1 V at 8.7 ly (2.6687 pc)".
+std::string starheading(const Star& star) {
+  std::string line = star.name + ", " + spectraltypename(star.type.letter, star.type.subtype) +
+                     " " + luminosityclassname(star.luminosity_class) + " at " +
+                     sixdigits(star.distance_ly) + " ly";
+  const char* unit = nullptr;
+  switch (star.distance_unit) {
+    case DistanceUnit::pc:
+      unit = " pc";
+      break;
+    case DistanceUnit::parallax:
+      unit = " arcsec parallax";
+      break;
+    case DistanceUnit::parallax_mas:
+      unit = " mas parallax";
+      break;
+    case DistanceUnit::au:
+      unit = " au";
+      break;
+    case DistanceUnit::ly:
+      break;
+  }
+  if (unit != nullptr)
+    line += " (" + sixdigits(distance_as_given(star, star.distance_ly)) + unit + ")";
+  return line;
+}
+
+nlohmann::ordered_json marksjson(const std::vector<ScanPlotMark>& marks) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const ScanPlotMark& m : marks)
+    out.push_back({{"step", m.step}, {"x", m.x}, {"y", m.y}});
+  return out;
+}
+
+// Everything the page shows of one star, so that one request draws it: the star's line, the
+// ZAMS note, the verdict at the nominal distance, the table's cells, the notes and warnings,
+// the error-bar block and both pictures with the place of each step in them.
+std::string pagejson(const ScanResult& result, const Zams& zams, const Uncertainty* errors,
+                     const std::vector<std::string>& notes) {
+  const ScanTableCells cells = scantablecells(result, zams);
+  nlohmann::ordered_json page;
+  page["name"] = result.star.name;
+  page["heading"] = starheading(result.star);
+  page["zams_note"] = cells.zamsnote;
+  page["verdict"] = nullptr;
+  for (const auto& row : cells.rows)
+    if (row[0] == std::to_string(kScanSteps / 2) && row[7] != "undefined")
+      page["verdict"] = "At the nominal distance: " + row[7] + " (Lnuc/Lobs " + row[6] + ")" +
+                        (row[7] == "PosAge" ? ", age " + row[8] + " yr" : std::string());
+  page["status"] = scanstatus(result);
+  page["notes"] = notes;
+  page["remarks"] = cells.remarks;
+  nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
+  for (const ScanWarning& w : scanwarnings(result))
+    warnings.push_back({{"code", w.code}, {"message", w.message}});
+  page["warnings"] = std::move(warnings);
+  page["columns"] = cells.head;
+  page["steps"] = cells.rows;
+  page["uncertainty"] = errors != nullptr;
+  page["errorbars"] = nullptr;
+  if (errors != nullptr) {
+    std::string block = uncertaintytable(*errors);
+    while (!block.empty() && block.back() == '\n') block.pop_back();
+    if (!block.empty() && block.front() == '\n') block.erase(0, 1);
+    page["errorbars"] = block;
+  }
+  std::vector<ScanPlotMark> wide, narrow;
+  page["svg"] = scanplotsvg(result, zams, errors, ScanPlotLayout::wide, &wide);
+  page["svg_narrow"] = scanplotsvg(result, zams, errors, ScanPlotLayout::narrow, &narrow);
+  page["marks"] = marksjson(wide);
+  page["marks_narrow"] = marksjson(narrow);
+  return page.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
@@ -103,11 +187,20 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
     seen.push_back(name);
     if (name == "format") {
       answer.draws = text == "draws";
-      const auto format = answer.draws ? std::optional(ScanFormat::svg) : scanformatnamed(text);
+      answer.page = text == "page";
+      const auto format = answer.draws  ? std::optional(ScanFormat::svg)
+                          : answer.page ? std::optional(ScanFormat::json)
+                                        : scanformatnamed(text);
       if (!format)
         return apierror(FieldError{"format", batchshownvalue(text),
-                                   "is not one of json, csv, table, svg, report, draws"});
+                                   "is not one of json, csv, table, svg, report, draws, page"});
       answer.format = *format;
+      continue;
+    }
+    if (name == "layout") {
+      if (text != "wide" && text != "narrow" && !text.empty())
+        return apierror(FieldError{"layout", batchshownvalue(text), "is not one of wide, narrow"});
+      answer.narrow = text == "narrow";
       continue;
     }
     if (name == "columns") {
@@ -120,7 +213,7 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
     const Field* field = findfield(name);
     if (field == nullptr) {
       // With the nearest name, as the command line's options and Python's keywords have it.
-      std::vector<std::string> known = {"format", "columns"};
+      std::vector<std::string> known = {"format", "columns", "layout"};
       for (const Field& f : marivolt::fields()) known.emplace_back(f.name);
       std::optional<std::string> near = nearestname(name, known);
       // A catalogue column's alias (cls, spectral_type) is the field it stands for.
@@ -144,8 +237,8 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
     if (field->number != nullptr) typed.emplace_back(name, text);
   }
   // As `scan --columns all` is refused with the table: only CSV and JSON have the columns.
-  if (answer.allcolumns &&
-      (answer.draws || (answer.format != ScanFormat::csv && answer.format != ScanFormat::json)))
+  if (answer.allcolumns && (answer.draws || answer.page ||
+                            (answer.format != ScanFormat::csv && answer.format != ScanFormat::json)))
     return apierror(FieldError{"columns", "all",
                                "is for format=csv or json only (the table, the report and the "
                                "pictures have their own columns)"});
@@ -173,6 +266,9 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
                                "is more than this server draws for one request (at most " +
                                    std::to_string(maxsamples) + "; see serve --max-samples)"});
   }
+  if (answer.narrow && !answer.draws && answer.format != ScanFormat::svg)
+    return apierror(FieldError{"layout", "narrow",
+                               "is for format=svg or draws only (format=page holds both layouts)"});
   // As `scan --plot-draws` is refused without an error to draw from.
   if (answer.draws && !*errorplan)
     return apierror(FieldError{"format", "draws",
@@ -191,9 +287,16 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
     draws = drawall(plan);
     errors = summarize(**errorplan, draws);
   }
-  answer.body = answer.draws ? drawsplotsvg(draws, built->star.name)
-                             : scanoutput(result, zams, answer.format, errors ? &*errors : nullptr,
-                                          answer.allcolumns);
+  const Uncertainty* bars = errors ? &*errors : nullptr;
+  if (answer.page)
+    answer.body = pagejson(result, zams, bars, answer.notes);
+  else if (answer.draws)
+    answer.body = drawsplotsvg(draws, built->star.name,
+                               answer.narrow ? DrawsPlotLayout::narrow : DrawsPlotLayout::wide);
+  else if (answer.narrow)
+    answer.body = scanplotsvg(result, zams, bars, ScanPlotLayout::narrow);
+  else
+    answer.body = scanoutput(result, zams, answer.format, bars, answer.allcolumns);
   return answer;
 }
 

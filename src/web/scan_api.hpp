@@ -14,7 +14,8 @@
 namespace marivolt::web {
 
 // (name, value) as the request gave them, in order; names are field names or "format"
-// (a scan format, or "draws" for the --plot-draws picture).
+// (a scan format, "draws" for the --plot-draws picture, or "page": what the page shows),
+// "columns" (default, all) and "layout" (wide, narrow: the pictures for a phone's width).
 using FieldTexts = std::vector<std::pair<std::string, std::string>>;
 
 struct ScanAnswer {
@@ -23,6 +24,10 @@ struct ScanAnswer {
   bool draws = false;
   // columns=all: the CSV and JSON steps have every column of `scan --columns all`.
   bool allcolumns = false;
+  // format=page: the body is the JSON the page shows (see pagejson in scan_api.cpp).
+  bool page = false;
+  // layout=narrow: format=svg and draws draw the picture for a phone's width.
+  bool narrow = false;
   std::string body;
   std::string starname;            // the star's name, for a download's file name
   std::vector<std::string> notes;  // what `scan` says on standard error (the giant fallback)

@@ -1,6 +1,7 @@
-// The page of `marivolt serve`: the form is built from /api/fields, the results come from
-// /api/scan and the catalogue jobs from /api/batch. Values from the server are inserted as
-// text, never as HTML; the pictures are the server's own SVG, parsed as SVG.
+// The page of `marivolt serve`: the form is built from /api/fields, the result follows it from
+// /api/scan?format=page (one request; a second for the histograms of the draws) and the
+// catalogue jobs come from /api/batch. Values from the server are inserted as text, never as
+// HTML; the pictures are the server's own SVG, parsed as SVG.
 "use strict";
 
 (() => {
@@ -11,13 +12,22 @@
     chemistry: "Chemistry: a preset, or all of x, y, cno",
     errors: "Uncertainties (error bars)",
   };
-  const TABLE_HEAD = ["step", "distance ly", "L/Lsun", "M/Msun", "R/Rsun", "Tc K",
-                      "Lnuc/Lobs", "verdict", "age yr", "flags"];
+  // The table's columns as the page shows them: what answers the question first (the step,
+  // its distance, the verdict, the ratio and the age), the model's values after them.
+  const COLUMN_ORDER = [0, 1, 7, 6, 8, 2, 3, 4, 5, 9];
+  const LIVE_DELAY_MS = 150;
+  const PAGE_ROWS = 100;
+  const NARROW = window.matchMedia("(max-width: 59.99rem)");  // one column: form above result
+  const NARROW_PICTURE = 720;  // below this width (CSS px) the narrow picture is shown
 
   const form = document.getElementById("star");
   const fieldsBox = document.getElementById("fields");
-  let distanceNames = [];  // the distance fields: ly, pc, parallax, parallax_mas, au
+  const result = document.getElementById("result");
+  const scanState = document.getElementById("scan-state");
+  let table = [];           // the field table
+  let distanceNames = [];   // the distance fields: ly, pc, parallax, parallax_mas, au
   let fieldNames = [];
+  let errorNames = [];      // the fields of the errors group
 
   function el(tag, attrs, text) {
     const node = document.createElement(tag);
@@ -30,8 +40,9 @@
     return value === null || value === undefined ? "" : String(value);
   }
 
+  // A field's error: a live region beside it, tied to its control by aria-describedby.
   function errorSpan(name) {
-    return el("span", { class: "error", "data-field": name, "aria-live": "polite" });
+    return el("span", { class: "error", id: "err-" + name, "data-field": name, "aria-live": "polite" });
   }
 
   // One labelled control for a field of the table.
@@ -54,6 +65,7 @@
       if (field.default !== null && field.default !== undefined)
         input.setAttribute("placeholder", shown(field.default));
     }
+    input.setAttribute("aria-describedby", "err-" + field.name);
     if (field.help) {
       input.title = field.help;
       label.title = field.help;
@@ -68,7 +80,8 @@
     row.append(el("label", { for: "f-distance" }, "distance"));
     const box = el("span", { class: "pair" });
     const input = el("input", { id: "f-distance", name: "distance", type: "text",
-                                inputmode: "decimal", autocomplete: "off" });
+                                inputmode: "decimal", autocomplete: "off",
+                                "aria-describedby": "err-distance" });
     const unit = el("select", { id: "f-distance-unit", name: "distance_unit",
                                 "aria-label": "distance unit" });
     for (const f of fields) {
@@ -82,10 +95,12 @@
     return row;
   }
 
-  function buildForm(table) {
+  function buildForm(fieldTable) {
+    table = fieldTable;
     fieldsBox.textContent = "";
     fieldNames = table.map((f) => f.name);
     distanceNames = table.filter((f) => f.group === "distance" && f.kind === "number").map((f) => f.name);
+    errorNames = table.filter((f) => f.group === "errors").map((f) => f.name);
     const groups = [];
     for (const f of table) if (!groups.includes(f.group)) groups.push(f.group);
     for (const group of groups) {
@@ -135,6 +150,9 @@
       const input = form.elements[name];
       if (input && input.name === name) input.value = value;
     }
+    // A star given with errors shows them.
+    if ([...params.keys()].some((k) => errorNames.includes(k)))
+      document.getElementById("group-errors").open = true;
   }
 
   function clearErrors(scope) {
@@ -142,7 +160,8 @@
     for (const input of scope.querySelectorAll("[aria-invalid]")) input.removeAttribute("aria-invalid");
   }
 
-  function showError(scope, error) {
+  // The refusal beside its field; `focus` moves there (not while the user types elsewhere).
+  function showError(scope, error, focus) {
     let field = error.field || "";
     if (distanceNames.includes(field)) field = "distance";
     let span = scope.querySelector('.error[data-field="' + CSS.escape(field) + '"]');
@@ -151,169 +170,248 @@
     const input = scope.querySelector('[name="' + CSS.escape(field) + '"]');
     if (input) {
       input.setAttribute("aria-invalid", "true");
-      input.focus();
+      if (errorNames.includes(field)) document.getElementById("group-errors").open = true;
+      if (focus) input.focus();
     }
   }
 
-  function inlineSvg(figure, text) {
-    figure.textContent = "";
+  // The server's SVG in the page, its ids made unique to it (two pictures drawn by the same
+  // writer name their clip paths alike).
+  let svgSerial = 0;
+  function inlineSvg(box, text) {
+    box.textContent = "";
     const doc = new DOMParser().parseFromString(text, "image/svg+xml");
     const svg = doc.documentElement;
-    if (svg.nodeName !== "svg") return;
-    figure.append(document.importNode(svg, true));
+    if (svg.nodeName !== "svg") return null;
+    const prefix = "p" + ++svgSerial + "-";
+    for (const node of svg.querySelectorAll("[id]")) node.id = prefix + node.id;
+    for (const node of svg.querySelectorAll("[clip-path]"))
+      node.setAttribute("clip-path", node.getAttribute("clip-path").replace("url(#", "url(#" + prefix));
+    // The picture's own title names it for assistive technology.
+    svg.setAttribute("role", "img");
+    const title = svg.querySelector("title");
+    if (title) svg.setAttribute("aria-label", title.textContent);
+    const node = document.importNode(svg, true);
+    box.append(node);
+    return node;
   }
 
-  // The rows of the table format, as it rounds them: nine cells without spaces, then the flags.
-  function tableRows(text) {
-    const lines = text.split("\n");
-    const start = lines.findIndex((l) => l.startsWith("step "));
-    const rows = [], remarks = [];
-    if (start < 0) return { rows, remarks };
-    // The distance column is headed by the unit the distance was given in ("distance pc").
-    const distanceHead = lines[start].trim().split(/\s{2,}/)[1];
-    for (let i = start + 1; i < lines.length && lines[i] !== ""; ++i) {
-      const line = lines[i];
-      if (!/^\s*\d/.test(line)) {
-        remarks.push(line);
-        continue;
-      }
-      const cells = line.trim().split(/\s+/);
-      rows.push([...cells.slice(0, 9), cells.slice(9).join(" ")]);
+  function apiError(text, status) {
+    try {
+      const error = JSON.parse(text).error;
+      if (error && error.message) return error;
+    } catch (e) { /* not JSON: shown as text */ }
+    return { field: "", message: "The server answered " + status + ": " + text };
+  }
+
+  let inFlight = null;  // the AbortController of the scan being computed
+  let liveTimer = 0;
+  let lastQuery = null;
+
+  function setBusy(busy) {
+    if (busy) {
+      result.setAttribute("aria-busy", "true");
+      scanState.textContent = "Computing\u2026";
+    } else {
+      result.removeAttribute("aria-busy");
+      scanState.textContent = "";
     }
-    for (let i = start + 1; i < lines.length; ++i)
-      if (/^(No model|Undefined)/.test(lines[i]) && !remarks.includes(lines[i])) remarks.push(lines[i]);
-    // The ZAMS note as the table gives it: also in the unit the distance was given in.
-    const zamsNote = lines.find((l) => l.startsWith("ZAMS distance ") || l.startsWith("no ZAMS distance"));
-    return { rows, remarks, distanceHead, zamsNote };
   }
 
-  async function fetchText(url) {
-    const res = await fetch(url, { headers: { Accept: "*/*" } });
-    const text = await res.text();
-    return { res, text };
+  function markStale() {
+    if (!result.hidden) result.dataset.stale = "true";
+    document.getElementById("step-tip").hidden = true;
   }
 
-  let scanSerial = 0;
+  // The address follows the form. Typing keeps one history entry for the star being typed
+  // (pushed at the first change after a star was asked for, replaced after that); Scan and
+  // Enter ask for the star: that entry becomes it, or a new entry when there is none.
+  function follow(query, how) {
+    const url = query ? "/?" + query : "/";
+    const draft = history.state && history.state.draft;
+    if (how === "replace") {
+      if (draft) history.replaceState({ query, draft: true }, "", url);
+      else if (location.search !== (query ? "?" + query : "")) history.pushState({ query, draft: true }, "", url);
+    } else if (how === "push") {
+      if (draft) history.replaceState({ query }, "", url);
+      else if (location.search !== (query ? "?" + query : "")) history.pushState({ query }, "", url);
+    }
+  }
 
-  async function runScan(params, push) {
-    const serial = ++scanSerial;
-    clearErrors(form);
+  // how: "push" (Scan, Enter, a star of the catalogue), "replace" (typing), "none" (the
+  // address already holds the star).
+  async function runScan(params, how) {
+    clearTimeout(liveTimer);
+    if (inFlight) inFlight.abort();
+    const controller = new AbortController();
+    inFlight = controller;
     const query = params.toString();
+    lastQuery = query;
+    markStale();
+    setBusy(true);
     const base = "/api/scan?" + query + (query ? "&" : "");
-    let answers;
+    let res, text;
     try {
-      answers = await Promise.all(["json", "table", "svg"].map((f) => fetchText(base + "format=" + f)));
+      res = await fetch(base + "format=page", { signal: controller.signal });
+      text = await res.text();
     } catch (e) {
-      showError(form, { field: "", message: "The server cannot be reached: " + e.message });
+      if (controller.signal.aborted) return;  // a newer scan took its place
+      inFlight = null;
+      setBusy(false);
+      clearErrors(form);
+      showError(form, { field: "", message: "The server cannot be reached: " + e.message }, false);
       return;
     }
-    if (serial !== scanSerial) return;  // a newer scan was asked for meanwhile
-    const [json, table, svg] = answers;
-    if (!json.res.ok) {
-      let error = { field: "", message: json.text };
-      try { error = JSON.parse(json.text).error; } catch (e) { /* not JSON: shown as text */ }
-      showError(form, error);
+    if (controller !== inFlight) return;
+    inFlight = null;
+    setBusy(false);
+    clearErrors(form);
+    follow(query, how);
+    if (!res.ok) {
+      markStale();
+      showError(form, apiError(text, res.status), how === "push");
       return;
     }
-    if (push && location.search !== "?" + query) history.pushState({ query }, "", "/?" + query);
-    const scan = JSON.parse(json.text);
-    showScan(scan, tableRows(table.text), svg.text, json.res.headers.get("X-Marivolt-Note"), base);
-    // The error bars, when errors were given: the table format's own block.
-    const block = document.getElementById("errorbars");
-    const at = table.text.indexOf("\nwith errors:");
-    block.textContent = at < 0 ? "" : table.text.slice(at + 1).replace(/\n+$/, "");
-    block.hidden = at < 0;
-    // And the histograms of the draws below the picture (asked for only when there are draws).
+    const page = JSON.parse(text);
+    showScan(page, base, res.headers.get("X-Marivolt-Note"));
+    delete result.dataset.stale;
+    document.title = page.name + " \u2014 MARIVOLT";
+    // On a phone the result is below the form: bring its summary into view, and the focus
+    // to it, after each answer but those to typing (which keeps its place and its focus).
+    if (NARROW.matches && how !== "replace") {
+      const summary = document.getElementById("summary");
+      summary.scrollIntoView({ block: "start" });
+      summary.focus({ preventScroll: true });
+    }
+    if (page.uncertainty) showDraws(base, controller);
+  }
+
+  function scheduleLive() {
+    clearTimeout(liveTimer);
+    markStale();
+    liveTimer = setTimeout(() => runScan(formFields(), "replace"), LIVE_DELAY_MS);
+  }
+
+  // The histograms of the draws below the picture, in the layout the figure's width needs.
+  async function showDraws(base, controller) {
     const draws = document.getElementById("draws");
-    const link = document.querySelector('#result a.download[data-format="draws"]');
-    draws.textContent = "";
-    draws.hidden = link.hidden = !scan.uncertainty;
-    if (!scan.uncertainty) return;
-    let histograms;
+    const narrow = draws.parentElement.clientWidth < NARROW_PICTURE;
+    let res, text;
     try {
-      histograms = await fetchText(base + "format=draws");
+      res = await fetch(base + "format=draws" + (narrow ? "&layout=narrow" : ""), { signal: controller.signal });
+      text = await res.text();
     } catch (e) {
+      if (controller.signal.aborted) return;
       draws.append(el("p", { class: "warning" }, "The histograms cannot be fetched: " + e.message));
       return;
     }
-    if (serial !== scanSerial) return;
-    if (histograms.res.ok) {
-      inlineSvg(draws, histograms.text);
+    if (lastQuery === null || controller.signal.aborted) return;
+    if (res.ok) {
+      inlineSvg(draws, text);
       return;
     }
-    let message = histograms.text;
-    try { message = JSON.parse(histograms.text).error.message; } catch (e) { /* shown as text */ }
-    draws.append(el("p", { class: "warning" }, "The histograms cannot be drawn: " + message));
+    draws.append(el("p", { class: "warning" }, "The histograms cannot be drawn: " + apiError(text, res.status).message));
   }
 
-  // A number as the table prints it (C's %g: six significant digits), so that 3.51 pc reads
-  // 11.4426 ly and not 11.442599999999999.
-  function g(x) {
-    if (typeof x !== "number" || !isFinite(x) || x === 0) return String(x);
-    const rounded = Number(x.toPrecision(6));
-    const exp = Math.floor(Math.log10(Math.abs(rounded)));
-    if (exp >= -4 && exp < 6) return String(rounded);
-    const [mantissa, power] = x.toExponential(5).split("e");
-    const p = Number(power);
-    return mantissa.replace(/\.?0+$/, "") + "e" + (p < 0 ? "-" : "+") + String(Math.abs(p)).padStart(2, "0");
-  }
-
-  // The distance as it was given, for a star given in another unit: " (2.6687 pc)".
-  function givenDistance(star) {
-    const units = { distance_pc: " pc", distance_parallax: " arcsec parallax",
-                    distance_parallax_mas: " mas parallax", distance_au: " au" };
-    for (const [key, unit] of Object.entries(units))
-      if (star[key] !== undefined && star[key] !== null) return " (" + g(star[key]) + unit + ")";
-    return "";
-  }
-
-  function showScan(scan, table, svgText, notes, base) {
-    document.getElementById("result").hidden = false;
+  function showScan(page, base, note) {
+    result.hidden = false;
     const zams = document.getElementById("zams");
     zams.textContent = "";
-    const star = scan.star;
-    zams.append(el("h3", {}, star.name + ", " + (star.type ? star.type + " " + star.class : "Teff " + g(star.teff_k) + " K") +
-                " at " + g(star.distance_ly) + " ly" + givenDistance(star)));
-    zams.append(el("p", { class: "zams-note" }, table.zamsNote || scan.zams.note));
-    // The verdict at the nominal distance (step 10), in the table's rounding.
-    const nominal = table.rows.find((r) => r[0] === "10");
-    if (nominal && nominal[7] !== "undefined") {
-      zams.append(el("p", { class: "verdict" },
-        "At the nominal distance: " + nominal[7] + " (Lnuc/Lobs " + nominal[6] + ")" +
-        (nominal[7] === "PosAge" ? ", age " + nominal[8] + " yr" : "")));
-    }
+    zams.append(el("h3", { id: "star-line" }, page.heading));
+    zams.append(el("p", { class: "zams-note" }, page.zams_note));
+    if (page.verdict) zams.append(el("p", { class: "verdict" }, page.verdict));
+
     const list = document.getElementById("notes");
     list.textContent = "";
-    if (notes) list.append(el("li", { class: "note" }, "Note: " + notes));
-    if (scan.status !== "ok") list.append(el("li", { class: "warning" }, "status: " + scan.status));
-    for (const r of table.remarks) list.append(el("li", { class: "warning" }, r));
+    for (const n of page.notes) list.append(el("li", { class: "note" }, "Note: " + n));
+    if (!page.notes.length && note) list.append(el("li", { class: "note" }, "Note: " + note));
+    if (page.status !== "ok") list.append(el("li", { class: "warning" }, "status: " + page.status));
+    for (const r of page.remarks) list.append(el("li", { class: "warning" }, r));
     // The validity warnings: results the model gives but cannot vouch for.
-    for (const w of scan.warnings || []) {
+    for (const w of page.warnings) {
       const item = el("li", { class: "validity", "data-code": w.code });
       item.append(el("code", {}, w.code), document.createTextNode(": " + w.message));
       list.append(item);
     }
 
-    inlineSvg(document.getElementById("picture"), svgText);
+    const block = document.getElementById("errorbars");
+    block.textContent = page.errorbars || "";
+    block.hidden = !page.errorbars;
+
+    const picture = document.getElementById("picture");
+    const wide = inlineSvg(picture.querySelector(".svg-wide"), page.svg);
+    const narrow = inlineSvg(picture.querySelector(".svg-narrow"), page.svg_narrow);
+    stepTips(wide, page.marks, page);
+    stepTips(narrow, page.marks_narrow, page);
+
+    const draws = document.getElementById("draws");
+    const link = document.querySelector('#result a.download[data-format="draws"]');
+    draws.textContent = "";
+    draws.hidden = link.hidden = !page.uncertainty;
 
     const steps = document.querySelector("table.steps");
     const head = steps.tHead;
     head.textContent = "";
     const tr = el("tr");
-    TABLE_HEAD.forEach((h, i) =>
-      tr.append(el("th", { scope: "col" }, i === 1 && table.distanceHead ? table.distanceHead : h)));
+    for (const i of COLUMN_ORDER) tr.append(el("th", { scope: "col" }, page.columns[i]));
     head.append(tr);
     const body = steps.tBodies[0];
     body.textContent = "";
-    for (const row of table.rows) {
+    for (const row of page.steps) {
       const line = el("tr");
-      row.forEach((cell, i) => line.append(el(i === 0 ? "th" : "td", i === 0 ? { scope: "row" } : {}, cell)));
+      for (const i of COLUMN_ORDER)
+        line.append(el(i === 0 ? "th" : "td", i === 0 ? { scope: "row" } : {}, row[i]));
       body.append(line);
     }
+    updateScrollHints();
     for (const a of document.querySelectorAll("#result a.download"))
       a.href = base + "format=" + a.dataset.format +
         (a.dataset.columns ? "&columns=" + a.dataset.columns : "") + "&download=1";
   }
+
+  // The scan curve: the step nearest the pointer, its values in a tip.
+  function stepTips(svg, marks, page) {
+    if (!svg) return;
+    const tip = document.getElementById("step-tip");
+    const picture = document.getElementById("picture");
+    const rows = new Map(page.steps.map((r) => [r[0], r]));
+    svg.addEventListener("pointermove", (event) => {
+      const matrix = svg.getScreenCTM();
+      if (!matrix) return;
+      const point = new DOMPoint(event.clientX, event.clientY).matrixTransform(matrix.inverse());
+      let best = null, bestDistance = Infinity;
+      for (const m of marks) {
+        const d = Math.hypot(m.x - point.x, m.y - point.y);
+        if (d < bestDistance) best = m, bestDistance = d;
+      }
+      const row = best && rows.get(String(best.step));
+      if (!row || bestDistance > 24) {
+        tip.hidden = true;
+        return;
+      }
+      tip.textContent = "";
+      tip.append(el("strong", {}, "step " + row[0]));
+      for (const i of COLUMN_ORDER.slice(1))
+        tip.append(el("span", {}, page.columns[i] + ": " + row[i]));
+      const onScreen = new DOMPoint(best.x, best.y).matrixTransform(matrix);
+      const box = picture.getBoundingClientRect();
+      tip.hidden = false;
+      const left = Math.min(onScreen.x - box.left + 12, box.width - tip.offsetWidth - 4);
+      tip.style.left = Math.max(0, left) + "px";
+      tip.style.top = (onScreen.y - box.top + 12) + "px";
+    });
+    svg.addEventListener("pointerleave", () => { tip.hidden = true; });
+  }
+
+  // A table wider than its box says that it scrolls.
+  function updateScrollHints() {
+    for (const box of document.querySelectorAll(".scroll")) {
+      box.classList.toggle("overflows", box.scrollWidth > box.clientWidth + 1);
+    }
+    const steps = document.querySelector("table.steps").parentElement;
+    document.getElementById("steps-hint").hidden = !steps.classList.contains("overflows");
+  }
+  window.addEventListener("resize", updateScrollHints);
 
   function starFromAddress() {
     const params = new URLSearchParams(location.search);
@@ -322,17 +420,32 @@
 
   form.addEventListener("submit", (event) => {
     event.preventDefault();
-    runScan(formFields(), true);
+    runScan(formFields(), "push");
+  });
+  form.addEventListener("input", scheduleLive);
+  form.addEventListener("change", (event) => {
+    if (event.target.tagName === "SELECT") scheduleLive();
   });
 
   window.addEventListener("popstate", () => {
     const params = starFromAddress();
     if (params) {
       fillForm(params);
-      runScan(params, false);
+      runScan(params, "none");
     } else {
       form.reset();
-      document.getElementById("result").hidden = true;
+      result.hidden = true;
+      document.title = "MARIVOLT";
+    }
+  });
+
+  document.getElementById("copy-link").addEventListener("click", async () => {
+    const state = document.getElementById("copy-state");
+    try {
+      await navigator.clipboard.writeText(location.href);
+      state.textContent = "Link copied.";
+    } catch (e) {
+      state.textContent = "Copy the address from the address bar: " + location.href;
     }
   });
 
@@ -348,24 +461,29 @@
     clearErrors(catalogueForm);
     document.getElementById("job").hidden = true;
     document.getElementById("job-result").hidden = true;
+    job = null;
     const data = new FormData();
     data.append("catalogue", file, file.name);
+    // The same file chosen again is a new upload.
+    fileInput.value = "";
     let res, text;
     try {
       res = await fetch("/api/batch", { method: "POST", body: data });
       text = await res.text();
     } catch (e) {
-      showError(catalogueForm, { field: "catalogue", message: "The server cannot be reached: " + e.message });
+      showError(catalogueForm, { field: "catalogue", message: "The server cannot be reached: " + e.message }, false);
       return;
     }
     if (res.status !== 202) {
-      let error = { field: "catalogue", message: text };
-      try { error = JSON.parse(text).error; } catch (e) { /* shown as text */ }
-      showError(catalogueForm, { field: "catalogue", message: error.message });
+      const error = apiError(text, res.status);
+      const wait = res.headers.get("Retry-After");
+      showError(catalogueForm, { field: "catalogue",
+        message: error.message + (wait ? " (try again in " + wait + " s)" : "") }, false);
       return;
     }
     const answer = JSON.parse(text);
-    job = { id: answer.job, location: res.headers.get("Location") };
+    const current = { id: answer.job, location: res.headers.get("Location") };
+    job = current;
     document.getElementById("job").hidden = false;
     cancel.disabled = false;
     progress.max = Math.max(answer.rows, 1);
@@ -375,12 +493,18 @@
     const notes = document.getElementById("job-notes");
     notes.textContent = "";
     for (const n of answer.notes || []) notes.append(el("li", { class: "note" }, "Note: " + n));
-    poll(job);
+    poll(current);
   }
 
   async function poll(current) {
     while (job === current) {
-      const res = await fetch(current.location);
+      let res;
+      try {
+        res = await fetch(current.location);
+      } catch (e) {
+        progressText.textContent = "The server cannot be reached: " + e.message;
+        return;
+      }
       if (!res.ok) {
         progressText.textContent = "The job is gone.";
         return;
@@ -400,18 +524,49 @@
     }
   }
 
+  // A catalogue row's inputs as the form's fields: its columns before "line" that name a
+  // field (or one of its aliases), as the catalogue reader maps them.
+  function rowFields(row) {
+    const byName = new Map();
+    for (const f of table) {
+      byName.set(f.name.toLowerCase(), f.name);
+      for (const a of f.aliases || []) byName.set(String(a).toLowerCase(), f.name);
+    }
+    const params = new URLSearchParams();
+    for (const [key, value] of Object.entries(row)) {
+      if (key === "line") break;
+      const name = byName.get(key.toLowerCase());
+      if (name && value !== null && value !== "" && !params.has(name)) params.set(name, String(value));
+    }
+    return params;
+  }
+
   async function showJob(current) {
     cancel.disabled = true;
     const base = current.location + "/result?format=";
-    const [svg, rows] = await Promise.all([fetchText(base + "svg"), fetchText(base + "json")]);
+    let rows;
+    try {
+      rows = await fetchText(base + "json");
+    } catch (e) {
+      progressText.textContent = "The result cannot be fetched: " + e.message;
+      return;
+    }
     if (job !== current) return;
-    inlineSvg(document.getElementById("hr"), svg.text);
+    if (!rows.res.ok) {
+      progressText.textContent = apiError(rows.text, rows.res.status).message;
+      return;
+    }
     const body = document.querySelector("table.row-errors").tBodies[0];
     body.textContent = "";
+    const stars = [];
     for (const line of rows.text.split("\n")) {
       if (!line) continue;
       const row = JSON.parse(line);
-      if (row.status === "ok") continue;
+      if (row.status === "ok") {
+        if (row.teff_k > 0 && row.luminosity_lsun > 0 && isFinite(row.teff_k) && isFinite(row.luminosity_lsun))
+          stars.push(row);
+        continue;
+      }
       let column = "", message = row.error || row.status;
       const colon = message.indexOf(": ");
       if (row.error && colon > 0 && !message.slice(0, colon).includes(" ")) column = message.slice(0, colon);
@@ -419,11 +574,413 @@
       tr.append(el("td", {}, shown(row.line)), el("td", {}, column), el("td", {}, message));
       body.append(tr);
     }
-    document.querySelector("table.row-errors").hidden = body.rows.length === 0;
+    const errors = document.querySelector("table.row-errors");
+    errors.parentElement.hidden = body.rows.length === 0;
     for (const a of document.querySelectorAll("#job-result a.download"))
       a.href = base + a.dataset.format + "&download=1";
     document.getElementById("job-result").hidden = false;
+    hr.show(stars);
+    updateScrollHints();
   }
+
+  async function fetchText(url) {
+    const res = await fetch(url);
+    const text = await res.text();
+    return { res, text };
+  }
+
+  // A star of the catalogue modelled in the form above.
+  function modelStar(star) {
+    const params = rowFields(star);
+    fillForm(params);
+    runScan(params, "push").then(() => {
+      if (!NARROW.matches) document.getElementById("summary").scrollIntoView({ block: "start" });
+    });
+  }
+
+  // The catalogue's H-R diagram, drawn on a canvas so that a hundred thousand stars redraw in
+  // a few milliseconds: log Teff to the right falling (hot stars left), log L upwards.
+  const hr = (() => {
+    const canvas = document.getElementById("hr-canvas");
+    const tip = document.getElementById("hr-tip");
+    const wrap = canvas.parentElement;
+    const POS = [0x00, 0x72, 0xb2], NEG = [0xb0, 0x6a, 0x00];
+    const margin = { left: 58, right: 14, top: 14, bottom: 44 };
+    let stars = [], logt = null, logl = null, pos = null;
+    let full = null, view = null;  // {t0, t1, l0, l1}: log Teff from t0 (left) to t1, log L l0 to l1
+    let hovered = -1, pageStart = 0;
+    let drag = null;
+    const pointers = new Map();
+
+    function extent() {
+      let t0 = Infinity, t1 = -Infinity, l0 = Infinity, l1 = -Infinity;
+      for (let i = 0; i < stars.length; ++i) {
+        t0 = Math.min(t0, logt[i]), t1 = Math.max(t1, logt[i]);
+        l0 = Math.min(l0, logl[i]), l1 = Math.max(l1, logl[i]);
+      }
+      if (!(t0 <= t1)) t0 = 3.4, t1 = 4.6, l0 = -4, l1 = 6;
+      const pt = Math.max((t1 - t0) * 0.05, 0.05), pl = Math.max((l1 - l0) * 0.05, 0.25);
+      return { t0: t1 + pt, t1: t0 - pt, l0: l0 - pl, l1: l1 + pl };
+    }
+
+    function size() {
+      const width = Math.max(280, wrap.clientWidth);
+      const height = Math.round(Math.min(560, Math.max(300, width * 0.62)));
+      return { width, height };
+    }
+
+    function plotBox(s) {
+      return { x0: margin.left, x1: s.width - margin.right, y0: margin.top, y1: s.height - margin.bottom };
+    }
+
+    function niceTicks(a, b, target) {
+      const lo = Math.min(a, b), hi = Math.max(a, b);
+      const raw = (hi - lo) / target;
+      const p = Math.pow(10, Math.floor(Math.log10(raw)));
+      const step = [1, 2, 5, 10].map((m) => m * p).find((s) => s >= raw) || p * 10;
+      const out = [];
+      for (let v = Math.ceil(lo / step) * step; v <= hi + step * 1e-9; v += step) out.push(Math.round(v / step) * step);
+      return out;
+    }
+
+    // Ticks of Teff at round temperatures, at least `room` px apart (log t from t0 to t1).
+    function kelvinTicks(t0, t1, width, room) {
+      const out = [];
+      let last = -Infinity;
+      const lo = Math.min(t0, t1), hi = Math.max(t0, t1);
+      for (let p = Math.floor(lo) - 1; p <= Math.ceil(hi); ++p)
+        for (const m of [1, 1.5, 2, 2.5, 3, 4, 5, 6, 7, 8]) {
+          const v = Math.log10(m * Math.pow(10, p));
+          if (v < lo || v > hi) continue;
+          out.push(v);
+        }
+      // Hot to cool (left to right), dropped where too close to the one before.
+      out.sort((a, b) => b - a);
+      return out.filter((v) => {
+        const x = Math.abs(v - t0) / Math.abs(t1 - t0) * width;
+        if (x - last < room) return false;
+        last = x;
+        return true;
+      });
+    }
+
+    const SUPERSCRIPT = { "-": "\u207b", 0: "\u2070", 1: "\u00b9", 2: "\u00b2", 3: "\u00b3", 4: "\u2074",
+                          5: "\u2075", 6: "\u2076", 7: "\u2077", 8: "\u2078", 9: "\u2079" };
+    function label(v, logScale) {
+      const x = Math.pow(10, v);
+      if (!logScale) return String(Math.round(x));
+      const k = Math.round(v);
+      if (Math.abs(v - k) < 1e-9) {
+        if (k >= -2 && k <= 3) return String(Number(x.toPrecision(1)));
+        return "10" + [...String(k)].map((c) => SUPERSCRIPT[c]).join("");
+      }
+      return String(Number(x.toPrecision(2)));
+    }
+
+    function redraw() {
+      const started = performance.now();
+      const s = size();
+      const ratio = window.devicePixelRatio || 1;
+      if (canvas.width !== Math.round(s.width * ratio) || canvas.height !== Math.round(s.height * ratio)) {
+        canvas.width = Math.round(s.width * ratio);
+        canvas.height = Math.round(s.height * ratio);
+        canvas.style.width = s.width + "px";
+        canvas.style.height = s.height + "px";
+      }
+      const ctx = canvas.getContext("2d");
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.fillStyle = "#ffffff";
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+      ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+      const b = plotBox(s);
+      const sx = (b.x1 - b.x0) / (view.t1 - view.t0), sy = (b.y1 - b.y0) / (view.l1 - view.l0);
+      // The grid and the ticks.
+      ctx.font = "12px system-ui, sans-serif";
+      ctx.lineWidth = 1;
+      const xt = kelvinTicks(view.t0, view.t1, b.x1 - b.x0, s.width < 500 ? 60 : 70);
+      const yt = niceTicks(view.l0, view.l1, 6);
+      ctx.strokeStyle = "#e4e4e4";
+      ctx.beginPath();
+      for (const t of xt) { const x = b.x0 + (t - view.t0) * sx; ctx.moveTo(x, b.y0); ctx.lineTo(x, b.y1); }
+      for (const l of yt) { const y = b.y1 - (l - view.l0) * sy; ctx.moveTo(b.x0, y); ctx.lineTo(b.x1, y); }
+      ctx.stroke();
+      // Few stars: each a disc (PosAge) or a square (NegAge), as in the picture.
+      if (stars.length <= 5000) {
+        ctx.save();
+        ctx.beginPath();
+        ctx.rect(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        ctx.clip();
+        const r = stars.length > 500 ? 2.5 : 4;
+        for (const want of [0, 1]) {
+          ctx.fillStyle = want ? "#0072b2" : "#b06a00";
+          ctx.beginPath();
+          for (let i = 0; i < stars.length; ++i) {
+            if (pos[i] !== want) continue;
+            const x = b.x0 + (logt[i] - view.t0) * sx, y = b.y1 - (logl[i] - view.l0) * sy;
+            if (want) {
+              ctx.moveTo(x + r, y);
+              ctx.arc(x, y, r, 0, 2 * Math.PI);
+            } else {
+              ctx.rect(x - r * 0.85, y - r * 0.85, r * 1.7, r * 1.7);
+            }
+          }
+          ctx.fill();
+        }
+        ctx.restore();
+      } else {
+        drawPixels(ctx, b, ratio, sx, sy);
+      }
+      drawOverlay(ctx, b, s, xt, yt, sx, sy);
+      canvas.dataset.redrawMs = (performance.now() - started).toFixed(2);
+    }
+
+    // Many stars, straight into the pixels: a square of two device pixels each (three at two
+    // device pixels per CSS pixel), NegAge first so that the scarcer PosAge stay on top.
+    function drawPixels(ctx, b, ratio, sx, sy) {
+      const x0 = Math.round(b.x0 * ratio), y0 = Math.round(b.y0 * ratio);
+      const w = Math.round((b.x1 - b.x0) * ratio), h = Math.round((b.y1 - b.y0) * ratio);
+      const image = ctx.getImageData(x0, y0, w, h);
+      const pixels = new Uint32Array(image.data.buffer);
+      const dot = Math.max(2, Math.round(1.5 * ratio));
+      const colour = (c) => (255 << 24) | (c[2] << 16) | (c[1] << 8) | c[0];  // little-endian RGBA
+      const colours = [colour(NEG), colour(POS)];
+      const kx = sx * ratio, ky = sy * ratio;
+      for (const want of [0, 1])
+        for (let i = 0; i < stars.length; ++i) {
+          if (pos[i] !== want) continue;
+          const px = Math.round((logt[i] - view.t0) * kx) - (dot >> 1);
+          const py = Math.round(h - (logl[i] - view.l0) * ky) - (dot >> 1);
+          if (px < 0 || py < 0 || px + dot > w || py + dot > h) continue;
+          const c = colours[want];
+          for (let dy = 0; dy < dot; ++dy) pixels.fill(c, (py + dy) * w + px, (py + dy) * w + px + dot);
+        }
+      ctx.putImageData(image, x0, y0);
+    }
+
+    function drawOverlay(ctx, b, s, xt, yt, sx, sy) {
+      // The hovered star, ringed.
+      if (hovered >= 0) {
+        const x = b.x0 + (logt[hovered] - view.t0) * sx, y = b.y1 - (logl[hovered] - view.l0) * sy;
+        ctx.strokeStyle = "#1d2330";
+        ctx.lineWidth = 2;
+        ctx.beginPath();
+        ctx.arc(x, y, 6, 0, 2 * Math.PI);
+        ctx.stroke();
+        ctx.lineWidth = 1;
+      }
+      // The frame, the labels and the titles.
+      ctx.strokeStyle = "#444444";
+      ctx.strokeRect(b.x0 + 0.5, b.y0 + 0.5, b.x1 - b.x0 - 1, b.y1 - b.y0 - 1);
+      ctx.fillStyle = "#333333";
+      ctx.textAlign = "center";
+      ctx.textBaseline = "top";
+      for (const t of xt) ctx.fillText(label(t, false), b.x0 + (t - view.t0) * sx, b.y1 + 5);
+      ctx.fillText("Teff (K)", (b.x0 + b.x1) / 2, b.y1 + 24);
+      ctx.textAlign = "right";
+      ctx.textBaseline = "middle";
+      for (const l of yt) ctx.fillText(label(l, true), b.x0 - 6, b.y1 - (l - view.l0) * sy);
+      ctx.save();
+      ctx.translate(13, (b.y0 + b.y1) / 2);
+      ctx.rotate(-Math.PI / 2);
+      ctx.textAlign = "center";
+      ctx.fillText("L/Lsun", 0, 0);
+      ctx.restore();
+    }
+
+    // The star under a point of the canvas (CSS px), within 8 px, or -1.
+    function starAt(cx, cy) {
+      const s = size(), b = plotBox(s);
+      const sx = (b.x1 - b.x0) / (view.t1 - view.t0), sy = (b.y1 - b.y0) / (view.l1 - view.l0);
+      let best = -1, bestD = 64;
+      for (let i = 0; i < stars.length; ++i) {
+        const dx = b.x0 + (logt[i] - view.t0) * sx - cx, dy = b.y1 - (logl[i] - view.l0) * sy - cy;
+        const d = dx * dx + dy * dy;
+        if (d < bestD) best = i, bestD = d;
+      }
+      return best;
+    }
+
+    function g(x) {
+      return x === null || x === undefined ? "" : String(Number(Number(x).toPrecision(4)));
+    }
+
+    function showTip(i, cx, cy) {
+      if (i < 0) {
+        tip.hidden = true;
+        return;
+      }
+      const star = stars[i];
+      tip.textContent = "";
+      tip.append(el("strong", {}, star.name));
+      tip.append(el("span", {}, "Teff " + g(star.teff_k) + " K, L/Lsun " + g(star.luminosity_lsun)));
+      tip.append(el("span", {}, star.verdict + ", " + g(star.distance_ly) + " ly (line " + star.line + ")"));
+      tip.append(el("span", { class: "hint" }, "click to model it"));
+      tip.hidden = false;
+      const left = Math.min(cx + 12, wrap.clientWidth - tip.offsetWidth - 4);
+      tip.style.left = Math.max(0, left) + "px";
+      tip.style.top = Math.min(cy + 12, canvas.clientHeight - tip.offsetHeight) + "px";
+    }
+
+    function local(event) {
+      const r = canvas.getBoundingClientRect();
+      return { x: event.clientX - r.left, y: event.clientY - r.top };
+    }
+
+    // Where star i is drawn on the canvas (CSS px from its corner), for tests and tools.
+    canvas.positionOf = (i) => {
+      const s = size(), b = plotBox(s);
+      return [b.x0 + (logt[i] - view.t0) / (view.t1 - view.t0) * (b.x1 - b.x0),
+              b.y1 - (logl[i] - view.l0) / (view.l1 - view.l0) * (b.y1 - b.y0)];
+    };
+
+    // Zooms by `factor` about a point of the canvas (CSS px).
+    function zoom(factor, cx, cy) {
+      const s = size(), b = plotBox(s);
+      const ft = view.t0 + (cx - b.x0) / (b.x1 - b.x0) * (view.t1 - view.t0);
+      const fl = view.l0 + (b.y1 - cy) / (b.y1 - b.y0) * (view.l1 - view.l0);
+      view = { t0: ft + (view.t0 - ft) / factor, t1: ft + (view.t1 - ft) / factor,
+               l0: fl + (view.l0 - fl) / factor, l1: fl + (view.l1 - fl) / factor };
+      redraw();
+    }
+
+    function pan(dx, dy) {
+      const s = size(), b = plotBox(s);
+      const dt = dx / (b.x1 - b.x0) * (view.t1 - view.t0), dl = dy / (b.y1 - b.y0) * (view.l1 - view.l0);
+      view = { t0: view.t0 - dt, t1: view.t1 - dt, l0: view.l0 + dl, l1: view.l1 + dl };
+      redraw();
+    }
+
+    canvas.addEventListener("wheel", (event) => {
+      event.preventDefault();
+      const p = local(event);
+      zoom(event.deltaY < 0 ? 1.25 : 0.8, p.x, p.y);
+    }, { passive: false });
+    canvas.addEventListener("pointerdown", (event) => {
+      pointers.set(event.pointerId, local(event));
+      drag = { start: local(event), last: local(event), moved: false, pinch: null };
+      canvas.setPointerCapture(event.pointerId);
+    });
+    canvas.addEventListener("pointermove", (event) => {
+      const p = local(event);
+      if (pointers.has(event.pointerId)) pointers.set(event.pointerId, p);
+      if (drag && pointers.size === 2) {
+        const [a, c] = [...pointers.values()];
+        const d = Math.hypot(a.x - c.x, a.y - c.y);
+        if (drag.pinch) zoom(d / drag.pinch, (a.x + c.x) / 2, (a.y + c.y) / 2);
+        drag.pinch = d;
+        drag.moved = true;
+        return;
+      }
+      if (drag) {
+        if (Math.hypot(p.x - drag.start.x, p.y - drag.start.y) > 4) drag.moved = true;
+        if (drag.moved) {
+          pan(p.x - drag.last.x, p.y - drag.last.y);
+          drag.last = p;
+          tip.hidden = true;
+          return;
+        }
+      }
+      const i = starAt(p.x, p.y);
+      if (i !== hovered) {
+        hovered = i;
+        redraw();
+      }
+      showTip(i, p.x, p.y);
+    });
+    canvas.addEventListener("pointerup", (event) => {
+      pointers.delete(event.pointerId);
+      const p = local(event);
+      const wasDrag = drag && drag.moved;
+      drag = null;
+      if (wasDrag) return;
+      const i = starAt(p.x, p.y);
+      if (i < 0) return;
+      // A mouse clicks a star to model it; a finger first taps it to read it, then again.
+      if (event.pointerType === "mouse" || hovered === i && !tip.hidden && tip.dataset.star === String(i)) {
+        modelStar(stars[i]);
+      } else {
+        hovered = i;
+        redraw();
+      }
+      showTip(i, p.x, p.y);
+      tip.dataset.star = String(i);
+    });
+    canvas.addEventListener("pointercancel", (event) => {
+      pointers.delete(event.pointerId);
+      drag = null;
+    });
+    canvas.addEventListener("pointerleave", () => {
+      if (drag) return;
+      tip.hidden = true;
+      if (hovered >= 0) {
+        hovered = -1;
+        redraw();
+      }
+    });
+    for (const button of document.querySelectorAll("#hr .zoom"))
+      button.addEventListener("click", () => {
+        const s = size(), b = plotBox(s);
+        if (button.dataset.zoom === "reset") {
+          view = { ...full };
+          redraw();
+        } else {
+          zoom(button.dataset.zoom === "in" ? 1.5 : 1 / 1.5, (b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
+        }
+      });
+    window.addEventListener("resize", () => { if (view) redraw(); });
+
+    // The table of the plotted stars, a hundred at a time: the diagram's text equivalent.
+    function showPage(start) {
+      pageStart = Math.max(0, Math.min(start, Math.floor(Math.max(stars.length - 1, 0) / PAGE_ROWS) * PAGE_ROWS));
+      const body = document.querySelector("table.hr-stars").tBodies[0];
+      body.textContent = "";
+      const end = Math.min(stars.length, pageStart + PAGE_ROWS);
+      for (let i = pageStart; i < end; ++i) {
+        const star = stars[i];
+        const tr = el("tr");
+        tr.append(el("td", {}, shown(star.line)), el("th", { scope: "row" }, star.name),
+                  el("td", {}, g(star.teff_k)), el("td", {}, g(star.luminosity_lsun)),
+                  el("td", {}, star.verdict), el("td", {}, g(star.distance_ly)));
+        const cell = el("td");
+        const button = el("button", { type: "button", class: "model", "aria-label": "Model " + star.name }, "Model");
+        button.addEventListener("click", () => modelStar(star));
+        cell.append(button);
+        tr.append(cell);
+        body.append(tr);
+      }
+      document.getElementById("hr-page").textContent = stars.length
+        ? "stars " + (pageStart + 1) + "\u2013" + end + " of " + stars.length : "no star to plot";
+      document.getElementById("hr-prev").disabled = pageStart === 0;
+      document.getElementById("hr-next").disabled = end >= stars.length;
+    }
+    document.getElementById("hr-prev").addEventListener("click", () => showPage(pageStart - PAGE_ROWS));
+    document.getElementById("hr-next").addEventListener("click", () => showPage(pageStart + PAGE_ROWS));
+
+    function show(list) {
+      stars = list;
+      logt = new Float64Array(stars.length);
+      logl = new Float64Array(stars.length);
+      pos = new Uint8Array(stars.length);
+      for (let i = 0; i < stars.length; ++i) {
+        logt[i] = Math.log10(stars[i].teff_k);
+        logl[i] = Math.log10(stars[i].luminosity_lsun);
+        pos[i] = stars[i].verdict === "PosAge" ? 1 : 0;
+      }
+      full = extent();
+      view = { ...full };
+      hovered = -1;
+      const npos = pos.reduce((a, b) => a + b, 0);
+      const text = "H\u2013R diagram of " + stars.length + " stars (" + npos + " PosAge in blue, " +
+                   (stars.length - npos) + " NegAge in orange): Teff against L/Lsun. The table lists them.";
+      canvas.setAttribute("aria-label", text);
+      document.getElementById("hr-stars-caption").textContent =
+        "The " + stars.length + " stars of the diagram, in the catalogue's order";
+      redraw();
+      showPage(0);
+    }
+
+    return { show, redraw };
+  })();
 
   cancel.addEventListener("click", async () => {
     if (!job) return;
@@ -450,12 +1007,12 @@
   // Start: the form from the field table, then the star the address holds, if any.
   fetch("/api/fields")
     .then((res) => res.json())
-    .then((table) => {
-      buildForm(table);
+    .then((fieldTable) => {
+      buildForm(fieldTable);
       const params = starFromAddress();
       if (params) {
         fillForm(params);
-        runScan(params, false);
+        runScan(params, "none");
       }
       document.body.dataset.ready = "true";
     })
