@@ -369,7 +369,8 @@ TEST(CliScan, TheDocumentedSiriusExample) {
 }
 
 TEST(CliScan, ExitStatusesSayWhetherTheStarCouldBeModelled) {
-  // Brighter than the limit at step 0: status 1, the dialogue's explanation, no steps.
+  // Brighter than the limit at step 0: status 1, the explanation with the limit the scan
+  // applies (10^7, not the dialogue's "Max = 10**6" block), no steps.
   const Args beacon = {"scan", "--ly", "1000", "--vmag", "-30", "--type", "B0", "--chemistry", "1"};
   for (const char* form : {"table", "csv", "json"}) {
     SCOPED_TRACE(form);
@@ -378,9 +379,13 @@ TEST(CliScan, ExitStatusesSayWhetherTheStarCouldBeModelled) {
         runmarivolt(with(beacon, {"--format", form, "--output", "out", "--report", "rep.txt"}), "",
                     folder.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.starts_with("!Error!\nL/Lsun = ")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("marivolt scan: no model: at step 0 (1050 ly) L/Lsun = 1.51"))
+        << run.err;
+    EXPECT_FALSE(has(run.err, "10**6")) << run.err;
+    EXPECT_FALSE(has(run.err, "EXIT MARIVOLT")) << run.err;
     // The explanation, then the warning that says the same in one line.
-    EXPECT_TRUE(run.err.ends_with("-> EXIT MARIVOLT.\nmarivolt scan: warning: luminosity_limit: "
+    EXPECT_TRUE(run.err.ends_with(" is above the limit of 1e+07 for a stable star\n"
+                                  "marivolt scan: warning: luminosity_limit: "
                                   "The luminosity of 1.51e+18 Lsun at step 0 (1050 ly) is above "
                                   "the limit of 1e+07 Lsun for a stable star; the scan stopped "
                                   "there.\n"))

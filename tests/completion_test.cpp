@@ -1,6 +1,6 @@
 // The bash completion: it offers every option the commands' --help lists (so it cannot fall
 // behind the field table), and bash completes with it as a user at a prompt would expect.
-#include "render/completion.hpp"
+#include "cli/completion.hpp"
 
 #include <gtest/gtest.h>
 

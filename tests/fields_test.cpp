@@ -131,6 +131,24 @@ TEST(FieldTable, SetFieldTakesOneWholeNumberForNumbersAndAnyTextForTexts) {
   EXPECT_FALSE(hasfield(r, *findfield("teff")));
 }
 
+// A whole-number field (the seed, the samples) takes a text only when the number it writes is
+// exactly a whole number within the bounds: a double would round 2^53 + 1, however written,
+// to 2^53 and a half above 2^52 to an even neighbour, so the draws would use a seed never given.
+TEST(FieldTable, AWholeNumberFieldTakesOnlyTextsThatAreExactlyOne) {
+  const Field& seed = *findfield("seed");
+  for (const char* good : {"0", "-0", "+5", "12.000", "1e3", "1.5e1", "150e-1", "0.0e5",
+                           "9007199254740992", "9.007199254740992e15", "90071992547409920e-1",
+                           "0.9007199254740992e16"})
+    EXPECT_EQ(fieldrefusal(seed, good), "") << good;
+  for (const char* bad : {"9007199254740993", "9007199254740993.0", "9.007199254740993e15",
+                          "4503599627370497.5", "1.5", "0.1", "1e17", "1e300", "18446744073709551617",
+                          "9007199254740992.5", "5e-1"})
+    EXPECT_EQ(fieldrefusal(seed, bad), "is not a whole number from 0 to 9007199254740992") << bad;
+  // A field that is not whole takes any number; a whole one in range the same as before.
+  EXPECT_EQ(fieldrefusal(*findfield("vmag"), "9007199254740993.5"), "");
+  EXPECT_EQ(fieldrefusal(*findfield("samples"), "1000.0"), "");
+}
+
 TEST(FieldsCommand, JsonListsEveryFieldWithTheDocumentedKeys) {
   const CommandRun run = runmarivolt({"fields", "--format", "json"});
   ASSERT_EQ(run.status, 0) << run.err;

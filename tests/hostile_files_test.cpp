@@ -182,6 +182,39 @@ TEST(HostileFiles, EachIsRefusedOrHandledAndNothingElseChanges) {
        [](const TempDir& d) { fs::create_symlink("self.svg", d.file("self.svg")); },
        {"batch", "cat.csv", "--output", "o.csv", "--plot", "self.svg"}, nullptr, 3,
        "marivolt batch: --plot self.svg: cannot write: Too many levels of symbolic links\n", {}},
+      // A seed is a whole number from 0 to 2^53 written exactly; one a double would round
+      // is refused, not run with its neighbour.
+      {"scan's seed 2^53 + 1 with a point", none,
+       {"scan", "--ly", "8.7", "--vmag", "-1.42", "--type", "A1", "--vmag-error", "0.1",
+        "--seed", "9007199254740993.0", "--output", "o.csv"},
+       nullptr, 2,
+       "marivolt scan: --seed: 9007199254740993.0 is not a whole number from 0 to "
+       "9007199254740992\n",
+       {}},
+      {"scan's seed 2^53 + 1 with an exponent", none,
+       {"scan", "--ly", "8.7", "--vmag", "-1.42", "--type", "A1", "--vmag-error", "0.1",
+        "--seed", "9.007199254740993e15", "--output", "o.csv"},
+       nullptr, 2, "--seed: 9.007199254740993e15 is not a whole number from 0 to", {}},
+      {"batch's seed with a half",
+       [](const TempDir& d) {
+         testing::writefile(d.file("err.csv"), "name,ly,vmag,vmag_error,type\nS,8.7,-1.42,0.1,A1\n");
+       },
+       {"batch", "err.csv", "--seed", "4503599627370497.5", "--output", "o.csv"}, nullptr, 2,
+       "marivolt batch: --seed: 4503599627370497.5 is not a whole number from 0 to "
+       "9007199254740992\n",
+       {}},
+      // Control bytes of an argument are shown escaped, never sent to the terminal.
+      {"scan's value with an escape sequence", none,
+       {"scan", "--ly", "8\x1b[31m", "--vmag", "-1.42", "--type", "A1", "--output", "o.csv"},
+       nullptr, 2, "marivolt scan: --ly: 8\\x1b[31m is not a number", {}},
+      {"scan's option with a bell", none,
+       {"scan", "--l\ay", "8.7", "--vmag", "-1.42", "--type", "A1"}, nullptr, 2,
+       "marivolt scan: --l\\x07y: unknown option; did you mean --ly?\n", {}},
+      {"scan's output in a missing folder with a carriage return", none,
+       {"scan", "--ly", "8.7", "--vmag", "-1.42", "--type", "A1", "--output", "gone\r/o.csv"},
+       nullptr, 3, "marivolt scan: --output gone\\x0d/o.csv: cannot write: No such file", {}},
+      {"batch's input with an escape sequence", none, {"batch", "cat\x1b.csv"}, nullptr, 2,
+       "marivolt batch: cannot read cat\\x1b.csv: No such file or directory\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,7 +1,7 @@
 // Writes marivolt's bash completion to standard output; the build installs what it writes.
 #include <cstdio>
 
-#include "render/completion.hpp"
+#include "cli/completion.hpp"
 
 int main() {
   const std::string text = marivolt::bashcompletion();

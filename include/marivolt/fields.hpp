@@ -74,6 +74,13 @@ struct Field {
   double (*from_lightyears)(double) = nullptr;
   std::string_view twin = {};
   std::string_view zams_twin = {};
+  // For people: the unit's symbol in the outputs' meanings ("pc", "arcsec", "AU"), the
+  // table's column heading ("parallax mas") and a value in it ("parallax {} mas", "{} pc").
+  std::string_view symbol = {};
+  std::string_view heading = {};
+  std::string_view given_as = {};
+  // The unit's name in astropy.units, for a Quantity given to Python ("lyr", "K").
+  std::string_view astropy_unit = {};
 };
 
 // The rules between fields, as data: each front end checks a request against them
@@ -160,6 +167,8 @@ Result<double> boundedfield(const StarRequest& request, const Field& field);
 const Field& distancefield(DistanceUnit unit);
 // Every distance field, in the table's order.
 std::vector<const Field*> distancefields();
+// The units of the distance fields with twin columns (all but light-years), in that order.
+std::vector<DistanceUnit> twinunits();
 
 // Every field, in the order of the options in `marivolt scan --help`.
 std::span<const Field> fields();

@@ -85,9 +85,12 @@ def outputs():
     return _json.loads(_core.outputs_json())
 
 
-# The unit of each keyword that takes an astropy Quantity, in astropy's names.
-_QUANTITY_UNITS = {"ly": "lyr", "pc": "pc", "parallax": "arcsec", "parallax_mas": "mas",
-                   "au": "AU", "teff": "K"}
+# The unit of each keyword that takes an astropy Quantity, in astropy's names (the field
+# table's: a value's error takes one of the value's dimension too); model_at's distance_ly
+# one of length. And each distance twin's value for people ("parallax {} mas").
+_QUANTITY_UNITS = _core.quantity_units()
+_QUANTITY_UNITS["distance_ly"] = "lyr"
+_TWIN_WORDS = _core.distance_twin_words()
 
 
 def _plain_value(keyword, value):
@@ -310,9 +313,7 @@ class Scan:
         given = ""
         for key, value in star.to_dict().items():
             if key.startswith("distance_") and key != "distance_ly":
-                unit = {"distance_pc": "pc", "distance_au": "au", "distance_parallax": "arcsec",
-                        "distance_parallax_mas": "mas"}[key]
-                given = f" ({'parallax ' if 'parallax' in key else ''}{value:g} {unit})"
+                given = " (" + _TWIN_WORDS[key].replace("{}", f"{value:g}") + ")"
         summary = (f"<p><b>{_html.escape(star.name)}</b>: {_html.escape(star.type)} "
                    f"{_html.escape(star.cls)}, {star.distance_ly:g} ly{given}, "
                    f"Teff {star.teff_k:g} K"
@@ -357,15 +358,18 @@ class Scan:
 
     def __reduce__(self):
         # A scan travels (to or from a Dask worker) as its star and is scanned again on
-        # arrival: the engine gives the same values for the same star, bit for bit.
-        return (_rescan, (self.star, self._columns))
+        # arrival: the engine gives the same values for the same star, bit for bit, and the
+        # same draws of its errors (counted by seed, row and draw).
+        return (_rescan, (self.star, self._columns, self._errors is not None))
 
     def __eq__(self, other):
         """Equal when the stars are and every step, status and ZAMS value is the same
-        (NaN where both are undefined)."""
+        (NaN where both are undefined), and so are the error bars and draws, if any."""
         if not isinstance(other, Scan):
             return NotImplemented
         if self.star != other.star or self.status != other.status:
+            return False
+        if self._errors != other._errors:
             return False
         if not _same(self._zams, other._zams):
             return False
@@ -410,8 +414,9 @@ def _scan_result(star):
     return _core.scan(star)
 
 
-def _rescan(star, columns="default"):
-    return Scan(_core.scan(star), columns=columns)
+def _rescan(star, columns="default", errors=False):
+    result = _core.scan(star)
+    return Scan(result, _core.uncertainty(result) if errors else None, columns)
 
 
 def _scan_keywords(keywords):
@@ -537,7 +542,7 @@ def model_at(star, distance_ly):
         star = star.star
     if not isinstance(star, Star):
         raise TypeError(f"star: expected a marivolt.Star, not {type(star).__name__}")
-    return _core.model_at(star, distance_ly)
+    return _core.model_at(star, _plain_value("distance_ly", distance_ly))
 
 
 # The output columns of a catalogue row after the input columns, as in `marivolt batch`.

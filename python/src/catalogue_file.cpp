@@ -1,7 +1,10 @@
 #include "catalogue_file.hpp"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "rows/batch_row.hpp"
 #include "rows/catalogue.hpp"
@@ -17,14 +20,34 @@ py::dict readcatalogue(const std::string& path, const std::string& delimiter) {
     if (separator == 0)
       throw py::value_error("delimiter: " + delimiter + " is not one of ',', ';', tab");
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  // Read with the system's calls: a stream opens a folder and reads it as empty, and a read
+  // error would go unsaid. OSError, as open() raises it, names the file and the reason.
+  auto oserror = [&path](int code) {
+    errno = code;
     PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
-    throw py::error_already_set();
+    return py::error_already_set();
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw oserror(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw oserror(EISDIR);
   }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  const std::string text = bytes.str();
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int code = errno;
+      ::close(fd);
+      throw oserror(code);
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   StringSource source(text);
   CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, separator);
   CatalogueRecord record;

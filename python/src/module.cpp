@@ -135,10 +135,7 @@ std::shared_ptr<PyScan> runscan(const std::shared_ptr<const PyStar>& star) {
 
 py::dict modelatdistance(const PyStar& star, py::handle distance) {
   PyObject* p = distance.ptr();
-  if (PyBool_Check(p) || PyUnicode_Check(p) || PyBytes_Check(p) ||
-      !(PyFloat_Check(p) || PyLong_Check(p) ||
-        (Py_TYPE(p)->tp_as_number != nullptr && (Py_TYPE(p)->tp_as_number->nb_float != nullptr ||
-                                                 Py_TYPE(p)->tp_as_number->nb_index != nullptr))))
+  if (!isrealnumber(distance))
     throw py::type_error(std::string("distance_ly: expected a number, not ") + Py_TYPE(p)->tp_name);
   const double d = PyFloat_AsDouble(p);
   if (d == -1.0 && PyErr_Occurred()) {
@@ -276,6 +273,22 @@ PYBIND11_MODULE(_core, m) {
       py::arg("samples") = py::none(), py::arg("seed") = py::none(),
       py::arg("quantiles") = py::none(), py::arg("all") = false);
   m.def("fields_json", [] { return fieldsjsontext(); });
+  // The field table's units for astropy Quantities, and the distance twins' words.
+  m.def("quantity_units", [] {
+    py::dict units;
+    for (const Field& f : fields()) {
+      // An error in the unit of the value it is the error of.
+      const Field& of = f.error_of.empty() ? f : *findfield(f.error_of[0]);
+      if (!of.astropy_unit.empty()) units[py::str(keywordname(f))] = py::str(of.astropy_unit);
+    }
+    return units;
+  });
+  m.def("distance_twin_words", [] {
+    py::dict words;
+    for (const Field* f : distancefields())
+      if (!f->twin.empty()) words[py::str(f->twin)] = py::str(f->given_as);
+    return words;
+  });
   m.def("outputs_json", [] { return outputsjsontext(); });
   // The Python properties a section of the output table gives: (property, key, meaning).
   m.def("output_properties", [](const std::string& section) {

@@ -36,18 +36,51 @@ std::string reprof(py::handle value) {
   return text;
 }
 
-// A real number given as int, float or anything with __float__/__index__ (numpy scalars,
-// Fraction, Decimal); not a bool, a text or bytes, which are mistakes rather than numbers.
-std::optional<double> number(py::handle value, const char* keyword) {
+// The numeric types a keyword takes besides int and float (and their subclasses): numpy's
+// integer and floating scalars, and the standard library's Fraction and Decimal. Kept for the
+// life of the process (the interpreter may be finalising when a static object would go).
+PyObject* realtypes() {
+  static PyObject* types = [] {
+    py::module_ numpy = py::module_::import("numpy");
+    py::tuple t = py::make_tuple(numpy.attr("integer"), numpy.attr("floating"),
+                                 py::module_::import("fractions").attr("Fraction"),
+                                 py::module_::import("decimal").attr("Decimal"));
+    return t.release().ptr();
+  }();
+  return types;
+}
+
+// A real number: a Python int or float, a numpy integer or floating scalar, a Fraction or a
+// Decimal. Not a bool (numpy's either), an array (even of one element), text or anything else,
+// which are mistakes rather than numbers: TypeError naming the keyword. A whole-number field
+// (seed, samples) takes an int only when a double holds it exactly, as its text must be.
+bool realnumber(py::handle value) {
+  PyObject* p = value.ptr();
+  if (PyBool_Check(p)) return false;
+  if (PyFloat_Check(p) || PyLong_Check(p)) return true;
+  const int is = PyObject_IsInstance(p, realtypes());
+  if (is < 0) throw py::error_already_set();
+  return is == 1;
+}
+
+std::optional<double> number(py::handle value, const Field& field, const char* keyword) {
   if (value.is_none()) return std::nullopt;
   PyObject* p = value.ptr();
-  const bool numeric =
-      PyFloat_Check(p) || PyLong_Check(p) ||
-      (Py_TYPE(p)->tp_as_number != nullptr && (Py_TYPE(p)->tp_as_number->nb_float != nullptr ||
-                                               Py_TYPE(p)->tp_as_number->nb_index != nullptr));
-  if (PyBool_Check(p) || PyUnicode_Check(p) || PyBytes_Check(p) || !numeric)
+  if (!realnumber(value))
     throw py::type_error(std::string(keyword) + ": expected a number, not " + typenameof(value) +
                          " " + reprof(value));
+  if (field.bounds.whole && field.bounds.max && (PyLong_Check(p) || PyIndex_Check(p)) &&
+      !PyFloat_Check(p)) {
+    py::object integer = py::reinterpret_steal<py::object>(PyNumber_Index(p));
+    if (!integer) throw py::error_already_set();
+    int overflow = 0;
+    const long long whole = PyLong_AsLongLongAndOverflow(integer.ptr(), &overflow);
+    if (whole == -1 && PyErr_Occurred()) throw py::error_already_set();
+    const auto limit = static_cast<long long>(*field.bounds.max);
+    if (overflow != 0 || whole > limit || whole < -limit)
+      throw py::value_error(std::string(keyword) + ": " + reprof(integer) + " " +
+                            fieldboundswords(field));
+  }
   const double d = PyFloat_AsDouble(p);
   if (d == -1.0 && PyErr_Occurred()) {
     if (PyErr_ExceptionMatches(PyExc_OverflowError)) {
@@ -121,6 +154,10 @@ std::string keywordlist() {
 
 }  // namespace
 
+bool isrealnumber(py::handle value) {
+  return realnumber(value);
+}
+
 StarRequest starrequestfrom(const py::dict& kwargs) {
   for (const auto& item : kwargs) {
     const std::string key = py::str(item.first).cast<std::string>();
@@ -136,7 +173,7 @@ StarRequest starrequestfrom(const py::dict& kwargs) {
     const py::handle value =
         kwargs.contains(keyword) ? py::handle(kwargs[keyword.c_str()]) : py::handle(Py_None);
     if (f.number != nullptr)
-      r.*f.number = number(value, keyword.c_str());
+      r.*f.number = number(value, f, keyword.c_str());
     else if (f.name == "chemistry")  // also the dialogue's menu numbers
       r.*f.text = chemistryname(value);
     else

@@ -17,6 +17,10 @@ namespace marivolt::python {
 // finite.
 StarRequest starrequestfrom(const pybind11::dict& kwargs);
 
+// Whether `value` is a real number as every numeric keyword takes one: a Python int or float,
+// a numpy integer or floating scalar, a Fraction or a Decimal; not a bool or an array.
+bool isrealnumber(pybind11::handle value);
+
 // The Python keyword for an engine field: "class" is `cls`; the others are their own names
 // ("distance" stands for the five distance keywords, which its message lists).
 std::string keywordfor(std::string_view field);

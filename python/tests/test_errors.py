@@ -99,7 +99,9 @@ def test_a_hostile_value_gives_an_exception_not_a_crash():
         def __repr__(self):
             raise RuntimeError("no repr either")
 
-    with pytest.raises(RuntimeError, match="no float here"):
+    # Not a number of a kind the keywords take (its __float__ is never called); its repr fails,
+    # so the message names its type.
+    with pytest.raises(TypeError, match="^vmag: expected a number, not Hostile <Hostile>$"):
         marivolt.scan(**with_(vmag=Hostile()))
     with pytest.raises(TypeError, match="Hostile"):
         marivolt.scan(**with_(type=Hostile()))

@@ -102,3 +102,76 @@ def test_edge_integers_and_nul_bytes_give_exceptions_naming_the_argument(call, e
     message = str(raised.value)
     assert message.startswith(start), message
     assert fragment in message, message
+
+
+ERRORS = dict(SIRIUS, vmag_error=0.1, teff_error=200, samples=50, seed=3)
+
+
+@pytest.mark.parametrize("copied", [lambda s, p=p: pickle.loads(pickle.dumps(s, p))
+                                    for p in range(pickle.HIGHEST_PROTOCOL + 1)]
+                         + [copy.deepcopy, copy.copy])
+def test_a_scan_with_errors_travels_with_its_error_bars_and_draws(copied):
+    scan = marivolt.scan(**ERRORS)
+    back = copied(scan)
+    assert back.uncertainty == scan.uncertainty and back.uncertainty["samples"] == 50
+    pd.testing.assert_frame_equal(back.draws, scan.draws)
+    assert back == scan
+    # Other draws are another scan, though every step is the same.
+    assert scan != marivolt.scan(**dict(ERRORS, seed=4))
+    assert scan != marivolt.scan(**SIRIUS)
+    assert copied(marivolt.scan(**SIRIUS)).uncertainty is None
+
+
+def test_one_rule_for_every_numeric_keyword():
+    import decimal
+    import fractions
+
+    import numpy as np
+
+    taken = [8.7, 9, np.float64(8.7), np.float32(8.7), np.int64(9), np.uint8(9),
+             fractions.Fraction(87, 10), decimal.Decimal("8.7")]
+    for value in taken:
+        assert marivolt.scan(**dict(SIRIUS, ly=value)).status == "ok", repr(value)
+    refused = [True, np.bool_(True), np.array([8.7]), np.array(8.7), [8.7], "8.7", b"8.7",
+               1 + 2j, object()]
+    for keyword in ("ly", "vmag_error", "seed"):
+        for value in refused:
+            given = dict(dict(SIRIUS, vmag_error=0.1), **{keyword: value})
+            with pytest.raises(TypeError) as raised:
+                marivolt.scan(**given)
+            assert str(raised.value).startswith(f"{keyword}: expected a number, not "), raised.value
+    with pytest.raises(TypeError, match=r"^distance_ly: expected a number, not numpy.bool"):
+        marivolt.model_at(marivolt.star(**SIRIUS), np.bool_(True))
+
+
+def test_a_quantity_is_taken_by_a_value_and_by_its_error_in_their_dimension():
+    u = pytest.importorskip("astropy.units")
+    given = marivolt.scan(**dict(SIRIUS, ly=2.6674 * u.pc, ly_error=0.1 * u.lyr, teff_error=200 * u.K,
+                                 type=None, teff=9940, samples=20))
+    plain = marivolt.scan(**dict(SIRIUS, ly=(2.6674 * u.pc).to_value(u.lyr), ly_error=0.1,
+                                 teff_error=200.0, type=None, teff=9940, samples=20))
+    assert given == plain
+    assert marivolt.model_at(given.star, 8 * u.lyr) == marivolt.model_at(given.star, 8.0)
+    with pytest.raises(TypeError, match="^ly_error: 0.1 K cannot be converted to lyr"):
+        marivolt.scan(**dict(SIRIUS, ly_error=0.1 * u.K))
+    with pytest.raises(TypeError, match="^vmag_error: .* is a quantity; vmag_error takes a plain"):
+        marivolt.scan(**dict(SIRIUS, vmag_error=0.1 * u.mag))
+
+
+@pytest.mark.parametrize("seed", [2**53 + 1, 2**64, -2**53 - 1])
+def test_a_seed_a_double_cannot_hold_is_refused(seed):
+    import numpy as np
+
+    for given in (seed, np.int64(seed) if abs(seed) < 2**63 else seed):
+        with pytest.raises(ValueError, match=f"^seed: {seed} is not a whole number from 0 to "
+                                             "9007199254740992$"):
+            marivolt.scan(**dict(ERRORS, seed=given))
+    assert marivolt.scan(**dict(ERRORS, seed=2**53)).uncertainty["seed"] == 2**53
+
+
+def test_a_folder_given_as_a_catalogue_is_an_os_error_naming_it(tmp_path):
+    with pytest.raises(IsADirectoryError) as raised:
+        marivolt.read_catalogue(tmp_path)
+    assert raised.value.filename == str(tmp_path) and raised.value.errno == 21
+    with pytest.raises(FileNotFoundError):
+        marivolt.read_catalogue(tmp_path / "missing.csv")

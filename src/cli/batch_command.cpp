@@ -33,6 +33,7 @@
 #include "cli/file_formats.hpp"
 #include "cli/help_layout.hpp"
 #include "rows/error_options.hpp"
+#include "cli/options.hpp"
 #include "cli/output_file.hpp"
 #include "cli/unknown_option.hpp"
 #include "rows/version.hpp"
@@ -65,7 +66,7 @@ int interruptedstatus() {
 }
 
 void say(const std::string& text) {
-  const std::string line = "marivolt batch: " + text + "\n";
+  const std::string line = escapedcontrols("marivolt batch: " + text) + "\n";
   [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
@@ -259,7 +260,10 @@ Output (CSV, or JSON Lines with --format json), one row per input row, in input 
   line                      input line number the row starts on
   status                    ok, luminosity_limit, model_undefined, error
   error                     for a bad row: which column, which value, what is allowed;
-                            for a luminosity_limit row: the step and its L/Lsun
+                            for a luminosity_limit row: the step and its L/Lsun; for a
+                            model_undefined row: at how many of the steps the model is
+                            not a finite number, and the first of them (step, ly); values
+                            that are not finite are empty cells
   warnings                  the scan's validity warnings, codes joined by ; (empty: none;
                             'marivolt fields --warnings' lists them)
   type, class, teff_k (K), vmag_used, vmag_from, x, y, z, mu, cno
@@ -740,36 +744,25 @@ int runbatchcommand(int argc, char** argv) {
       "with the star as understood, its values at the nominal distance and its ZAMS distance.\n",
       "marivolt batch");
   app.formatter(helpformatter(22));
-  app.add_option("FILE", o.input,
-                 "the catalogue (CSV, VizieR, ECSV, VOTable, FITS), - for standard input")
-      ->required()
-      ->type_name("")
-      ->group("Input");
+  addhelpflag(app, "batch");
+  addoption(app, "batch", "FILE", o.input)->required();
   std::optional<std::string> delimiter;
-  app.add_option("--delimiter", delimiter,
-                 "the cells' separator: ',', ';' or tab (default: the header's)")
-      ->type_name("D")
+  addoption(app, "batch", "--delimiter", delimiter)
       ->check(CLI::Validator(
           [](std::string& text) -> std::string {
             return delimiterfrom(text) != 0 ? std::string()
                                             : text + " is not one of ',', ';', tab";
           },
-          ""))
-      ->group("Input");
+          ""));
   std::optional<std::string> inputformat;
-  app.add_option("--input-format", inputformat,
-                 "auto (default), csv, vizier, ecsv, votable or fits")
-      ->type_name("F")
+  addoption(app, "batch", "--input-format", inputformat)
       ->check(CLI::Validator(
           [](std::string& text) -> std::string {
             return inputformatfrom(text) ? std::string()
                                          : text + " is not one of " + inputformatnames();
           },
-          ""))
-      ->group("Input");
-  app.add_option("--table", o.input_options.table,
-                 "the file's N-th table (VizieR, VOTable, FITS; default 1)")
-      ->type_name("N")
+          ""));
+  addoption(app, "batch", "--table", o.input_options.table)
       ->check(CLI::Validator(
           [](std::string& text) -> std::string {
             int n = 0;
@@ -778,12 +771,9 @@ int runbatchcommand(int argc, char** argv) {
                        ? std::string()
                        : text + " is not a whole number from 1";
           },
-          ""))
-      ->group("Input");
+          ""));
   std::vector<std::string> maps;
-  app.add_option("--map", maps,
-                 "COLUMN gives FIELD, whatever its name (repeatable)")
-      ->type_name("COLUMN=FIELD")
+  addoption(app, "batch", "--map", maps)
       ->take_all()
       ->allow_extra_args(false)
       ->check(CLI::Validator(
@@ -793,50 +783,26 @@ int runbatchcommand(int argc, char** argv) {
                        ? std::string()
                        : text + " is not COLUMN=FIELD";
           },
-          ""))
-      ->group("Input");
-  app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
-  const char* output = "Output";
-  app.add_option("-o,--output", o.output, "where the rows go (default -, standard output)")
-      ->type_name("FILE")
-      ->group(output);
-  CLI::Option* format = app.add_option("-f,--format", o.format,
-                 "csv or json, JSON Lines (default: json for a .json or .jsonl --output)")
-      ->type_name("F")
-      ->check(CLI::IsMember({"csv", "json"}).description(""))
-      ->group(output);
-  app.add_option("--columns", o.columns,
-                 "default, or all: every quantity the report prints for the step")
-      ->type_name("SET")
-      ->check(CLI::IsMember({"default", "all"}).description(""))
-      ->group(output);
-  app.add_option("--plot", o.plot, "also draw the rows as an H-R diagram: FILE.svg, .png or .pdf")
-      ->type_name("FILE")
-      ->group(output);
-  const char* running = "Run";
-  app.add_option("-j,--jobs", o.jobs, "rows scanned at once, 1 to 1024 (default: every core)")
-      ->type_name("N")
+          ""));
+  addversionflag(app, "batch", versiontext());
+  addoption(app, "batch", "--output", o.output);
+  CLI::Option* format = addoption(app, "batch", "--format", o.format)
+                            ->check(CLI::IsMember(choicesof("batch", "--format")).description(""));
+  addoption(app, "batch", "--columns", o.columns)
+      ->check(CLI::IsMember(choicesof("batch", "--columns")).description(""));
+  addoption(app, "batch", "--plot", o.plot);
+  addoption(app, "batch", "--jobs", o.jobs)
       ->transform(CLI::Validator(
           [](std::string& text) -> std::string {
             return jobsvalue(text) ? std::string() : text + " is not a whole number from 1 to 1024";
           },
-          ""))
-      ->group(running);
-  app.add_flag("--resume", o.resume, "continue an interrupted --output FILE run")->group(running);
-  app.add_flag("--quiet", o.quiet, "no progress display, notes or summary line")->group(running);
-  app.add_flag("--no-sync", o.nosync,
-               "do not flush the finished files to the disk (faster; a crash may lose them)")
-      ->group(running);
-  const char* errors = "Errors (for rows with error columns)";
-  app.add_option("--samples", o.samples, "draws per row, 10 to 1000000 (default 1000)")
-      ->type_name("N")
-      ->group(errors);
-  app.add_option("--seed", o.seed, "seed of the draws, a whole number 0 to 2^53 (default 1)")
-      ->type_name("S")
-      ->group(errors);
-  app.add_option("--quantiles", o.quantiles, "percentiles written per quantity (default 16,50,84)")
-      ->type_name("P,P,...")
-      ->group(errors);
+          ""));
+  addflag(app, "batch", "--resume", o.resume);
+  addflag(app, "batch", "--quiet", o.quiet);
+  addflag(app, "batch", "--no-sync", o.nosync);
+  addoption(app, "batch", "--samples", o.samples);
+  addoption(app, "batch", "--seed", o.seed);
+  addoption(app, "batch", "--quantiles", o.quantiles);
   app.footer(kFooter);
   // argv[0], "batch", stands for the program name.
   if (const std::optional<int> status = parsecommandline(app, argc, argv, "batch"))

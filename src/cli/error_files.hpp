@@ -8,7 +8,7 @@
 
 namespace marivolt {
 
-// --uncertainty FILE, --draws FILE and --plot-draws FILE, in `group`.
-void defineerrorfiles(CLI::App& app, ErrorFiles& o, const std::string& group);
+// --uncertainty FILE, --draws FILE and --plot-draws FILE, as scan defines them.
+void defineerrorfiles(CLI::App& app, ErrorFiles& o);
 
 }  // namespace marivolt

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/output_file.hpp"
+#include "cli/options.hpp"
 #include "cli/unknown_option.hpp"
 #include "rows/version.hpp"
 #include "render/field_table.hpp"
@@ -54,22 +55,13 @@ int runfieldscommand(int argc, char** argv) {
   CLI::App app{kDescription, "marivolt fields"};
   app.footer(kFooter);
   std::string format = "table";
-  app.add_option("--format", format, "table (default) or json")
-      ->type_name("F")
-      ->check(CLI::Validator(
-          [](std::string& text) -> std::string {
-            if (text == "table" || text == "json") return {};
-            return text + " is not one of table, json";
-          },
-          ""));
-  bool warnings = false, rules = false;
-  app.add_flag("--warnings", warnings,
-               "the codes of the scan's validity warnings, not the fields");
-  bool outputs = false;
-  app.add_flag("--outputs", outputs,
-               "the output quantities (columns and keys), not the fields");
-  app.add_flag("--rules", rules, "the rules between fields (one distance, ...), not the fields");
-  app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
+  addhelpflag(app, "fields");
+  addoption(app, "fields", "--format", format)->check(choicevalidator("fields", "--format"));
+  bool warnings = false, rules = false, outputs = false;
+  addflag(app, "fields", "--warnings", warnings);
+  addflag(app, "fields", "--outputs", outputs);
+  addflag(app, "fields", "--rules", rules);
+  addversionflag(app, "fields", versiontext());
   if (const std::optional<int> status = parsecommandline(app, argc, argv, "fields"))
     return *status;
   // One list at a time: the first two given of them are named.

@@ -15,8 +15,10 @@
 #include "cli/file_formats.hpp"
 #include "cli/help_layout.hpp"
 #include "cli/error_files.hpp"
+#include "cli/options.hpp"
 #include "cli/output_file.hpp"
 #include "cli/unknown_option.hpp"
+#include "rows/batch_row.hpp"
 #include "rows/version.hpp"
 #include "console/console.hpp"
 #include "marivolt/fields.hpp"
@@ -144,74 +146,21 @@ CLI::Validator numbervalidator(const Field& field) {
       "");
 }
 
-CLI::Validator formatvalidator() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        if (text == "table" || text == "csv" || text == "json") return {};
-        return text + " is not one of table, csv, json";
-      },
-      "");
-}
-
-// A group's heading as the options name it: "Distance (exactly one of --ly, --pc, ...)".
-std::string grouptitle(FieldGroup group) {
-  std::string title(fieldgrouptitle(group));
-  const std::string rule =
-      fieldtext(fieldgrouprule(group), group, [](const Field& f) { return optionname(f); });
-  if (!rule.empty()) title += " (" + rule + ")";
-  return title;
-}
-
-std::string optionhelp(const Field& field) {
-  return fieldtext(field.help, field.group, [](const Field& f) { return optionname(f); });
-}
-
 void defineoptions(CLI::App& app, ScanOptions& o) {
-  // CLI11 shows the groups in the order of their first option: the table's order.
-  for (FieldGroup group : fieldgroups()) {
-    const std::string title = grouptitle(group);
-    for (std::size_t i = 0; i < fields().size(); ++i) {
-      const Field& f = fields()[i];
-      if (f.group != group) continue;
-      CLI::Option* option = app.add_option(optionname(f), o.field[i], optionhelp(f))
-                                ->type_name(std::string(f.metavar))
-                                ->group(title);
-      if (f.number != nullptr) option->check(numbervalidator(f));
-    }
+  // The star's options, from the field table: CLI11 shows the groups in the order of their
+  // first option, the table's order.
+  for (std::size_t i = 0; i < fields().size(); ++i) {
+    const Field& f = fields()[i];
+    CLI::Option* option = addoption(app, "scan", optionname(f), o.field[i]);
+    if (f.number != nullptr) option->check(numbervalidator(f));
   }
-
-  const char* output = "Output";
-  app.add_option("-f,--format", o.format,
-                 "table, csv or json (default: .csv, .json by --output's name, else table)")
-      ->type_name("F")
-      ->check(formatvalidator())
-      ->group(output);
-  app.add_option("--columns", o.columns,
-                 "default, or all: every quantity the report prints for a step (CSV, JSON)")
-      ->type_name("SET")
-      ->check(CLI::Validator(
-          [](std::string& text) -> std::string {
-            if (text == "default" || text == "all") return {};
-            return text + " is not one of default, all";
-          },
-          ""))
-      ->group(output);
-  app.add_option("-o,--output", o.output,
-                 "write the results to FILE (default, or -: standard output)")
-      ->type_name("FILE")
-      ->group(output);
-  app.add_option("--report", o.report,
-                 "also write the report, in the marivolt.txt layout (- for stdout)")
-      ->type_name("FILE")
-      ->group(output);
-  app.add_option("--plot", o.plot,
-                 "also draw the scan: FILE.svg, .png or .pdf (- for SVG on stdout)")
-      ->type_name("FILE")
-      ->group(output);
-  defineerrorfiles(app, o.errorfiles, output);
-  app.add_flag("--no-sync", o.nosync,
-               "do not flush the files to the disk (faster; a crash may lose them)")
-      ->group(output);
+  addoption(app, "scan", "--format", o.format)->check(choicevalidator("scan", "--format"));
+  addoption(app, "scan", "--columns", o.columns)->check(choicevalidator("scan", "--columns"));
+  addoption(app, "scan", "--output", o.output);
+  addoption(app, "scan", "--report", o.report);
+  addoption(app, "scan", "--plot", o.plot);
+  defineerrorfiles(app, o.errorfiles);
+  addflag(app, "scan", "--no-sync", o.nosync);
 }
 
 // The options' texts, checked by the validators already, as the engine's request.
@@ -232,7 +181,9 @@ std::string refusal(FieldError error, const ScanOptions& o) {
   return error.message(optionname(f));
 }
 
-void saytostderr(const std::string& text) {
+// Every message, with the control bytes of the arguments it quotes escaped.
+void saytostderr(const std::string& raw) {
+  const std::string text = escapedcontrols(raw);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
 }
@@ -268,13 +219,8 @@ std::string samefileerror(const ScanOptions& o) {
 
 // The explanation of a scan that could not model the star, for standard error.
 std::string diagnosis(const ScanResult& result) {
-  if (result.end == ScanEnd::luminosity_limit) {
-    std::istringstream none;
-    std::ostringstream text;
-    Console console(none, text);
-    writeluminosityerror(console, result);
-    return text.str();
-  }
+  if (result.end == ScanEnd::luminosity_limit && !result.steps.empty())
+    return "marivolt scan: " + luminositylimitreason(result.steps.back()) + "\n";
   if (!result.undefined()) return {};
   int count = 0;
   const Step* first = nullptr;
@@ -447,7 +393,8 @@ int runscancommand(int argc, char** argv) {
   CLI::App app{kDescription, "marivolt scan"};
   app.footer(kFooter);
   app.formatter(helpformatter(22));
-  app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
+  addhelpflag(app, "scan");
+  addversionflag(app, "scan", versiontext());
   ScanOptions options;
   defineoptions(app, options);
   if (const std::optional<int> status = parsecommandline(app, argc, argv, "scan", parsemessage))

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/options.hpp"
 #include "cli/unknown_option.hpp"
 #include "rows/version.hpp"
 #include "web/http_server.hpp"
@@ -108,26 +109,16 @@ int runservecommand(int argc, char** argv) {
   bool open = false;
 
   CLI::App app("Serves the model as a page in the browser, on this machine.", "marivolt serve");
-  app.add_option("--host", host, "IP address to listen on (default 127.0.0.1)")
-      ->type_name("ADDR");
-  app.add_option("--port", port, "port, 0 to 65535 (default 8080; 0: any free one)")
-      ->type_name("N")
-      ->check(CLI::Range(0, 65535).description(""));
-  app.add_option("--jobs", jobs, "threads, 1 to 1024 (default: every core)")
-      ->type_name("N")
-      ->check(CLI::Range(1, 1024).description(""));
-  app.add_option("--max-upload", maxupload, "largest request body, MiB, 1 to 4096 (default 64)")
-      ->type_name("MIB")
-      ->check(CLI::Range(1, 4096).description(""));
-  app.add_option("--max-samples", maxsamples,
-                 "draws per scan request, 10 to 1000000 (default 100000)")
-      ->type_name("N")
+  addhelpflag(app, "serve");
+  addoption(app, "serve", "--host", host);
+  addoption(app, "serve", "--port", port)->check(CLI::Range(0, 65535).description(""));
+  addoption(app, "serve", "--jobs", jobs)->check(CLI::Range(1, 1024).description(""));
+  addoption(app, "serve", "--max-upload", maxupload)->check(CLI::Range(1, 4096).description(""));
+  addoption(app, "serve", "--max-samples", maxsamples)
       ->check(CLI::Range(10, 1000000).description(""));
-  app.add_option("--allow-host", allowhosts,
-                 "another Host name to answer to (repeatable)")
-      ->type_name("NAME");
-  app.add_flag("--open", open, "open the page in the browser (xdg-open)");
-  app.set_version_flag("-V,--version", versiontext(), "the version and the licence");
+  addoption(app, "serve", "--allow-host", allowhosts);
+  addflag(app, "serve", "--open", open);
+  addversionflag(app, "serve", versiontext());
   app.footer(kFooter);
   if (const std::optional<int> status = parsecommandline(app, argc, argv, "serve"))
     return *status;

@@ -10,6 +10,23 @@
 
 namespace marivolt {
 
+std::string escapedcontrols(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\n') || c == 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 std::string leftoverproblem(const CLI::App& app, const std::vector<std::string>& leftover) {
   if (leftover.empty()) return {};
   for (const std::string& argument : leftover) {
@@ -45,8 +62,8 @@ std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv, const 
     problem = words != nullptr ? words(error) : error.what();
   }
   const std::string prefix = "marivolt " + command + ": ";
-  const std::string text = prefix + problem + "\n" + prefix + "see 'marivolt " + command +
-                           " --help' for the options\n";
+  const std::string text = escapedcontrols(prefix + problem) + "\n" + prefix + "see 'marivolt " +
+                           command + " --help' for the options\n";
   [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
   return 2;
 }

@@ -103,7 +103,11 @@ const Field kFields[] = {
      .number = &StarRequest::ly,
      .distance_unit = DistanceUnit::ly,
      .lightyears = lightyearsfromly,
-     .from_lightyears = lyfromly},
+     .from_lightyears = lyfromly,
+     .symbol = "ly",
+     .heading = "distance ly",
+     .given_as = "{} ly",
+     .astropy_unit = "lyr"},
     {.name = "pc",
      .kind = K::number,
      .group = G::distance,
@@ -116,7 +120,11 @@ const Field kFields[] = {
      .lightyears = lightyearsfrompc,
      .from_lightyears = pcfromly,
      .twin = "distance_pc",
-     .zams_twin = "zams_distance_pc"},
+     .zams_twin = "zams_distance_pc",
+     .symbol = "pc",
+     .heading = "distance pc",
+     .given_as = "{} pc",
+     .astropy_unit = "pc"},
     {.name = "parallax",
      .kind = K::number,
      .group = G::distance,
@@ -130,7 +138,11 @@ const Field kFields[] = {
      .lightyears = lightyearsfromparallax,
      .from_lightyears = parallaxfromly,
      .twin = "distance_parallax",
-     .zams_twin = "zams_distance_parallax"},
+     .zams_twin = "zams_distance_parallax",
+     .symbol = "arcsec",
+     .heading = "parallax arcsec",
+     .given_as = "parallax {} arcsec",
+     .astropy_unit = "arcsec"},
     {.name = "parallax_mas",
      .kind = K::number,
      .group = G::distance,
@@ -143,7 +155,11 @@ const Field kFields[] = {
      .lightyears = lightyearsfromparallaxmas,
      .from_lightyears = parallaxmasfromly,
      .twin = "distance_parallax_mas",
-     .zams_twin = "zams_distance_parallax_mas"},
+     .zams_twin = "zams_distance_parallax_mas",
+     .symbol = "mas",
+     .heading = "parallax mas",
+     .given_as = "parallax {} mas",
+     .astropy_unit = "mas"},
     {.name = "au",
      .kind = K::number,
      .group = G::distance,
@@ -156,7 +172,11 @@ const Field kFields[] = {
      .lightyears = lightyearsfromau,
      .from_lightyears = aufromly,
      .twin = "distance_au",
-     .zams_twin = "zams_distance_au"},
+     .zams_twin = "zams_distance_au",
+     .symbol = "AU",
+     .heading = "distance au",
+     .given_as = "{} au",
+     .astropy_unit = "AU"},
     {.name = "name",
      .kind = K::text,
      .group = G::star,
@@ -244,7 +264,8 @@ const Field kFields[] = {
      .aliases = kTeffAliases,
      .metavar = "K",
      .help = "surface temperature, kelvin",
-     .number = &StarRequest::teff},
+     .number = &StarRequest::teff,
+     .astropy_unit = "K"},
     {.name = "type",
      .kind = K::text,
      .group = G::temperature,
@@ -776,6 +797,13 @@ const Field& distancefield(DistanceUnit unit) {
   return kFields[0];
 }
 
+std::vector<DistanceUnit> twinunits() {
+  std::vector<DistanceUnit> list;
+  for (const Field& f : kFields)
+    if (f.distance_unit && !f.twin.empty()) list.push_back(*f.distance_unit);
+  return list;
+}
+
 std::vector<const Field*> distancefields() {
   std::vector<const Field*> list;
   for (const Field& f : kFields)
@@ -824,16 +852,45 @@ bool setfield(StarRequest& request, const Field& field, std::string_view text) {
 
 namespace {
 
-// Whether `text` is a whole number in digits above `max`: one a double would round into the
-// bounds (2^53 + 1 reads as 2^53).
-bool digitsabove(std::string_view text, double max) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || !(max >= 0 && max < 1.8e19)) return false;
+// Whether the decimal number `text` (already a valid one) is, as written, exactly a whole
+// number of at most `max` in size: a double would round 2^53 + 1 (also written 9007199254740993.0 or
+// 9.007199254740993e15) to 2^53 and 4503599627370497.5 to ...498, a value never given.
+bool exactlywhole(std::string_view text, double max) {
+  // The sign aside: a value below the bounds is refused by them.
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  // The digits of the mantissa without its point, and where the point stands among them.
+  std::string digits;
+  long point = -1;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == '.')
+      point = static_cast<long>(digits.size());
+    else
+      digits += text[i];
+  }
+  if (point < 0) point = static_cast<long>(digits.size());
+  long exponent = 0;
+  if (i < text.size()) {
+    std::string_view e = text.substr(i + 1);
+    if (!e.empty() && e.front() == '+') e.remove_prefix(1);
+    const auto [stop, ec] = std::from_chars(e.data(), e.data() + e.size(), exponent);
+    if (ec != std::errc{} || stop != e.data() + e.size()) return false;
+    if (exponent > 400 || exponent < -400) return digits.find_first_not_of('0') == std::string::npos;
+  }
+  // The value is 0.DIGITS x 10^(point + exponent): whole when no digit other than 0 falls
+  // after the point once it is moved.
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return true;  // zero
+  const std::size_t last = digits.find_last_not_of('0');
+  const long wholedigits = point + exponent;  // digits before the moved point
+  if (static_cast<long>(last) >= wholedigits) return false;  // a fraction remains
+  if (wholedigits - static_cast<long>(first) > 20) return false;  // far above any bound
+  std::string integer = digits.substr(first);
+  integer.resize(static_cast<std::size_t>(wholedigits) - first, '0');
   unsigned long long value = 0;
-  const auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec == std::errc::result_out_of_range) return true;
-  return ec == std::errc{} && stop == text.data() + text.size() &&
-         value > static_cast<unsigned long long>(max);
+  const auto [stop, ec] = std::from_chars(integer.data(), integer.data() + integer.size(), value);
+  return ec == std::errc{} && stop == integer.data() + integer.size() &&
+         value <= static_cast<unsigned long long>(max);
 }
 
 }  // namespace
@@ -842,7 +899,8 @@ std::string fieldrefusal(const Field& field, std::string_view text) {
   if (field.number != nullptr) {
     const std::string_view problem = strictnumberproblem(text);
     if (!problem.empty()) return std::string(problem);
-    if (field.bounds.whole && field.bounds.max && digitsabove(text, *field.bounds.max))
+    if (field.bounds.whole && field.bounds.max && *field.bounds.max >= 0 &&
+        *field.bounds.max < 1.8e19 && !exactlywhole(text, *field.bounds.max))
       return fieldboundswords(field);
     return {};
   }

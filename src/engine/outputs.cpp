@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "io/format.hpp"
+#include "marivolt/fields.hpp"
 #include "marivolt/uncertainty.hpp"
 
 namespace marivolt {
@@ -324,8 +325,6 @@ constexpr OutputQuantity kQuantities[] = {
 #undef STEP
 #undef STAR
 
-constexpr DistanceUnit kTwinUnits[] = {DistanceUnit::pc, DistanceUnit::parallax,
-                                       DistanceUnit::parallax_mas, DistanceUnit::au};
 
 // The percentiles a catalogue writes by default.
 constexpr double kBatchPercentiles[] = {16, 50, 84};
@@ -361,51 +360,15 @@ std::string_view output_section_name(OutputSection section) {
 }
 
 std::string_view distance_twin_name(DistanceUnit unit) {
-  switch (unit) {
-    case DistanceUnit::pc:
-      return "distance_pc";
-    case DistanceUnit::parallax:
-      return "distance_parallax";
-    case DistanceUnit::parallax_mas:
-      return "distance_parallax_mas";
-    case DistanceUnit::au:
-      return "distance_au";
-    case DistanceUnit::ly:
-      break;
-  }
-  return {};
+  return distancefield(unit).twin;
 }
 
 std::string_view zams_twin_name(DistanceUnit unit) {
-  switch (unit) {
-    case DistanceUnit::pc:
-      return "zams_distance_pc";
-    case DistanceUnit::parallax:
-      return "zams_distance_parallax";
-    case DistanceUnit::parallax_mas:
-      return "zams_distance_parallax_mas";
-    case DistanceUnit::au:
-      return "zams_distance_au";
-    case DistanceUnit::ly:
-      break;
-  }
-  return {};
+  return distancefield(unit).zams_twin;
 }
 
 std::string_view distance_unit_symbol(DistanceUnit unit) {
-  switch (unit) {
-    case DistanceUnit::pc:
-      return "pc";
-    case DistanceUnit::parallax:
-      return "arcsec";
-    case DistanceUnit::parallax_mas:
-      return "mas";
-    case DistanceUnit::au:
-      return "AU";
-    case DistanceUnit::ly:
-      break;
-  }
-  return "ly";
+  return distancefield(unit).symbol;
 }
 
 namespace detail {
@@ -433,7 +396,7 @@ std::vector<OutputName> output_names(std::span<const double> percentiles) {
   if (percentiles.empty()) percentiles = detail::kBatchPercentiles;
   std::vector<OutputName> names;
   auto twins = [&names](const OutputQuantity& q, std::string_view suffix, std::string meaning) {
-    for (DistanceUnit unit : detail::kTwinUnits)
+    for (DistanceUnit unit : twinunits())
       names.push_back({std::string(detail::twinview(q.name, unit)) + std::string(suffix),
                        std::string(distance_unit_symbol(unit)),
                        meaning + " in " + std::string(distance_unit_symbol(unit)) +
@@ -453,7 +416,7 @@ std::vector<OutputName> output_names(std::span<const double> percentiles) {
       }
       for (const OutputQuantity& s : output_quantities())
         if (s.summarized && s.twins)
-          for (DistanceUnit unit : detail::kTwinUnits)
+          for (DistanceUnit unit : twinunits())
             for (double p : percentiles)
               names.push_back({std::string(detail::twinview(s.name, unit)) + "_" +
                                    percentilekey(p),

@@ -7,6 +7,7 @@
 
 #include "io/format.hpp"
 #include "marivolt/constants.hpp"
+#include "marivolt/fields.hpp"
 #include "marivolt/outputs.hpp"
 
 namespace marivolt {
@@ -31,36 +32,19 @@ std::string flagsof(const Step& step) {
 
 // The distance column's heading and the distance as the star gave it, for people.
 const char* distanceheading(DistanceUnit unit) {
-  switch (unit) {
-    case DistanceUnit::pc:
-      return "distance pc";
-    case DistanceUnit::parallax:
-      return "parallax arcsec";
-    case DistanceUnit::parallax_mas:
-      return "parallax mas";
-    case DistanceUnit::au:
-      return "distance au";
-    case DistanceUnit::ly:
-      break;
-  }
-  return "distance ly";
+  return distancefield(unit).heading.data();
+}
+
+// `value` in the unit's words ("parallax 379.21 mas"; "{} pc").
+std::string inunit(DistanceUnit unit, const std::string& value) {
+  const std::string_view pattern = distancefield(unit).given_as;
+  const std::size_t at = pattern.find("{}");
+  return std::string(pattern.substr(0, at)) + value + std::string(pattern.substr(at + 2));
 }
 
 std::string givendistance(const Star& star) {
-  const std::string value = number(distance_as_given(star, star.distance_ly));
-  switch (star.distance_unit) {
-    case DistanceUnit::pc:
-      return value + " pc = ";
-    case DistanceUnit::parallax:
-      return "parallax " + value + " arcsec = ";
-    case DistanceUnit::parallax_mas:
-      return "parallax " + value + " mas = ";
-    case DistanceUnit::au:
-      return value + " au = ";
-    case DistanceUnit::ly:
-      break;
-  }
-  return {};
+  if (star.distance_unit == DistanceUnit::ly) return {};
+  return inunit(star.distance_unit, number(distance_as_given(star, star.distance_ly))) + " = ";
 }
 
 // The ZAMS note with the distance also in the unit the star was given in: "ZAMS distance
@@ -74,21 +58,7 @@ std::string zamsnoteasgiven(const Zams& zams, const Star& star) {
   const std::size_t ly = note.find(" ly", lead.size());
   if (!note.starts_with(lead) || ly == std::string::npos) return note;
   const std::string value = number(distance_as_given(star, *zams.distance_ly));
-  std::string given;
-  switch (star.distance_unit) {
-    case DistanceUnit::parallax:
-      given = "parallax " + value + " arcsec";
-      break;
-    case DistanceUnit::parallax_mas:
-      given = "parallax " + value + " mas";
-      break;
-    case DistanceUnit::pc:
-      given = value + " pc";
-      break;
-    default:
-      given = value + " au";
-      break;
-  }
+  const std::string given = inunit(star.distance_unit, value);
   note.insert(ly + 3, " = " + given);
   return note;
 }

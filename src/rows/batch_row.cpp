@@ -30,8 +30,6 @@ std::vector<std::string_view> rowcolumns() {
   return names;
 }
 constexpr std::size_t kStatusAt = 1, kErrorAt = 2, kWarningsAt = 3;
-constexpr DistanceUnit kTwinUnits[] = {DistanceUnit::pc, DistanceUnit::parallax,
-                                       DistanceUnit::parallax_mas, DistanceUnit::au};
 
 // A value as a message shows it: control bytes escaped, long ones cut, quoted only where the
 // bare text would hide something (empty, or spaces at either end).
@@ -66,14 +64,6 @@ OutputValue pick(const OutputRow& fields, std::string_view name) {
   return {};
 }
 
-// Why the luminosity limit stopped a row, in the words of the scan's table.
-std::string luminositylimitreason(const Step& stop) {
-  return format("no model: at step %d (%s ly) L/Lsun = %.6g is above the limit of %.6g for a "
-                "stable star",
-                stop.index, shortest(stop.distance_ly).c_str(), stop.model.luminosity_lsun,
-                kLuminosityLimit);
-}
-
 // Why a row's model is undefined, in the words of the scan's table.
 std::string modelundefinedreason(const ScanResult& result) {
   int count = 0;
@@ -87,6 +77,25 @@ std::string modelundefinedreason(const ScanResult& result) {
   return format("no model: the model is not a finite number at %d of the %zu steps (first at "
                 "step %d, %s ly)",
                 count, result.steps.size(), first->index, shortest(first->distance_ly).c_str());
+}
+
+}  // namespace
+
+std::string luminositylimitreason(const Step& stop) {
+  return format("no model: at step %d (%s ly) L/Lsun = %.6g is above the limit of %.6g for a "
+                "stable star",
+                stop.index, shortest(stop.distance_ly).c_str(), stop.model.luminosity_lsun,
+                kLuminosityLimit);
+}
+
+namespace {
+
+// The measurement errors' columns: "ly_error, pc_error, ..., teff_error".
+std::string errorcolumns() {
+  std::string list;
+  for (const Field& f : fields())
+    if (!f.error_of.empty() && f.catalogue) list += (list.empty() ? "" : ", ") + std::string(f.name);
+  return list;
 }
 
 }  // namespace
@@ -335,27 +344,44 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
       hintfor[f] = " (the column " + shown(header[i]) + ": did you mean " + *near + "?)";
   }
   auto has = [&](std::string_view field) { return layout.index[*fieldindex(field)] >= 0; };
-  bool distance = false;
-  std::string distances;
-  for (std::size_t f = 0; f < fields().size(); ++f) {
-    if (fields()[f].group != FieldGroup::distance) continue;
-    distance = distance || layout.index[f] >= 0;
-    distances += (distances.empty() ? "" : ", ") + std::string(fields()[f].name);
-  }
-  auto hint = [&](std::initializer_list<std::string_view> wanted) {
-    for (std::string_view w : wanted)
-      if (!hintfor[*fieldindex(w)].empty()) return hintfor[*fieldindex(w)];
+  auto hint = [&](const std::vector<const Field*>& wanted) {
+    for (const Field* w : wanted)
+      if (!hintfor[*fieldindex(w->name)].empty()) return hintfor[*fieldindex(w->name)];
     return std::string();
   };
-  if (!distance)
-    throw NotACatalogue("no distance column: the header needs one of " + distances +
-                        hint({"ly", "pc", "parallax", "parallax_mas", "au"}));
-  // The magnitude: V, or Gaia's G with BP-RP, or Tycho's BT with VT (each row gives one way).
-  if (!has("vmag") && !(has("gmag") && has("bp_rp")) && !(has("btmag") && has("vtmag")))
-    throw NotACatalogue("no vmag column (nor gmag with bp_rp, nor btmag with vtmag)" +
-                        hint({"vmag", "gmag", "bp_rp", "btmag", "vtmag"}));
-  if (!has("teff") && !has("type"))
-    throw NotACatalogue("no teff or type column" + hint({"teff", "type"}));
+  // A rule that asks for a field in every row asks for one of its columns in the header.
+  for (const FieldRule& rule : fieldrules()) {
+    if (rule.kind != FieldRuleKind::required && rule.kind != FieldRuleKind::exactly_one) continue;
+    const std::vector<const Field*> wanted = detail::rulefields(rule);
+    bool found = false;
+    std::string names;
+    for (const Field* f : wanted) {
+      found = found || has(f->name);
+      names += (names.empty() ? "" : rule.label.empty() ? " or " : ", ") + std::string(f->name);
+    }
+    if (found) continue;
+    throw NotACatalogue(rule.label.empty()
+                            ? "no " + names + " column" + hint(wanted)
+                            : "no " + std::string(rule.label) + " column: the header needs one of " +
+                                  names + hint(wanted));
+  }
+
+  // A field that a required one may be given as goes with its partner (gmag with bp_rp): when
+  // the header has no other way to the required field, every row would lack the partner.
+  for (const FieldRule& rule : fieldrules()) {
+    if (rule.kind != FieldRuleKind::goes_with) continue;
+    const Field* field = findfield(rule.fields[0]);
+    const Field* with = findfield(rule.fields[1]);
+    const FieldRule* one = detail::exactlyonerule(*field);
+    if (one == nullptr || !has(field->name) || has(with->name)) continue;
+    bool otherway = false;
+    for (const Field* f : detail::rulefields(*one))
+      otherway = otherway || (f != field && has(f->name));
+    if (!otherway)
+      throw NotACatalogue("the column " + shown(header[layout.index[*fieldindex(field->name)]]) +
+                          " needs a " + std::string(with->name) + " column beside it" +
+                          hint({with}));
+  }
 
   // The computed columns keep their names; a star column that meets an input column of the
   // same name becomes star_NAME, and an input column that meets any output name input_NAME.
@@ -372,14 +398,14 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
     if (c == "step") continue;
     layout.stepnames.push_back(c);
     if (c != "distance_ly") continue;
-    for (DistanceUnit unit : kTwinUnits)
+    for (DistanceUnit unit : twinunits())
       if (has(distancefieldname(unit))) layout.stepnames.push_back(distance_twin_name(unit));
   }
   for (const OutputQuantity& q : output_quantities()) {
     if (q.section != OutputSection::zams || (q.places & output_place::batch) == 0) continue;
     layout.zamsnames.push_back(q.name);
     if (q.twins)
-      for (DistanceUnit unit : kTwinUnits)
+      for (DistanceUnit unit : twinunits())
         if (has(distancefieldname(unit))) layout.zamsnames.push_back(zams_twin_name(unit));
   }
   layout.stepat = header.size() + computed.size();
@@ -395,14 +421,12 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
         std::string(errors.samples ? "--samples"
                     : errors.seed  ? "--seed"
                                    : "--quantiles") +
-        ": needs an error column in the catalogue: one of ly_error, pc_error, parallax_error, "
-        "parallax_mas_error, au_error, vmag_error, teff_error");
+        ": needs an error column in the catalogue: one of " + errorcolumns());
   if (layout.errors) {
     layout.errorsettings = errors;
     layout.quantiles = errors.quantiles.value_or(std::vector<double>{16, 50, 84});
     for (std::string_view q : quantitynames(DistanceUnit::ly)) layout.quantities.emplace_back(q);
-    for (DistanceUnit unit :
-         {DistanceUnit::pc, DistanceUnit::parallax, DistanceUnit::parallax_mas, DistanceUnit::au}) {
+    for (DistanceUnit unit : twinunits()) {
       if (!has(distancefieldname(unit))) continue;
       const std::vector<std::string_view> names = quantitynames(unit);
       for (std::size_t i = quantitynames(DistanceUnit::ly).size(); i < names.size(); ++i)

@@ -109,6 +109,11 @@ std::vector<std::string> batchinputcells(const BatchLayout& layout,
                                          const std::vector<std::string>& cells,
                                          std::string_view readerror = {});
 
+// Why the luminosity limit stopped a scan at `stop`, with the limit applied: "no model: at
+// step 0 (1050000 ly) L/Lsun = 1.80473e+20 is above the limit of 1e+07 for a stable star"
+// (a row's error cell, and the command line's explanation).
+std::string luminositylimitreason(const Step& stop);
+
 // The output row for one input row. `readerror` is the reader's complaint about the record,
 // if any; it makes the row an error row. A row the luminosity limit stopped has its reason in
 // `error`, as a row that did not model. `rowindex` is the row's index among the data rows

@@ -47,6 +47,17 @@ std::optional<std::string> percentdecoded(std::string_view text) {
   return out;
 }
 
+// The measurement errors: "ly_error, pc_error, ... or teff_error".
+std::string errorfieldlist() {
+  std::vector<std::string_view> names;
+  for (const Field& f : marivolt::fields())
+    if (!f.error_of.empty()) names.push_back(f.name);
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+  return list;
+}
+
 std::string sixdigits(double v) {
   return format("%.6g", v);
 }
@@ -272,8 +283,7 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
   // As `scan --plot-draws` is refused without an error to draw from.
   if (answer.draws && !*errorplan)
     return apierror(FieldError{"format", "draws",
-                               "needs an error field (ly_error, pc_error, parallax_error, "
-                               "parallax_mas_error, au_error, vmag_error or teff_error)"});
+                               "needs an error field (" + errorfieldlist() + ")"});
   answer.notes = built->notes;
   answer.starname = built->star.name;
   const ScanResult result = scan(built->star);
