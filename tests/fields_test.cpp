@@ -2,11 +2,14 @@
 // builder it feeds, and every field is an option of `scan` (in --help and in the manual), a
 // catalogue column (by its name and its aliases) and an entry of `marivolt fields`.
 #include "marivolt/fields.hpp"
+#include "marivolt/uncertainty.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -337,6 +340,120 @@ TEST(FieldsCommand, CatalogueAliasesReadLikeTheNamesAndAreRefusedBesideThem) {
     EXPECT_STREQ(e.what(),
                  "the columns type and sptype both give the field type (columns 3 and 4)");
   }
+}
+
+}  // namespace
+}  // namespace marivolt
+
+namespace marivolt {
+namespace {
+
+TEST(FieldTable, ErrorsPairWithTheirValuesAndTheirUnits) {
+  for (const Field& f : fields()) {
+    SCOPED_TRACE(std::string(f.name));
+    // Every measurement error is in the errors group, of fields that exist, in their unit.
+    for (std::string_view name : f.error_of) {
+      const Field* of = findfield(name);
+      ASSERT_NE(of, nullptr) << name;
+      EXPECT_EQ(f.group, FieldGroup::errors);
+      if (!of->unit.empty()) {
+        EXPECT_EQ(f.unit, of->unit);
+      }
+    }
+    // A distance: a unit, both conversions (each the other's inverse) and twins unless ly.
+    if (!f.distance_unit) continue;
+    EXPECT_EQ(&distancefield(*f.distance_unit), &f);
+    ASSERT_NE(f.lightyears, nullptr);
+    ASSERT_NE(f.from_lightyears, nullptr);
+    for (double v : {0.5, 8.7, 379.21, 1e6}) {
+      const Result<double> ly = f.lightyears(v);
+      ASSERT_TRUE(ly.ok()) << v;
+      EXPECT_NEAR(f.from_lightyears(*ly), v, v * 1e-14) << v;
+    }
+    EXPECT_EQ(f.twin.empty(), f.zams_twin.empty());
+    if (!f.twin.empty()) {
+      EXPECT_EQ(f.twin, "distance_" + std::string(f.name));
+    }
+    EXPECT_FALSE(f.heading.empty());
+    EXPECT_NE(f.given_as.find("{}"), std::string_view::npos);
+  }
+}
+
+// A star that breaks each rule, and the field the engine's refusal names.
+TEST(FieldRules, EachRuleRefusesOnItsFieldInTheEnginesAndTheOptionsWords) {
+  StarRequest ok;
+  ok.ly = 8.7;
+  ok.vmag = -1.42;
+  ok.type = "A1";
+  struct Case {
+    const char* rule;
+    std::function<void(StarRequest&)> breakit;
+    const char* engine;  // FieldError::message()
+    const char* option;  // the command line's sentence
+  };
+  const Case cases[] = {
+      {"distance", [](StarRequest& r) { r.ly.reset(); },
+       "distance: missing: give one of ly, pc, parallax, parallax_mas, au",
+       "a distance is required: one of --ly, --pc, --parallax, --parallax-mas, --au"},
+      {"distance", [](StarRequest& r) { r.au = 3; },
+       "distance: given more than once: give only one of ly, pc, parallax, parallax_mas, au",
+       "--ly and --au: give only one distance"},
+      {"vmag", [](StarRequest& r) { r.vmag.reset(); }, "vmag: missing: the apparent visual magnitude",
+       "--vmag is required (the apparent visual magnitude)"},
+      {"temperature", [](StarRequest& r) { r.teff = 5000; },
+       "teff: 5000 and type both given: give only one of them",
+       "--teff and --type: give only one of them"},
+      {"class", [](StarRequest& r) { r.type.reset(), r.teff = 5000, r.cls = "III"; },
+       "class: III goes with type, not with teff",
+       "--class III: goes with --type (a --teff star is taken as a dwarf)"},
+      {"chemistry", [](StarRequest& r) { r.chemistry = "brask", r.cno = 0.01; },
+       "chemistry: brask and x, y, cno both given: give one or the other",
+       "--chemistry and --x/--y/--cno: give a preset or a custom composition, not both"},
+      {"chemistry", [](StarRequest& r) { r.y = 0.2; }, "x: missing: x, y and cno go together",
+       "a custom chemistry needs all of --x, --y and --cno; missing: --x --cno"},
+      {"errors", [](StarRequest& r) { r.pc_error = 0.1; },
+       "pc_error: 0.1 needs the distance pc, but the distance is given as ly",
+       "--pc-error 0.1: goes with --pc, but the distance is given with --ly"},
+      {"draws", [](StarRequest& r) { r.seed = 7; },
+       "seed: 7 needs an error field (ly_error ... teff_error)",
+       "--seed 7: needs an error (--vmag-error, --teff-error or the distance's)"},
+  };
+  EXPECT_EQ(checkfieldrules(ok), std::nullopt);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    StarRequest r = ok;
+    c.breakit(r);
+    const std::optional<FieldRuleBreach> breach = checkfieldrules(r);
+    ASSERT_TRUE(breach);
+    EXPECT_EQ(breach->rule->name, c.rule);
+    EXPECT_EQ(fieldrulerror(*breach, r).message(), c.engine);
+    const auto typed = [&r](const Field& f) {
+      return f.number != nullptr ? shortest(*(r.*f.number)) : *(r.*f.text);
+    };
+    EXPECT_EQ(fieldruleoptiontext(*breach, [](const Field& f) { return optionname(f); }, typed),
+              c.option);
+    // The builders refuse the same way: buildstar the star's rules, builderrors the errors'.
+    const std::string refused = errorrule(*breach->rule) ? builderrors(r).error().message()
+                                                         : buildstar(r).error().message();
+    EXPECT_EQ(refused, c.engine);
+  }
+}
+
+TEST(FieldBounds, WordsMadeFromTheBoundsAndWholeNumbersTypedPastTheMaximum) {
+  EXPECT_EQ(fieldboundswords(*findfield("ly")), "is not a positive number");
+  EXPECT_EQ(fieldboundswords(*findfield("x")), "is outside 0 to 1");
+  EXPECT_EQ(fieldboundswords(*findfield("y")), "is negative");
+  EXPECT_EQ(fieldboundswords(*findfield("samples")), "is not a whole number from 10 to 1000000");
+  Field open{.name = "f", .bounds = {.min = 1.5, .max = 2.0, .min_inclusive = false}};
+  EXPECT_EQ(fieldboundswords(open), "is not a number > 1.5 and <= 2");
+  EXPECT_FALSE(infieldbounds(open.bounds, 1.5));
+  EXPECT_TRUE(infieldbounds(open.bounds, 2.0));
+  EXPECT_FALSE(infieldbounds(Field{}.bounds, INFINITY));
+  // 2^53 + 1 would read as 2^53, inside the seed's bounds: the digits say it is not.
+  const Field& seed = *findfield("seed");
+  EXPECT_EQ(fieldrefusal(seed, "9007199254740992"), "");
+  EXPECT_EQ(fieldrefusal(seed, "9007199254740993"), fieldboundswords(seed));
+  EXPECT_EQ(fieldrefusal(seed, "99999999999999999999999"), fieldboundswords(seed));
 }
 
 }  // namespace

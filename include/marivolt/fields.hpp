@@ -81,6 +81,11 @@ struct Field {
   std::string_view given_as = {};
   // The unit's name in astropy.units, for a Quantity given to Python ("lyr", "K").
   std::string_view astropy_unit = {};
+  // Other spellings of the unit in catalogue files ("lyr", "parsec", "marcsec"), and the kind
+  // of quantity it measures ("length", "angle"): a column's unit may move it to another field
+  // of its group whose unit is of the same kind (a parallax in mas to parallax_mas).
+  std::span<const std::string_view> unit_spellings = {};
+  std::string_view dimension = {};
 };
 
 // The rules between fields, as data: each front end checks a request against them
@@ -167,6 +172,10 @@ Result<double> boundedfield(const StarRequest& request, const Field& field);
 const Field& distancefield(DistanceUnit unit);
 // Every distance field, in the table's order.
 std::vector<const Field*> distancefields();
+// The unit of the table that `spelling` names (a unit itself or one of its spellings), or
+// nullopt. The kind of quantity of a field's unit: its own, or its value's for an error.
+std::optional<std::string_view> fieldunitnamed(std::string_view spelling);
+std::string_view fielddimension(const Field& field);
 // The units of the distance fields with twin columns (all but light-years), in that order.
 std::vector<DistanceUnit> twinunits();
 

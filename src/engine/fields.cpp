@@ -47,6 +47,13 @@ double aufromly(double ly) {
   return ly / lyperau;
 }
 
+constexpr std::string_view kLySpellings[] = {"lyr", "lightyear"};
+constexpr std::string_view kPcSpellings[] = {"parsec"};
+constexpr std::string_view kArcsecSpellings[] = {"\"", "as"};
+constexpr std::string_view kMasSpellings[] = {"marcsec", "milliarcsec"};
+constexpr std::string_view kAuSpellings[] = {"AU"};
+constexpr std::string_view kPercentSpellings[] = {"percent"};
+
 constexpr std::string_view kLyError[] = {"ly"};
 constexpr std::string_view kPcError[] = {"pc"};
 constexpr std::string_view kParallaxError[] = {"parallax"};
@@ -107,7 +114,9 @@ const Field kFields[] = {
      .symbol = "ly",
      .heading = "distance ly",
      .given_as = "{} ly",
-     .astropy_unit = "lyr"},
+     .astropy_unit = "lyr",
+     .unit_spellings = kLySpellings,
+     .dimension = "length"},
     {.name = "pc",
      .kind = K::number,
      .group = G::distance,
@@ -124,7 +133,9 @@ const Field kFields[] = {
      .symbol = "pc",
      .heading = "distance pc",
      .given_as = "{} pc",
-     .astropy_unit = "pc"},
+     .astropy_unit = "pc",
+     .unit_spellings = kPcSpellings,
+     .dimension = "length"},
     {.name = "parallax",
      .kind = K::number,
      .group = G::distance,
@@ -142,7 +153,9 @@ const Field kFields[] = {
      .symbol = "arcsec",
      .heading = "parallax arcsec",
      .given_as = "parallax {} arcsec",
-     .astropy_unit = "arcsec"},
+     .astropy_unit = "arcsec",
+     .unit_spellings = kArcsecSpellings,
+     .dimension = "angle"},
     {.name = "parallax_mas",
      .kind = K::number,
      .group = G::distance,
@@ -159,7 +172,9 @@ const Field kFields[] = {
      .symbol = "mas",
      .heading = "parallax mas",
      .given_as = "parallax {} mas",
-     .astropy_unit = "mas"},
+     .astropy_unit = "mas",
+     .unit_spellings = kMasSpellings,
+     .dimension = "angle"},
     {.name = "au",
      .kind = K::number,
      .group = G::distance,
@@ -176,7 +191,9 @@ const Field kFields[] = {
      .symbol = "AU",
      .heading = "distance au",
      .given_as = "{} au",
-     .astropy_unit = "AU"},
+     .astropy_unit = "AU",
+     .unit_spellings = kAuSpellings,
+     .dimension = "length"},
     {.name = "name",
      .kind = K::text,
      .group = G::star,
@@ -255,7 +272,8 @@ const Field kFields[] = {
      .choices = kRanges,
      .metavar = "PCT",
      .help = "range scanned, percent: 5 (default), 10, 20, 40, 1 or 0.1",
-     .number = &StarRequest::range},
+     .number = &StarRequest::range,
+     .unit_spellings = kPercentSpellings},
     {.name = "teff",
      .kind = K::number,
      .group = G::temperature,
@@ -795,6 +813,21 @@ const Field& distancefield(DistanceUnit unit) {
   for (const Field& f : kFields)
     if (f.distance_unit == unit) return f;
   return kFields[0];
+}
+
+std::optional<std::string_view> fieldunitnamed(std::string_view spelling) {
+  for (const Field& f : kFields) {
+    if (f.unit.empty()) continue;
+    if (f.unit == spelling) return f.unit;
+    for (std::string_view s : f.unit_spellings)
+      if (s == spelling) return f.unit;
+  }
+  return std::nullopt;
+}
+
+std::string_view fielddimension(const Field& field) {
+  if (!field.error_of.empty()) return fielddimension(*findfield(field.error_of[0]));
+  return field.dimension;
 }
 
 std::vector<DistanceUnit> twinunits() {

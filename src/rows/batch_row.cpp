@@ -132,27 +132,10 @@ constexpr NameColumn kNameColumns[] = {
 // has none, nullopt for a unit not known here.
 std::optional<std::string_view> canonicalunit(std::string_view unit) {
   unit = trimmedname(unit);
-  struct Spelling {
-    std::string_view text, unit;
-  };
-  static constexpr Spelling spellings[] = {
-      {"", ""},           {"-", ""},          {"---", ""},         {"dimensionless", ""},
-      {"mas", "mas"},     {"marcsec", "mas"}, {"milliarcsec", "mas"},
-      {"arcsec", "arcsec"}, {"\"", "arcsec"}, {"as", "arcsec"},
-      {"ly", "ly"},       {"lyr", "ly"},      {"lightyear", "ly"},
-      {"pc", "pc"},       {"parsec", "pc"},   {"au", "au"},        {"AU", "au"},
-      {"mag", "mag"},     {"K", "K"},         {"%", "%"},          {"percent", "%"},
-  };
-  for (const Spelling& s : spellings)
-    if (s.text == unit) return s.unit;
-  return std::nullopt;
-}
-
-// Units of one kind of quantity: a field's unit may move its column only among these.
-int dimension(std::string_view unit) {
-  if (unit == "arcsec" || unit == "mas") return 1;
-  if (unit == "ly" || unit == "pc" || unit == "au") return 2;
-  return 0;
+  // What files write for "no unit"; the units are the field table's, with their spellings.
+  for (std::string_view none : {"", "-", "---", "dimensionless"})
+    if (unit == none) return std::string_view();
+  return fieldunitnamed(unit);
 }
 
 // The field a column of `unit` gives when its name names `f`; throws where the unit is not
@@ -166,7 +149,7 @@ std::size_t fieldbyunit(std::size_t f, const InputColumn& column) {
   for (std::size_t g = 0; g < fields().size(); ++g) {
     const Field& other = fields()[g];
     if (g == f || other.group != field.group || !other.catalogue || other.unit.empty() ||
-        dimension(other.unit) == 0 || dimension(other.unit) != dimension(field.unit))
+        fielddimension(other).empty() || fielddimension(other) != fielddimension(field))
       continue;
     if (unit && *unit == other.unit) return g;
     units.push_back(other.unit);

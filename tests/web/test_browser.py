@@ -700,6 +700,19 @@ def test_catalogue_as_a_user(server, browser, axe):
     assert error.get_attribute("role") == "alert" and error.text.startswith("catalogue: ")
     check_axe(browser, axe, "a refused catalogue")
 
+    # On a phone: the diagram as wide as the screen, its table scrolling in its own box.
+    screen(browser, PHONE)
+    try:
+        upload(browser, STARS)
+        wait(browser, lambda d: d.find_element(By.ID, "job-result").is_displayed(), timeout=120)
+        browser.execute_script("document.getElementById('hr').scrollIntoView()")
+        assert layout_faults(browser) == []
+        assert canvas.size["width"] <= PHONE[0]
+        check_axe(browser, axe, "a catalogue on a phone")
+        shot(browser, "14b-catalogue-phone")
+    finally:
+        screen(browser, DESKTOP)
+
 
 def test_a_hundred_thousand_stars(server, browser):
     """The diagram stays smooth with a large catalogue: a redraw (zoom, pan, hover) within
