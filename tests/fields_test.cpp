@@ -398,8 +398,19 @@ TEST(FieldRules, EachRuleRefusesOnItsFieldInTheEnginesAndTheOptionsWords) {
       {"distance", [](StarRequest& r) { r.au = 3; },
        "distance: given more than once: give only one of ly, pc, parallax, parallax_mas, au",
        "--ly and --au: give only one distance"},
-      {"vmag", [](StarRequest& r) { r.vmag.reset(); }, "vmag: missing: the apparent visual magnitude",
-       "--vmag is required (the apparent visual magnitude)"},
+      {"magnitude", [](StarRequest& r) { r.vmag.reset(); },
+       "vmag: missing: the apparent visual magnitude (give vmag, or gmag with bp_rp, or btmag "
+       "with vtmag)",
+       "--vmag is required (the apparent visual magnitude), or --gmag with --bp-rp, or --btmag "
+       "with --vtmag"},
+      {"magnitude", [](StarRequest& r) { r.gmag = 5, r.bp_rp = 1; },
+       "vmag: -1.42 is given with another magnitude (vmag and gmag): give only one of vmag, gmag "
+       "with bp_rp, btmag with vtmag",
+       "--vmag and --gmag: give only one magnitude (--vmag, or --gmag with --bp-rp, or --btmag "
+       "with --vtmag)"},
+      {"gmag", [](StarRequest& r) { r.vmag.reset(), r.gmag = 5; },
+       "gmag: 5 needs bp_rp too (G and BP-RP give V together)",
+       "--gmag 5: goes with --bp-rp (G and BP-RP give V together)"},
       {"temperature", [](StarRequest& r) { r.teff = 5000; },
        "teff: 5000 and type both given: give only one of them",
        "--teff and --type: give only one of them"},
