@@ -50,9 +50,12 @@ TEST(BatchUncertainty, SameBytesAcrossJobsAndResume) {
   std::size_t cut = 0;
   for (int newlines = 0; newlines < 3; ++cut)
     if (one.out[cut] == '\n') ++newlines;
+  const std::vector<std::string> resume = {"stars.csv", "--samples", "60", "--output", "out.csv",
+                                           "--resume"};
+  const std::string settings = testing::settingsof(dir, resume);
   writefile(dir.file("out.csv.partial"), one.out.substr(0, cut));
-  const BatchRun resumed =
-      runbatch(dir, {"stars.csv", "--samples", "60", "--output", "out.csv", "--resume"});
+  writefile(dir.file("out.csv.partial.settings"), settings);
+  const BatchRun resumed = runbatch(dir, resume);
   EXPECT_EQ(resumed.status, 1) << resumed.err;
   EXPECT_EQ(readfile(dir.file("out.csv")), one.out);
 

@@ -68,7 +68,7 @@ TEST(Completion, BashCompletesCommandsOptionsValuesAndFiles) {
       {{"marivolt", "batch", "--format", ""}, "csv json"},
       {{"marivolt", "batch", "--j"}, "--jobs"},
       {{"marivolt", "se"}, "serve"},
-      {{"marivolt", "serve", "--max-s"}, "--max-samples"},
+      {{"marivolt", "serve", "--max-sa"}, "--max-samples"}, {{"marivolt", "serve", "--max-s"}, "--max-scan-body --max-samples"},
       {{"marivolt", "serve", "--port", ""}, ""},
       {{"marivolt", "fields", "--format", ""}, "table json"},
       {{"marivolt", "fields", "--w"}, "--warnings"},

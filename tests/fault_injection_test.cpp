@@ -167,6 +167,13 @@ void tryeveryfault(const Plan& plan) {
         EXPECT_TRUE(text.empty() || text.back() == '\n') << name << " ends inside a row";
         continue;
       }
+      // The settings of a partial file kept for --resume go with it.
+      const std::string settings = ".partial.settings";
+      if (name.size() > settings.size() && name.ends_with(settings)) {
+        EXPECT_EQ(o.files.count(name.substr(0, name.size() - 9)), 1u) << name << " without its partial file";
+        EXPECT_EQ(text.rfind("# marivolt batch", 0), 0u) << name << " is not whole";
+        continue;
+      }
       ASSERT_TRUE(clean.count(name) != 0 || plan.setup.count(name) != 0) << name << " left";
       const bool old = plan.setup.count(name) != 0 && plan.setup.at(name) == text;
       EXPECT_TRUE(old || clean.at(name) == text) << name << " is not whole";
@@ -236,8 +243,9 @@ TEST(FaultInjection, EveryFileIsFlushedBeforeItsRenameAndItsFolderAfterUnlessNoS
                    "rename D/.p.svg.XXXXXX D/p.svg", "fsync D", "rename D/.s.csv.XXXXXX D/s.csv",
                    "fsync D"}));
   EXPECT_EQ(traceof({"batch", "cat.csv", "-o", "o.csv", "--plot", "p.svg", "--quiet"}),
-            (Lines{"fsync D/o.csv.partial", "rename D/o.csv.partial D/o.csv", "fsync D",
-                   "fsync D/.p.svg.XXXXXX", "rename D/.p.svg.XXXXXX D/p.svg", "fsync D"}));
+            (Lines{"fsync D/o.csv.partial.settings", "fsync D/o.csv.partial",
+                   "rename D/o.csv.partial D/o.csv", "fsync D", "fsync D/.p.svg.XXXXXX",
+                   "rename D/.p.svg.XXXXXX D/p.svg", "fsync D"}));
   EXPECT_EQ(traceof({"scan", "--ly", "8.7", "--vmag", "-1.42", "--type", "A1", "-o", "s.csv",
                      "--plot", "p.svg", "--no-sync"}),
             (Lines{"rename D/.p.svg.XXXXXX D/p.svg", "rename D/.s.csv.XXXXXX D/s.csv"}));

@@ -114,7 +114,8 @@ TEST(HostileFiles, EachIsRefusedOrHandledAndNothingElseChanges) {
        },
        {"batch", "long.csv", "--output", "o.csv", "--quiet"}, nullptr, 2,
        "line 3: the row is longer than 4 MiB; o.csv.partial holds the rows before it",
-       {{"o.csv.partial", "file:name,ly,vmag,type,line,status,"}}},
+       {{"o.csv.partial", "file:name,ly,vmag,type,line,status,"},
+        {"o.csv.partial.settings", "file:# marivolt batch: the settings"}}},
       {"two byte-order marks",
        [](const TempDir& d) {
          testing::writefile(d.file("bom.csv"), "\xEF\xBB\xBF\xEF\xBB\xBF" + kCatalogue);

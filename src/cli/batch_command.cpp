@@ -1,6 +1,7 @@
 #include "cli/batch_command.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <oneapi/tbb/info.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -18,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <new>
 #include <string>
@@ -26,6 +29,7 @@
 #include "cli/batch_progress.hpp"
 #include "rows/batch_plot.hpp"
 #include "cli/batch_resume.hpp"
+#include "cli/batch_settings.hpp"
 #include "rows/batch_row.hpp"
 #include "rows/batch_row_text.hpp"
 #include "rows/catalogue.hpp"
@@ -289,11 +293,15 @@ Output (CSV, or JSON Lines with --format json), one row per input row, in input 
   p_past_zams (the fraction of modelled draws with Lnuc/Lobs >= 1); blank without errors
 Numbers are shortest round-trip; an undefined value is an empty cell (JSON null).
 
---output FILE writes FILE.partial, row by row, renamed to FILE at the end. After an
-interruption (Ctrl-C, a kill, a power cut) --resume checks that FILE.partial holds this
-input's rows (header, cells and line numbers) and continues after its last complete row;
-without FILE.partial it starts from the beginning. A FILE.partial is never overwritten
-without --resume.
+--output FILE writes FILE.partial, row by row, renamed to FILE at the end; beside it
+FILE.partial.settings holds what changes the rows' bytes (the version, --format, --columns,
+the separator, --samples, --seed, --quantiles, the input files), written before the first
+row and removed with FILE.partial. After an interruption (Ctrl-C, a kill, a power cut)
+--resume checks those settings, that FILE.partial holds this input's rows (header, cells
+and line numbers) and, computed again, the last 100 rows and 100 spread over the file, and
+continues after its last complete row; without FILE.partial it starts from the beginning.
+A run locks its FILE.partial: a second run on it at the same time is refused. A
+FILE.partial is never overwritten without --resume.
 
 --plot FILE draws an H-R diagram when the run ends, as SVG, PNG or PDF by the name's
 extension (- for SVG on standard output): log Teff against log L/Lsun of every ok row,
@@ -393,6 +401,58 @@ FileId fileid(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? fileid(st) : FileId{};
 }
 
+// The bytes of an open file from `start` to `end` (fewer where it is shorter).
+std::string bytesat(int fd, std::uint64_t start, std::uint64_t end) {
+  std::string text(end - start, '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::pread(fd, text.data() + got, text.size() - got,
+                              static_cast<off_t>(start + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  return text;
+}
+
+std::string shortestnumber(double value) {
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  return ec == std::errc() ? std::string(text, end) : std::string();
+}
+
+// A file as the settings name it: its absolute path, links resolved, so that another way of
+// naming it (from another folder) is the same input.
+std::string inputpath(const std::string& name) {
+  if (name == "-") return "-";
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::weakly_canonical(name, error);
+  return error ? name : path.string();
+}
+
+// Every setting that changes a row's bytes, with the values in effect (a default as itself).
+RunSettings runsettings(const Options& o, const CatalogueStream& input) {
+  RunSettings s;
+  auto add = [&](const char* key, std::string value) { s.entries.emplace_back(key, std::move(value)); };
+  add("version", programversion());
+  add("format", o.format);
+  add("columns", o.columns);
+  // How the input was read: its form as told or forced, the separator, the table, the mapping.
+  add("input-format", std::string(inputformatname(input.format())));
+  add("delimiter", input.delimiter() == 0 ? "none" : delimitername(input.delimiter()));
+  add("table", std::to_string(o.input_options.table));
+  for (const auto& [column, field] : o.input_options.map) add("map", column + "=" + field);
+  add("samples", shortestnumber(o.errors.samples.value_or(kDefaultSamples)));
+  add("seed", shortestnumber(o.errors.seed.value_or(static_cast<double>(kDefaultSeed))));
+  std::string quantiles;
+  for (const double q : o.errors.quantiles.value_or(std::vector<double>{16, 50, 84}))
+    quantiles += (quantiles.empty() ? "" : ",") + shortestnumber(q);
+  add("quantiles", quantiles);
+  add("input", inputpath(o.input));
+  return s;
+}
+
 // One run of the command, in the order it happens: the options checked, the input opened and
 // its header read, the output opened (a fresh FILE.partial, or an interrupted run's checked and
 // continued), the rows, and the output published. A step that ends the run gives its status.
@@ -406,6 +466,7 @@ class BatchRun {
         inputname_(fromstdin_ ? "standard input" : o.input),
         target_(tostdout_ ? std::string() : linktarget(o.output, &targeterror_)),
         partial_(target_ + ".partial"),
+        settingsfile_(partial_ + ".settings"),
         needheader_(format_ == BatchFormat::csv) {}
 
   int run() {
@@ -481,6 +542,7 @@ class BatchRun {
       try {
         layout_ = batchlayout(reader_->columns(), o_.input_options.map, o_.errors,
                               o_.columns == "all");
+        settings_ = runsettings(o_, *reader_);
       } catch (const ErrorsWithoutErrorColumn& e) {
         return fail(kUsage, e.what());
       } catch (const NotACatalogue& e) {
@@ -533,6 +595,7 @@ class BatchRun {
     direct_ = ::stat(target_.c_str(), &outst) == 0 && !S_ISREG(outst.st_mode);
     if (direct_) {
       if (o_.resume) return fail(kUsage, "--resume: " + o_.output + " is not a regular file");
+      if (S_ISFIFO(outst.st_mode)) return openfifo();
       outputfd_ = Fd(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
       if (outputfd_.get() < 0) return fail(kOutputFailed, writeproblem(std::strerror(errno)));
       return {};
@@ -547,22 +610,122 @@ class BatchRun {
     return exists ? resumepartial() : createpartial();
   }
 
+  // A FIFO opens once something reads it; until then a stop signal ends the run as it ends one
+  // anywhere else (with 128 + the signal), so the wait is in short polls, not in open().
+  Status openfifo() {
+    for (;;) {
+      if (interrupted.load()) {
+        if (!o_.quiet) say("--output " + o_.output + ": interrupted while waiting for a reader");
+        return interruptedstatus();
+      }
+      const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        outputfd_ = Fd(fd);
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+          return fail(kOutputFailed, writeproblem(std::strerror(errno)));
+        return {};
+      }
+      if (errno != ENXIO && errno != EINTR)
+        return fail(kOutputFailed, writeproblem(std::strerror(errno)));
+      ::poll(nullptr, 0, 50);  // nobody reads it yet
+    }
+  }
+
   // The partial file is made new: never through a link, never over another file. It has the
   // permissions of the file it is to replace from the start (a 0600 file's rows are not
-  // readable by others while the run goes).
+  // readable by others while the run goes). It is locked for as long as the run writes it,
+  // and its settings are written beside it before any row.
   Status createpartial() {
     struct stat targetst {};
     const bool replaces = ::stat(target_.c_str(), &targetst) == 0 && S_ISREG(targetst.st_mode);
-    const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          replaces ? targetst.st_mode & 0777 : 0666);
-    if (fd < 0 && errno == EEXIST)
+    partialmode_ = replaces ? targetst.st_mode & 0777 : 0666;
+    Fd fd(::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 partialmode_));
+    if (fd.get() < 0 && errno == EEXIST)
       return fail(
           kUsage,
           partial_ + " exists: an interrupted run; continue it with --resume, or remove it");
-    if (fd < 0)
+    if (fd.get() < 0)
       return fail(kOutputFailed,
                   "--output " + o_.output + ": cannot write " + partial_ + ": " + std::strerror(errno));
-    outputfd_ = Fd(fd);
+    if (const Status status = lockpartial(fd.get())) return status;
+    if (const Status status = writesettings()) {
+      ::unlink(partial_.c_str());
+      return status;
+    }
+    outputfd_ = std::move(fd);
+    return {};
+  }
+
+  // An exclusive lock on the partial file, taken at once or not at all: a second run on the
+  // same FILE.partial is refused while the first holds it. The lock is on the file the name
+  // stands for now; a run that finished meanwhile has renamed it away.
+  Status lockpartial(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK)
+        return fail(kUsage, partial_ +
+                                " is being written by another marivolt batch run (it holds the "
+                                "file's lock); nothing was changed");
+      return fail(kOutputFailed, "cannot lock " + partial_ + ": " + std::strerror(errno));
+    }
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) != 0 || ::lstat(partial_.c_str(), &named) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+      return fail(kUsage, partial_ + " was finished or removed by another run meanwhile; "
+                                     "nothing was changed");
+    return {};
+  }
+
+  // FILE.partial.settings: made anew (never through a link), synced (unless --no-sync), before
+  // the first row.
+  Status writesettings() {
+    const std::string text = settingstext(settings_);
+    Fd fd(::open(settingsfile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                 partialmode_));
+    if (fd.get() < 0 || writeloop(fd.get(), text) != 0 || (!o_.nosync && ::fsync(fd.get()) != 0)) {
+      const int error = errno;
+      if (fd.get() >= 0) ::unlink(settingsfile_.c_str());
+      errno = error;
+      return fail(kOutputFailed, "--output " + o_.output + ": cannot write " + settingsfile_ +
+                                     ": " + std::strerror(errno));
+    }
+    return {};
+  }
+
+  // The settings an interrupted run was begun with, compared with this run's. A partial file
+  // without them (an earlier version's) cannot be checked: only an empty one is begun again.
+  Status checksettings(int fd) {
+    Fd file(::open(settingsfile_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.get() < 0) {
+      struct stat st {};
+      if (errno == ENOENT && ::fstat(fd, &st) == 0 && st.st_size == 0) {
+        partialmode_ = st.st_mode & 0777;
+        return writesettings();
+      }
+      return fail(kUsage, partial_ + " has no " + settingsfile_ +
+                              " beside it (begun by an earlier marivolt, or the file was "
+                              "removed), so what it was begun with cannot be checked: remove " +
+                              partial_ + " and start afresh; nothing was changed");
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0)
+        return fail(kOutputFailed, "cannot read " + settingsfile_ + ": " + std::strerror(errno));
+      if (n == 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+      if (text.size() > (std::size_t{64} << 20)) break;
+    }
+    const std::optional<RunSettings> then = parsesettings(text);
+    if (!then)
+      return fail(kUsage, settingsfile_ + " is not the settings file of a marivolt batch run: " +
+                              partial_ + " cannot be checked; remove both and start afresh; "
+                              "nothing was changed");
+    if (const std::string problem = settingsdiffer(*then, settings_, partial_); !problem.empty())
+      return fail(kUsage, problem + "; nothing was changed");
     return {};
   }
 
@@ -579,9 +742,15 @@ class BatchRun {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
       return fail(kUsage, partial_ + " is not a regular file; nothing was changed");
+    if (const Status status = lockpartial(fd.get())) return status;
+    if (const Status status = checksettings(fd.get())) return status;
     try {
       FdSource partialsource(fd.get(), partial_);
-      const ResumePoint point = resumepoint(partialsource, partial_, format_, layout_, *reader_);
+      const ResumePoint point = resumepoint(partialsource, static_cast<std::uint64_t>(st.st_size),
+                                            partial_, format_, layout_, *reader_);
+      checkkeptrows(point, [&](std::uint64_t start, std::uint64_t end) {
+        return bytesat(fd.get(), start, end);
+      }, partial_, format_, layout_);
       if (::ftruncate(fd.get(), static_cast<off_t>(point.keep)) != 0 ||
           ::lseek(fd.get(), 0, SEEK_END) < 0)
         return fail(kOutputFailed, writeproblem(std::strerror(errno)));
@@ -698,6 +867,8 @@ class BatchRun {
                                      std::strerror(refused) + "; " + partial_ + " holds the rows");
     const char* step = nullptr;
     const int code = publishfile(outputfd_.release(), partial_, target_, !o_.nosync, &step);
+    // The settings go with the partial file, once it is renamed (even if its folder's sync fails).
+    if (code == 0 || std::string_view(step) == "folder") ::unlink(settingsfile_.c_str());
     if (code == 0) return {};
     if (std::string_view(step) == "write") return fail(kOutputFailed, writeproblem(std::strerror(code)));
     if (std::string_view(step) == "folder")
@@ -714,6 +885,9 @@ class BatchRun {
   int targeterror_ = 0;        // why --output names no file (ELOOP), found with target_
   const std::string target_;   // --output's file: a symbolic link followed to what it names
   const std::string partial_;  // target_ + ".partial", where the rows go while the run goes
+  const std::string settingsfile_;  // partial_ + ".settings": what the run was begun with
+  RunSettings settings_;  // once the header has told the separator
+  mode_t partialmode_ = 0666;  // FILE.partial's, and its settings'
   bool direct_ = false;        // --output is a device or a FIFO, written straight to
   const Clock::time_point started_ = Clock::now();
   Fd inputfd_;

@@ -51,6 +51,24 @@ extern "C" const char* __tsan_default_suppressions() {
 }
 #endif
 
+RecordRow recordrow(const BatchLayout& layout, const CatalogueRecord& r, BatchFormat format) {
+  BatchRow row;
+  try {
+    row = computebatchrow(layout, r.cells, r.line, r.error,
+                          static_cast<std::uint64_t>(r.index > 0 ? r.index - 1 : 0));
+  } catch (const std::bad_alloc&) {
+    throw;  // not the row's fault: the run stops, its rows so far kept for --resume
+  } catch (const std::exception& e) {
+    // Not a refusal the engine words: still one row of its own, the run goes on.
+    row = computebatchrow(layout, r.cells, r.line, std::string("internal error: ") + e.what());
+  }
+  RecordRow out;
+  out.status = row.status;
+  out.notes = std::move(row.notes);
+  out.text = batchrowtext(layout, row, format);
+  return out;
+}
+
 PipelineEnd runbatchpipeline(CatalogueStream& reader, const BatchLayout& layout, BatchFormat format,
                              int jobs, RowWriter& writer, const std::atomic<bool>* stop) {
   PipelineEnd end;
@@ -94,19 +112,10 @@ PipelineEnd runbatchpipeline(CatalogueStream& reader, const BatchLayout& layout,
   auto compute = [&](Item* item) -> Item* {
     item->stage.load(std::memory_order_acquire);
     CatalogueRecord& r = item->record;
-    BatchRow row;
-    try {
-      row = computebatchrow(layout, r.cells, r.line, r.error,
-                            static_cast<std::uint64_t>(r.index > 0 ? r.index - 1 : 0));
-    } catch (const std::bad_alloc&) {
-      throw;  // not the row's fault: the run stops, its rows so far kept for --resume
-    } catch (const std::exception& e) {
-      // Not a refusal the engine words: still one row of its own, the run goes on.
-      row = computebatchrow(layout, r.cells, r.line, std::string("internal error: ") + e.what());
-    }
+    RecordRow row = recordrow(layout, r, format);
     item->status = row.status;
     item->notes = std::move(row.notes);
-    item->text = batchrowtext(layout, row, format);
+    item->text = std::move(row.text);
     r.cells.clear();
     r.cells.shrink_to_fit();
     item->stage.store(2, std::memory_order_release);

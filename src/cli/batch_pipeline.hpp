@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <exception>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "rows/batch_row.hpp"
 #include "rows/batch_row_text.hpp"
@@ -30,6 +32,15 @@ class RowWriter {
   // row that first gave it is written.
   virtual void note(std::string_view) {}
 };
+
+// One record's output row, as the pipeline writes it: its text, status and the engine's notes.
+// A record's draws are keyed by its index (`record.index - 1`, the data rows before it).
+struct RecordRow {
+  RowStatus status = RowStatus::error;
+  std::string text;
+  std::vector<std::string> notes;
+};
+RecordRow recordrow(const BatchLayout& layout, const CatalogueRecord& record, BatchFormat format);
 
 struct PipelineEnd {
   BatchCounts counts;            // rows written

@@ -1,6 +1,10 @@
 #include "cli/batch_resume.hpp"
 
+#include <oneapi/tbb/parallel_for.h>
+
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -53,14 +57,104 @@ bool sameinputcolumns(const std::vector<std::string>& names, const BatchLayout& 
   return names.size() >= n && std::equal(names.begin(), names.begin() + n, layout.columns.begin());
 }
 
+// Picks the rows to compute again as they are read: the last kSampledLast, and the first row
+// that starts at or after each kSampledSpread-th of the partial's bytes.
+class Sampler {
+ public:
+  explicit Sampler(std::uint64_t size) : size_(size) {}
+  void add(CatalogueRecord&& input, std::uint64_t start, std::uint64_t end) {
+    KeptRow row{std::move(input), start, end};
+    if (taken_ < kSampledSpread && start >= threshold()) {
+      spread_.push_back(row);
+      while (taken_ < kSampledSpread && start >= threshold()) ++taken_;
+    }
+    last_.push_back(std::move(row));
+    if (last_.size() > kSampledLast) last_.pop_front();
+  }
+  std::vector<KeptRow> rows() {
+    std::vector<KeptRow> all;
+    for (KeptRow& row : spread_)
+      if (last_.empty() || row.start < last_.front().start) all.push_back(std::move(row));
+    for (KeptRow& row : last_) all.push_back(std::move(row));
+    return all;
+  }
+
+ private:
+  std::uint64_t threshold() const {
+    // size * taken / spread without overflowing: a file may be up to 2^63 bytes.
+    return size_ / kSampledSpread * taken_ + size_ % kSampledSpread * taken_ / kSampledSpread;
+  }
+  std::uint64_t size_;
+  std::size_t taken_ = 0;
+  std::vector<KeptRow> spread_;
+  std::deque<KeptRow> last_;
+};
+
 void count(BatchCounts& counts, bool ok) {
   ++counts.rows;
   ++(ok ? counts.ok : counts.failed);
 }
 
-ResumePoint csvpoint(ByteSource& partial, const std::string& name, const BatchLayout& layout,
-                     CatalogueStream& input) {
+// Where a row written differs from the row computed again: a cell by its column, or line ends.
+std::string lineendnote(const std::string& written, const std::string& computed) {
+  if (written.size() == computed.size() + 1 && written.ends_with("\r\n") &&
+      written.compare(0, written.size() - 2, computed, 0, computed.size() - 1) == 0)
+    return " (it ends with CR LF where this run writes LF: were its line ends converted?)";
+  return {};
+}
+
+// The text of each value of a JSON Lines row, the keys being `columns` in order; empty where
+// the row is not such a row. A key's quotes cannot occur unescaped inside a string value.
+std::vector<std::string> jsonvalues(const std::string& row, const std::vector<std::string>& columns) {
+  std::vector<std::size_t> at;  // where each value begins
+  std::size_t from = 0;
+  for (const std::string& column : columns) {
+    const std::string key = Json(column).dump() + ":";
+    const std::size_t found = row.find(key, from);
+    if (found == std::string::npos) return {};
+    at.push_back(found + key.size());
+    from = at.back();
+  }
+  std::vector<std::string> values;
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    const std::size_t end =
+        k + 1 < at.size() ? row.rfind(Json(columns[k + 1]).dump(), at[k + 1]) - 1 : row.rfind('}');
+    if (end == std::string::npos || end < at[k]) return {};
+    values.push_back(row.substr(at[k], end - at[k]));
+  }
+  return values;
+}
+
+std::string whatdiffers(const std::string& written, const std::string& computed,
+                        BatchFormat format, const BatchLayout& layout) {
+  if (const std::string note = lineendnote(written, computed); !note.empty()) return note;
+  std::vector<std::string> a, b;
+  if (format == BatchFormat::csv) {
+    StringSource sa(written), sb(computed);
+    CatalogueReader ra(sa, CatalogueReader::kMaxOutputRecordBytes),
+        rb(sb, CatalogueReader::kMaxOutputRecordBytes);
+    CatalogueRecord x, y;
+    if (ra.next(x) && rb.next(y) && x.error.empty()) {
+      a = std::move(x.cells);
+      b = std::move(y.cells);
+    }
+  } else {
+    // Each value as written (a number's digits as they stand), by its key.
+    a = jsonvalues(written, layout.columns);
+    b = jsonvalues(computed, layout.columns);
+  }
+  if (a.size() == b.size() && a.size() == layout.columns.size())
+    for (std::size_t k = 0; k < a.size(); ++k)
+      if (a[k] != b[k])
+        return " (" + layout.columns[k] + " is " + batchshownvalue(a[k]) + ", this run's " +
+               batchshownvalue(b[k]) + ")";
+  return {};
+}
+
+ResumePoint csvpoint(ByteSource& partial, std::uint64_t size, const std::string& name,
+                     const BatchLayout& layout, CatalogueStream& input) {
   ResumePoint point;
+  Sampler sampler(size);
   CatalogueReader rows(partial, CatalogueReader::kMaxOutputRecordBytes);
   CatalogueRecord r;
   if (!rows.next(r) || !r.terminated) return point;  // nothing, or a torn header: start again
@@ -74,9 +168,10 @@ ResumePoint csvpoint(ByteSource& partial, const std::string& name, const BatchLa
                          " does not continue this input: its header is not the one "
                          "this catalogue gives");
   point.header = true;
-  point.keep = r.end;
+  point.keep = point.headerend = r.end;
   const std::size_t n = layout.header.size();
   while (rows.next(r)) {
+    const std::uint64_t start = point.keep;
     if (!r.terminated) break;  // torn by the interruption: done again
     CatalogueRecord in;
     if (!input.next(in)) throw ResumeMismatch(name + " holds more rows than the input has");
@@ -88,13 +183,16 @@ ResumePoint csvpoint(ByteSource& partial, const std::string& name, const BatchLa
     if (r.cells[n] != std::to_string(in.line)) differs(name, in.line, "has another line number");
     count(point.counts, r.cells[n + 1] == "ok");
     point.keep = r.end;
+    sampler.add(std::move(in), start, r.end);
   }
+  point.sample = sampler.rows();
   return point;
 }
 
-ResumePoint jsonpoint(ByteSource& partial, const std::string& name, const BatchLayout& layout,
-                      CatalogueStream& input) {
+ResumePoint jsonpoint(ByteSource& partial, std::uint64_t size, const std::string& name,
+                      const BatchLayout& layout, CatalogueStream& input) {
   ResumePoint point;
+  Sampler sampler(size);
   const std::size_t n = layout.header.size();
   std::vector<char> buffer(64 * 1024);
   std::string line;
@@ -139,19 +237,51 @@ ResumePoint jsonpoint(ByteSource& partial, const std::string& name, const BatchL
         differs(name, in.line, "has another line number");
       const Json& status = row[layout.columns[n + 1]];
       count(point.counts, status.is_string() && status.get<std::string>() == "ok");
+      sampler.add(std::move(in), point.keep, offset);
       point.keep = offset;
       line.clear();
     }
   }
+  point.sample = sampler.rows();
   return point;
 }
 
 }  // namespace
 
-ResumePoint resumepoint(ByteSource& partial, const std::string& name, BatchFormat format,
-                        const BatchLayout& layout, CatalogueStream& input) {
-  return format == BatchFormat::csv ? csvpoint(partial, name, layout, input)
-                                    : jsonpoint(partial, name, layout, input);
+ResumePoint resumepoint(ByteSource& partial, std::uint64_t size, const std::string& name,
+                        BatchFormat format, const BatchLayout& layout, CatalogueStream& input) {
+  return format == BatchFormat::csv ? csvpoint(partial, size, name, layout, input)
+                                    : jsonpoint(partial, size, name, layout, input);
+}
+
+void checkkeptrows(const ResumePoint& point, const PartialBytes& bytes, const std::string& name,
+                   BatchFormat format, const BatchLayout& layout) {
+  if (point.header) {
+    const std::string header = bytes(0, point.headerend);
+    if (header != csvheader(layout))
+      throw ResumeMismatch(name + " does not continue this run: its header row is not the one "
+                                  "this run writes, byte for byte" +
+                           lineendnote(header, csvheader(layout)));
+  }
+  const std::vector<KeptRow>& rows = point.sample;
+  std::vector<std::string> written(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) written[i] = bytes(rows[i].start, rows[i].end);
+  // The first row in file order that differs; rows.size() for none.
+  std::atomic<std::size_t> first = rows.size();
+  std::vector<std::string> computed(rows.size());
+  tbb::parallel_for(std::size_t{0}, rows.size(), [&](std::size_t i) {
+    computed[i] = recordrow(layout, rows[i].input, format).text;
+    if (computed[i] != written[i]) {
+      std::size_t seen = first.load();
+      while (i < seen && !first.compare_exchange_weak(seen, i)) {
+      }
+    }
+  });
+  const std::size_t i = first.load();
+  if (i == rows.size()) return;
+  differs(name, rows[i].input.line,
+          "is not the row this run computes from it" +
+              whatdiffers(written[i], computed[i], format, layout));
 }
 
 }  // namespace marivolt

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -54,16 +55,23 @@ API (JSON errors: {"error": {"field", "value", "problem", "message"}}):
                                    "notes": [...]} (batch's notes on the header's columns)
   GET  /api/jobs/ID                {"state", "done", "total", "errors"}
   GET  /api/jobs/ID/result?format=csv|json|svg   `marivolt batch --format F --quiet` (and
-                                   --plot) for the catalogue; 409 until the job is done
+                                   --plot) for the catalogue; 409 until the job is done;
+                                   gzip as it is kept, to a client that accepts it
   DELETE /api/jobs/ID              cancel a queued or running job, remove a finished one
-Jobs run one at a time; 4 may wait. Finished jobs are kept 30 minutes, at most 16.
+Jobs run one at a time; 4 may wait (then 503 with Retry-After, before the upload is read).
+Finished jobs are kept 30 minutes, at most 16, their results compressed within
+--max-results: the oldest make room for newer ones and then answer 410 Gone.
 
 Safety: the server answers only to a Host that names it (localhost, 127.0.0.1, [::1], the
 bound address or an --allow-host name; off on a wildcard address without --allow-host),
-refuses changes sent from another site (Origin, Sec-Fetch-Site) and writes nothing to
-disk. A request has 10 s for its headers and 30 s in all; headers are limited to 16 KiB,
-bodies to --max-upload. Standard error logs one line per request: method, path, status,
-milliseconds.
+refuses changes and scans with error bars sent from another site (Origin, Sec-Fetch-Site)
+and writes nothing to disk. A request has 10 s for its headers and 30 s in all (then 408);
+headers are limited to 16 KiB, catalogues to --max-upload, other bodies to --max-scan-body
+(413 before more is read). Catalogue bytes held at once, uploads being read and catalogues
+waiting or running, are limited to --max-inflight (past it, 503 with Retry-After before the
+upload is read). Of 512 connections, the one idle the longest is closed for a new one.
+With the defaults the server stays under 1 GiB of memory. Standard error logs one line
+per request: method, path, status, milliseconds.
 
 Exit status: 0 stopped by Ctrl-C (SIGINT) or SIGTERM, 1 the server could not start (the
 port is in use), 2 usage error.
@@ -105,6 +113,10 @@ int runservecommand(int argc, char** argv) {
   if (jobs < 1) jobs = 1;
   int maxupload = 64;
   int maxsamples = web::kDefaultServeSamples;
+  const web::WebConfig defaults;
+  std::uint64_t maxscanbody = defaults.maxscanbody;
+  std::uint64_t maxinflight = defaults.maxinflight;
+  std::uint64_t maxresults = defaults.joblimits.results;
   std::vector<std::string> allowhosts;
   bool open = false;
 
@@ -114,6 +126,12 @@ int runservecommand(int argc, char** argv) {
   addoption(app, "serve", "--port", port)->check(CLI::Range(0, 65535).description(""));
   addoption(app, "serve", "--jobs", jobs)->check(CLI::Range(1, 1024).description(""));
   addoption(app, "serve", "--max-upload", maxupload)->check(CLI::Range(1, 4096).description(""));
+  addoption(app, "serve", "--max-scan-body", maxscanbody)
+      ->check(CLI::Range(std::uint64_t{1024}, std::uint64_t{16} << 20).description(""));
+  addoption(app, "serve", "--max-inflight", maxinflight)
+      ->check(CLI::Range(std::uint64_t{1} << 20, std::uint64_t{1} << 40).description(""));
+  addoption(app, "serve", "--max-results", maxresults)
+      ->check(CLI::Range(std::uint64_t{1} << 20, std::uint64_t{1} << 40).description(""));
   addoption(app, "serve", "--max-samples", maxsamples)
       ->check(CLI::Range(10, 1000000).description(""));
   addoption(app, "serve", "--allow-host", allowhosts);
@@ -132,6 +150,14 @@ int runservecommand(int argc, char** argv) {
     say("--host " + host + ": not an IP address (such as 127.0.0.1, ::1 or 0.0.0.0)");
     return 2;
   }
+  const std::uint64_t largest = static_cast<std::uint64_t>(maxupload) * web::kMiB;
+  // Left to its default, the total makes room for one upload of the largest size.
+  if (app.count("--max-inflight") == 0) maxinflight = std::max(maxinflight, largest);
+  if (maxinflight < largest) {
+    say("--max-inflight " + std::to_string(maxinflight) + ": less than --max-upload (" +
+        std::to_string(largest) + " bytes): the largest upload could never be taken");
+    return 2;
+  }
   for (const std::string& name : allowhosts)
     if (name.empty() || name.find_first_of(" \t\r\n/:") != std::string::npos) {
       say("--allow-host " + name + ": not a host name");
@@ -144,6 +170,9 @@ int runservecommand(int argc, char** argv) {
   config.host = host;
   config.allowhosts = allowhosts;
   config.maxupload = static_cast<std::uint64_t>(maxupload) * web::kMiB;
+  config.maxscanbody = maxscanbody;
+  config.maxinflight = maxinflight;
+  config.joblimits.results = maxresults;
   config.jobs = jobs;
   config.maxsamples = maxsamples;
   web::WebApp webapp(config);

@@ -40,8 +40,12 @@ struct Slot {
 
 struct JobQueue::Job {
   std::string id;
-  std::string catalogue;  // released once the job has run
+  Upload upload;  // released once the job has run
+  std::string_view catalogue() const {
+    return std::string_view(upload.body).substr(upload.offset, upload.length);
+  }
   std::string name;
+  std::string problem;  // why it failed
   long total = 0;
   JobState state = JobState::queued;  // under JobQueue::mutex_
   Clock::time_point finished{};       // under JobQueue::mutex_
@@ -87,18 +91,26 @@ void JobQueue::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+bool JobQueue::full() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return stopping_ || waiting_.size() >= limits_.waiting;
+}
+
 std::variant<JobQueue::Queued, CatalogueRefusal, JobQueue::Refused> JobQueue::submit(
-    std::string catalogue, std::string name) {
+    Upload upload) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_) return Refused::stopping;
     if (waiting_.size() >= limits_.waiting) return Refused::full;
   }
+  auto job = std::make_shared<Job>();
+  job->name = std::move(upload.name);
+  job->upload = std::move(upload);
   // The header and the row count, outside the lock: a large upload takes a moment to read.
   long rows = 0;
   std::vector<std::string> notes;
   try {
-    StringSource source(catalogue);
+    StringSource source(job->catalogue());
     // Commas, semicolons or tabs, as the header shows; the job's reader below reads the same.
     CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, 0);
     CatalogueRecord record;
@@ -110,9 +122,6 @@ std::variant<JobQueue::Queued, CatalogueRefusal, JobQueue::Refused> JobQueue::su
   } catch (const NotACatalogue& e) {
     return CatalogueRefusal{e.what()};
   }
-  auto job = std::make_shared<Job>();
-  job->catalogue = std::move(catalogue);
-  job->name = std::move(name);
   job->total = rows;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -130,15 +139,39 @@ std::variant<JobQueue::Queued, CatalogueRefusal, JobQueue::Refused> JobQueue::su
   return Queued{job->id, rows, std::move(notes)};
 }
 
+void JobQueue::drop(std::string id, bool evicted) {
+  const auto it = jobs_.find(id);
+  if (it == jobs_.end()) return;
+  if (it->second->result) resultbytes_ -= it->second->result->bytes();
+  jobs_.erase(it);
+  if (evicted) {
+    evicted_.emplace_back(id, Clock::now());
+    // The record of what was dropped is bounded too.
+    if (evicted_.size() > 4096) evicted_.pop_front();
+  }
+}
+
 void JobQueue::expire(Clock::time_point now) {
   while (!finished_.empty()) {
     const auto it = jobs_.find(finished_.front());
-    const bool gone = it == jobs_.end();
-    if (!gone && finished_.size() <= limits_.finished && now - it->second->finished < limits_.keep)
-      break;
-    if (!gone) jobs_.erase(it);
+    if (it != jobs_.end()) {
+      const bool old = now - it->second->finished >= limits_.keep;
+      const bool room = finished_.size() <= limits_.finished &&
+                        resultbytes_ + runningbytes_ <= limits_.results;
+      if (!old && room) break;
+      drop(it->first, !old);
+    }
     finished_.pop_front();
   }
+  while (!evicted_.empty() && now - evicted_.front().second >= limits_.keep) evicted_.pop_front();
+}
+
+bool JobQueue::evicted(const std::string& id) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  expire(Clock::now());
+  for (const auto& [gone, when] : evicted_)
+    if (gone == id) return true;
+  return false;
 }
 
 std::optional<JobStatus> JobQueue::status(const std::string& id) {
@@ -147,7 +180,7 @@ std::optional<JobStatus> JobQueue::status(const std::string& id) {
   const auto it = jobs_.find(id);
   if (it == jobs_.end()) return std::nullopt;
   const Job& job = *it->second;
-  return JobStatus{job.state, job.done.load(), job.total, job.errors.load()};
+  return JobStatus{job.state, job.done.load(), job.total, job.errors.load(), job.problem};
 }
 
 std::shared_ptr<const JobResult> JobQueue::result(const std::string& id,
@@ -177,14 +210,14 @@ bool JobQueue::remove(const std::string& id) {
           break;
         }
       job.state = JobState::cancelled;
-      job.catalogue.clear();
+      job.upload = Upload{};
       job.finished = Clock::now();
       finished_.push_back(job.id);
       expire(job.finished);
     }
     return true;
   }
-  jobs_.erase(it);
+  drop(id, false);
   return true;
 }
 
@@ -206,75 +239,103 @@ void JobQueue::runner() {
     }
     std::shared_ptr<JobResult> result;
     JobState end = JobState::done;
+    std::string problem;
     try {
       result = std::make_shared<JobResult>();
       result->name = job->name;
-      arena.execute([&] {
-        // Rows of the job, in input order; the threads take a chunk at a time.
-        StringSource source(job->catalogue);
-        CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, 0);  // detected
-        CatalogueRecord header;
-        reader.next(header);
-        const BatchLayout layout = batchlayout(header.cells);
-        HrDiagram diagram(job->name);
-        BatchPlotFeed feed(layout.columns, BatchFormat::csv, diagram);
-        result->csv = csvheader(layout);
-        std::vector<CatalogueRecord> records;
-        std::vector<Slot> slots(kChunk);
-        for (;;) {
-          records.clear();
-          CatalogueRecord record;
-          while (records.size() < kChunk && reader.next(record)) records.push_back(std::move(record));
-          if (records.empty() || job->cancel) break;
-          std::atomic<bool> published{true};
-          published.store(true, std::memory_order_release);
-          tbb::parallel_for(std::size_t{0}, records.size(), [&](std::size_t i) {
-            published.load(std::memory_order_acquire);
-            if (job->cancel.load(std::memory_order_relaxed)) return;
-            const CatalogueRecord& r = records[i];
-            BatchRow row;
-            try {
-              row = computebatchrow(layout, r.cells, r.line, r.error);
-            } catch (const std::exception& e) {
-              row = computebatchrow(layout, r.cells, r.line,
-                                    std::string("internal error: ") + e.what());
-            }
-            Slot& slot = slots[i];
-            slot.status = row.status;
-            slot.csv = batchrowtext(layout, row, BatchFormat::csv);
-            slot.json = batchrowtext(layout, row, BatchFormat::json);
-            slot.ready.store(true, std::memory_order_release);
-          });
-          if (job->cancel) break;
-          long errors = 0;
-          for (std::size_t i = 0; i < records.size(); ++i) {
-            Slot& slot = slots[i];
-            slot.ready.load(std::memory_order_acquire);
-            result->csv += slot.csv;
-            result->json += slot.json;
-            feed.addrow(slot.csv);
-            errors += slot.status == RowStatus::ok ? 0 : 1;
-            slot.ready.store(false, std::memory_order_relaxed);
-          }
-          job->errors += errors;
-          job->done += static_cast<long>(records.size());
-        }
-        if (!job->cancel) result->svg = diagram.svg();
-      });
-      if (job->cancel) end = JobState::cancelled;
-    } catch (const std::exception&) {
+      arena.execute([&] { run(*job, *result, problem); });
+      if (!problem.empty()) end = JobState::failed;
+      else if (job->cancel) end = JobState::cancelled;
+    } catch (const std::exception& e) {
       end = JobState::failed;
+      problem = std::string("internal error: ") + e.what();
     }
+    Upload spent;
     const std::lock_guard<std::mutex> lock(mutex_);
     job->state = end;
-    job->catalogue.clear();
-    job->catalogue.shrink_to_fit();
-    if (end == JobState::done) job->result = std::move(result);
+    job->problem = std::move(problem);
+    // The body and its share of the bytes in flight go when the lock does.
+    spent = std::move(job->upload);
+    runningbytes_ = 0;
     job->finished = Clock::now();
     // A job removed while it ran is gone from jobs_: nothing to keep.
-    if (jobs_.count(job->id) != 0) finished_.push_back(job->id);
+    if (jobs_.count(job->id) != 0) {
+      if (end == JobState::done) {
+        job->result = std::move(result);
+        resultbytes_ += job->result->bytes();
+      }
+      finished_.push_back(job->id);
+    }
     expire(job->finished);
   }
+}
+
+void JobQueue::run(Job& job, JobResult& result, std::string& problem) {
+  // Rows of the job, in input order; the threads take a chunk at a time.
+  StringSource source(job.catalogue());
+  CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, 0);  // detected
+  CatalogueRecord header;
+  reader.next(header);
+  const BatchLayout layout = batchlayout(header.cells);
+  HrDiagram diagram(job.name);
+  BatchPlotFeed feed(layout.columns, BatchFormat::csv, diagram);
+  GzipWriter csv, json;
+  csv.write(csvheader(layout));
+  std::vector<CatalogueRecord> records;
+  std::vector<Slot> slots(kChunk);
+  for (;;) {
+    records.clear();
+    CatalogueRecord record;
+    while (records.size() < kChunk && reader.next(record)) records.push_back(std::move(record));
+    if (records.empty() || job.cancel) break;
+    std::atomic<bool> published{true};
+    published.store(true, std::memory_order_release);
+    tbb::parallel_for(std::size_t{0}, records.size(), [&](std::size_t i) {
+      published.load(std::memory_order_acquire);
+      if (job.cancel.load(std::memory_order_relaxed)) return;
+      const CatalogueRecord& r = records[i];
+      BatchRow row;
+      try {
+        row = computebatchrow(layout, r.cells, r.line, r.error);
+      } catch (const std::exception& e) {
+        row = computebatchrow(layout, r.cells, r.line, std::string("internal error: ") + e.what());
+      }
+      Slot& slot = slots[i];
+      slot.status = row.status;
+      slot.csv = batchrowtext(layout, row, BatchFormat::csv);
+      slot.json = batchrowtext(layout, row, BatchFormat::json);
+      slot.ready.store(true, std::memory_order_release);
+    });
+    if (job.cancel) break;
+    long errors = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      Slot& slot = slots[i];
+      slot.ready.load(std::memory_order_acquire);
+      csv.write(slot.csv);
+      json.write(slot.json);
+      feed.addrow(slot.csv);
+      errors += slot.status == RowStatus::ok ? 0 : 1;
+      slot.ready.store(false, std::memory_order_relaxed);
+    }
+    job.errors += errors;
+    job.done += static_cast<long>(records.size());
+    // The result so far counts against the total: older results make room for it, and a
+    // result that alone is over the total ends its job.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    runningbytes_ = csv.compressedsize() + json.compressedsize();
+    expire(Clock::now());
+    if (runningbytes_ > limits_.results) {
+      problem = "its result is over the " + std::to_string(limits_.results) +
+                " bytes this server keeps of results (serve --max-results)";
+      return;
+    }
+  }
+  if (job.cancel) return;
+  result.csv = csv.finish();
+  result.json = json.finish();
+  GzipWriter svg;
+  svg.write(diagram.svg());
+  result.svg = svg.finish();
 }
 
 }  // namespace marivolt::web

@@ -1,6 +1,7 @@
 // The catalogue runs behind `marivolt serve`: jobs queued from uploads, run one after another
-// on the server's threads (each job's rows in parallel), their results kept in memory in the
-// forms `marivolt batch` writes (CSV, JSON Lines, the H-R diagram). Nothing touches the disk.
+// on the server's threads (each job's rows in parallel), their results kept in memory, gzip
+// compressed, in the forms `marivolt batch` writes (CSV, JSON Lines, the H-R diagram), within
+// a total of bytes. Nothing touches the disk.
 #pragma once
 
 #include <oneapi/tbb/task_arena.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "rows/batch_row.hpp"
+#include "web/gzip_text.hpp"
 
 namespace marivolt::web {
 
@@ -29,14 +31,28 @@ const char* jobstatename(JobState state);  // "queued", "running", ...
 struct JobStatus {
   JobState state = JobState::queued;
   long done = 0, total = 0, errors = 0;
+  std::string problem;  // why a failed job failed
 };
 
-// A finished job's outputs.
+// A finished job's outputs, compressed.
 struct JobResult {
-  std::string csv;   // the header row and every row, as `batch --format csv` writes them
-  std::string json;  // JSON Lines, as `batch --format json` writes them
-  std::string svg;   // the H-R diagram, as `batch --plot` draws it
+  GzipText csv;   // the header row and every row, as `batch --format csv` writes them
+  GzipText json;  // JSON Lines, as `batch --format json` writes them
+  GzipText svg;   // the H-R diagram, as `batch --plot` draws it
   std::string name;  // the catalogue's file name, for the downloads ("" when not known)
+  std::uint64_t bytes() const {
+    return csv.compressedsize() + json.compressedsize() + svg.compressedsize();
+  }
+};
+
+// An upload to run: the request's body, the catalogue within it (a multipart upload's part),
+// and what it holds of the server's budget for bytes in flight, given back with the body
+// when the job has run.
+struct Upload {
+  std::string body;
+  std::size_t offset = 0, length = std::string::npos;
+  std::string name;  // the file name the diagram's title shows
+  std::shared_ptr<const void> hold;
 };
 
 // Why a catalogue was refused before any row was run.
@@ -48,6 +64,9 @@ struct JobLimits {
   std::size_t waiting = 4;  // queued jobs, the running one not counted
   std::size_t finished = 16;
   std::chrono::seconds keep{30 * 60};
+  // Compressed bytes of every result kept and of the one being made; the oldest results make
+  // room for newer ones (`serve --max-results`).
+  std::uint64_t results = std::uint64_t{256} << 20;
 };
 
 class JobQueue {
@@ -64,11 +83,14 @@ class JobQueue {
     std::vector<std::string> notes;
   };
   enum class Refused { full, stopping };
-  // Checks the catalogue's header and counts its rows, then queues it. `name` is the file
-  // name the diagram's title shows.
-  std::variant<Queued, CatalogueRefusal, Refused> submit(std::string catalogue, std::string name);
+  // Checks the catalogue's header and counts its rows, then queues it.
+  std::variant<Queued, CatalogueRefusal, Refused> submit(Upload upload);
+  // Whether a submission now would be refused as full.
+  bool full();
 
   std::optional<JobStatus> status(const std::string& id);
+  // Whether the job was dropped to make room for newer results (410 rather than 404).
+  bool evicted(const std::string& id);
   // The result of a done job; nullopt with `state` set when there is none (unknown: nullopt
   // state).
   std::shared_ptr<const JobResult> result(const std::string& id,
@@ -81,7 +103,10 @@ class JobQueue {
  private:
   struct Job;
   void runner();
+  // Runs the job's rows into `result`; `problem` says why it failed, if it did.
+  void run(Job& job, JobResult& result, std::string& problem);
   void expire(std::chrono::steady_clock::time_point now);  // holding mutex_
+  void drop(std::string id, bool evicted);  // holding mutex_
 
   JobLimits limits_;
   int threads_;
@@ -90,6 +115,10 @@ class JobQueue {
   std::map<std::string, std::shared_ptr<Job>> jobs_;
   std::deque<std::shared_ptr<Job>> waiting_;
   std::deque<std::string> finished_;  // ids, oldest first
+  std::uint64_t resultbytes_ = 0;     // of the results in jobs_
+  std::uint64_t runningbytes_ = 0;    // of the result being made
+  // Jobs dropped for room, with when: answered 410 until they would have expired.
+  std::deque<std::pair<std::string, std::chrono::steady_clock::time_point>> evicted_;
   bool stopping_ = false;
   std::uint64_t counter_ = 0;
   std::uint64_t key_;

@@ -1,6 +1,7 @@
 // The sockets behind `marivolt serve`: Boost.Beast over Asio, one strand per connection, a few
-// threads for all of them. A request has 10 s for its headers and 30 s in all; an idle
-// connection is closed after 30 s; a slow client holds a timer, never a thread.
+// threads for all of them, and a pool of as many for the heavy requests. A request has 10 s
+// for its headers and 30 s in all (then 408); an idle connection is closed after 30 s, or
+// sooner when a new one needs its place; a slow client holds a timer, never a thread.
 #pragma once
 
 #include <functional>

@@ -17,6 +17,9 @@ namespace marivolt::web {
 unsigned parsefailurestatus(const boost::system::error_code& error);
 std::string parsefailureproblem(const boost::system::error_code& error);
 
+// A reply's bytes as the server sends them (a stored result inflated unless sent as gzip).
+std::string replybytes(const Reply& reply);
+
 // Reads `bytes` as requests one after another and returns the responses' bytes; stops after a
 // response that closes the connection or when the bytes end inside a request. `statuses`, if
 // given, gets each response's status in turn.

@@ -1,7 +1,10 @@
 #include "web/web_app.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string_view>
+
+#include "marivolt/fields.hpp"
 
 #include "io/ascii_case.hpp"
 #include "web/fields_api.hpp"
@@ -217,7 +220,70 @@ std::string headertext(string_view text) {
   return out;
 }
 
+// Whether the fields ask for error bars (an error field, or a number of draws): the work of
+// thousands of scans rather than one.
+bool askserrors(const FieldTexts& fields) {
+  for (const auto& [name, value] : fields) {
+    if (value.empty() || name == "seed") continue;
+    const Field* field = findfield(name);
+    if (field != nullptr && field->group == FieldGroup::errors) return true;
+  }
+  return false;
+}
+
+// Whether the client takes a gzip body: "gzip" (or "*") in Accept-Encoding, without q=0.
+bool acceptsgzip(string_view value) {
+  while (!value.empty()) {
+    const std::size_t comma = value.find(',');
+    string_view item = value.substr(0, comma);
+    value = comma == string_view::npos ? string_view() : value.substr(comma + 1);
+    const std::size_t semi = item.find(';');
+    std::string coding = mediatype(item.substr(0, semi));
+    if (coding != "gzip" && coding != "*") continue;
+    if (semi == string_view::npos) return true;
+    std::string params = asciilower(item.substr(semi + 1));
+    params.erase(std::remove_if(params.begin(), params.end(),
+                                [](char c) { return c == ' ' || c == '\t'; }),
+                 params.end());
+    if (!params.starts_with("q=")) return true;
+    const std::string q = params.substr(2);
+    if (q.find_first_not_of("0.") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A catalogue's share of the bytes in flight.
+class InflightHold {
+ public:
+  InflightHold(std::atomic<std::uint64_t>& counter, std::uint64_t bytes)
+      : counter_(counter), bytes_(bytes) {}
+  ~InflightHold() { counter_ -= bytes_; }
+  InflightHold(const InflightHold&) = delete;
+  InflightHold& operator=(const InflightHold&) = delete;
+
+ private:
+  std::atomic<std::uint64_t>& counter_;
+  std::uint64_t bytes_;
+};
+
+// The security headers of every response.
+void secure(Response& res) {
+  res.set("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'");
+  res.set("X-Content-Type-Options", "nosniff");
+  res.set("Referrer-Policy", "no-referrer");
+  if (res.find(http::field::cache_control) == res.end())
+    res.set(http::field::cache_control, "no-store");
+}
+
 }  // namespace
+
+Response WebApp::gone(unsigned version, const std::string& job) {
+  if (jobs_.evicted(job))
+    return errorresponse(version,
+                         apierror(410, "the job's result was dropped to make room for newer ones "
+                                       "(serve --max-results); send the catalogue again"));
+  return errorresponse(version, apierror(404, "no such job"));
+}
 
 WebApp::WebApp(WebConfig config)
     : config_(std::move(config)),
@@ -231,10 +297,7 @@ void WebApp::stop() {
 
 Response WebApp::failure(unsigned status, const std::string& problem, unsigned version) const {
   Response res = errorresponse(version, apierror(status, problem));
-  res.set("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'");
-  res.set("X-Content-Type-Options", "nosniff");
-  res.set("Referrer-Policy", "no-referrer");
-  res.set(http::field::cache_control, "no-store");
+  secure(res);
   res.keep_alive(false);
   res.prepare_payload();
   return res;
@@ -245,6 +308,8 @@ std::optional<Response> WebApp::precheck(const http::request_header<>& header) c
   if (stopping_) return failure(503, "the server is shutting down", version);
   const auto hostfield = header.find(http::field::host);
   if (hostfield == header.end()) return failure(400, "the request has no Host header", version);
+  if (header.count(http::field::host) > 1)
+    return failure(400, "the request has more than one Host header", version);
   const string_view host(hostfield->value().data(), hostfield->value().size());
   if (checkhost_) {
     const auto name = hostname(host);
@@ -274,14 +339,22 @@ std::optional<Response> WebApp::precheck(const http::request_header<>& header) c
     res.set(http::field::allow, allowed(t.route));
     return res;
   }
-  if (method == http::verb::post || method == http::verb::delete_) {
+  // Changes, and reads that cost more than a plain scan, are for this server's own page.
+  bool guarded = method == http::verb::post || method == http::verb::delete_;
+  if (!guarded && t.route == Route::scan) {
+    const auto query = parseform(t.query);
+    guarded = std::holds_alternative<FieldTexts>(query) && askserrors(std::get<FieldTexts>(query));
+  }
+  if (guarded) {
     const auto site = header.find("Sec-Fetch-Site");
     if (site != header.end() && asciilower(std::string(site->value())) == "cross-site")
-      return failure(403, "a request from another site may not change anything here", version);
+      return failure(403, "a request from another site may not change or compute anything here",
+                     version);
     const auto origin = header.find(http::field::origin);
     if (origin != header.end() &&
         asciilower(std::string(origin->value())) != "http://" + asciilower(std::string(host)))
-      return failure(403, "a request from another site may not change anything here", version);
+      return failure(403, "a request from another site may not change or compute anything here",
+                     version);
   }
   if (method == http::verb::post) {
     const auto ct = header.find(http::field::content_type);
@@ -299,35 +372,100 @@ std::optional<Response> WebApp::precheck(const http::request_header<>& header) c
   return std::nullopt;
 }
 
-Response WebApp::handle(const Request& request) {
-  Response res;
-  if (auto refused = precheck(request)) {
-    res = std::move(*refused);
-  } else {
-    try {
-      res = route(request);
-    } catch (const std::exception& e) {
-      // Nothing a client sends should get here; if it does, the server stays up.
-      res = failure(500, std::string("internal error: ") + e.what(), request.version());
-    }
-    res.keep_alive(request.keep_alive());
+std::variant<Admission, Response> WebApp::admit(const http::request_header<>& header) {
+  if (auto refused = precheck(header)) return std::move(*refused);
+  const unsigned version = header.version();
+  const string_view target(header.target().data(), header.target().size());
+  const bool catalogue = parsetarget(target).route == Route::batch;
+  Admission admission;
+  admission.bodylimit = catalogue ? config_.maxupload : config_.maxscanbody;
+  const auto length = header.find(http::field::content_length);
+  std::uint64_t declared = 0;
+  const bool known = length != header.end();
+  if (known) {
+    const string_view text = sv(length->value());
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != string_view::npos)
+      return failure(400, "the Content-Length is not a number", version);
+    declared = std::stoull(std::string(text));
+    if (declared > admission.bodylimit)
+      return failure(413,
+                     catalogue ? "the catalogue is over " + std::to_string(config_.maxupload) +
+                                     " bytes (serve --max-upload)"
+                               : "the request's body is over " + std::to_string(config_.maxscanbody) +
+                                     " bytes (serve --max-scan-body)",
+                     version);
   }
-  res.set("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'");
-  res.set("X-Content-Type-Options", "nosniff");
-  res.set("Referrer-Policy", "no-referrer");
-  if (res.find(http::field::cache_control) == res.end())
-    res.set(http::field::cache_control, "no-store");
-  res.prepare_payload();
-  if (request.method() == http::verb::head) {
-    // The length of what GET would send, no body.
-    const auto length = res.body().size();
-    res.body().clear();
-    res.content_length(length);
-  }
-  return res;
+  if (!catalogue) return admission;
+  auto busy = [&](const std::string& problem) {
+    Response res = failure(503, problem, version);
+    res.set(http::field::retry_after, "10");
+    return res;
+  };
+  if (jobs_.full())
+    return busy(std::to_string(config_.joblimits.waiting) +
+                " catalogues are waiting already; try again when one is done");
+  // A body of unknown length holds room for the largest one.
+  const std::uint64_t share = known ? declared : config_.maxupload;
+  std::uint64_t used = inflight_.load();
+  do {
+    if (used + share > config_.maxinflight)
+      return busy("the server holds as many catalogue bytes as it takes (serve --max-inflight); "
+                  "try again when a job is done");
+  } while (!inflight_.compare_exchange_weak(used, used + share));
+  admission.hold = std::make_shared<InflightHold>(inflight_, share);
+  admission.reserve = !known;
+  return admission;
 }
 
-Response WebApp::route(const Request& request) {
+bool WebApp::heavy(const Request& request) const {
+  const string_view target(request.target().data(), request.target().size());
+  const Target t = parsetarget(target);
+  if (t.route == Route::batch) return true;
+  if (t.route != Route::scan) return false;
+  const auto query = parseform(t.query);
+  if (std::holds_alternative<FieldTexts>(query) && askserrors(std::get<FieldTexts>(query)))
+    return true;
+  if (request.method() != http::verb::post) return false;
+  const std::string type = mediatype(sv(request[http::field::content_type]));
+  const auto body =
+      type == "application/json" ? parsejsonfields(request.body()) : parseform(request.body());
+  return std::holds_alternative<FieldTexts>(body) && askserrors(std::get<FieldTexts>(body));
+}
+
+Reply WebApp::handle(Request& request, std::shared_ptr<const void> hold) {
+  Reply reply;
+  if (auto refused = precheck(request)) {
+    reply.response = std::move(*refused);
+  } else {
+    try {
+      reply = route(request, std::move(hold));
+    } catch (const std::exception& e) {
+      // Nothing a client sends should get here; if it does, the server stays up.
+      reply = Reply{failure(500, std::string("internal error: ") + e.what(), request.version())};
+    }
+    reply.response.keep_alive(request.keep_alive());
+  }
+  Response& res = reply.response;
+  secure(res);
+  if (reply.stored) {
+    // The length of the bytes to follow the head.
+    res.content_length(reply.gzip ? reply.stored->compressedsize() : reply.stored->size());
+  } else {
+    res.prepare_payload();
+  }
+  if (request.method() == http::verb::head) {
+    // The length of what GET would send, no body.
+    reply.head = true;
+    if (!reply.stored) {
+      const auto length = res.body().size();
+      res.body().clear();
+      res.content_length(length);
+    }
+  }
+  return reply;
+}
+
+Reply WebApp::route(Request& request, std::shared_ptr<const void> hold) {
   const string_view target(request.target().data(), request.target().size());
   const Target t = parsetarget(target);
   const unsigned version = request.version();
@@ -368,7 +506,8 @@ Response WebApp::route(const Request& request) {
       return res;
     }
     case Route::batch: {
-      std::string catalogue, name;
+      Upload upload;
+      upload.hold = std::move(hold);
       const std::string contenttype(request[http::field::content_type]);
       if (mediatype(contenttype) == "multipart/form-data") {
         auto parts = parsemultipart(contenttype, request.body());
@@ -380,12 +519,13 @@ Response WebApp::route(const Request& request) {
         if (found == nullptr)
           return errorresponse(version,
                                apierror(400, "the upload has no part named catalogue"));
-        catalogue = std::string(found->content);
-        if (found->filename) name = basename(*found->filename);
-      } else {
-        catalogue = request.body();
+        // The part stays where it is, in the body the job keeps.
+        upload.offset = static_cast<std::size_t>(found->content.data() - request.body().data());
+        upload.length = found->content.size();
+        if (found->filename) upload.name = basename(*found->filename);
       }
-      auto queued = jobs_.submit(std::move(catalogue), name);
+      upload.body = std::move(request.body());
+      auto queued = jobs_.submit(std::move(upload));
       if (auto* refused = std::get_if<CatalogueRefusal>(&queued)) {
         ApiError e = apierror(400, refused->message);
         e.field = "catalogue";
@@ -396,8 +536,9 @@ Response WebApp::route(const Request& request) {
         if (*full == JobQueue::Refused::stopping)
           return errorresponse(version, apierror(503, "the server is shutting down"));
         Response res = errorresponse(
-            version, apierror(429, "4 catalogues are waiting already; try again when one is done"));
-        res.set(http::field::retry_after, "5");
+            version, apierror(503, std::to_string(config_.joblimits.waiting) +
+                                       " catalogues are waiting already; try again when one is done"));
+        res.set(http::field::retry_after, "10");
         return res;
       }
       const auto& q = std::get<JobQueue::Queued>(queued);
@@ -418,12 +559,13 @@ Response WebApp::route(const Request& request) {
         return res;
       }
       const auto s = jobs_.status(t.job);
-      if (!s) return errorresponse(version, apierror(404, "no such job"));
+      if (!s) return gone(version, t.job);
       nlohmann::ordered_json body;
       body["state"] = jobstatename(s->state);
       body["done"] = s->done;
       body["total"] = s->total;
       body["errors"] = s->errors;
+      if (!s->problem.empty()) body["problem"] = s->problem;
       return jsonresponse(request, 200, body.dump() + "\n");
     }
     case Route::jobresult: {
@@ -446,7 +588,7 @@ Response WebApp::route(const Request& request) {
             version, apierror(FieldError{"format", batchshownvalue(format), "is not one of csv, json, svg"}));
       std::optional<JobState> state;
       const auto result = jobs_.result(t.job, state);
-      if (!state) return errorresponse(version, apierror(404, "no such job"));
+      if (!state) return gone(version, t.job);
       if (!result) {
         nlohmann::ordered_json body = nlohmann::ordered_json::parse(
             apierrorjson(apierror(409, std::string("the job is ") + jobstatename(*state) +
@@ -455,13 +597,23 @@ Response WebApp::route(const Request& request) {
         return jsonresponse(request, 409, body.dump() + "\n");
       }
       const std::string base = safefilename(stem(result->name), "catalogue");
-      Response res =
-          format == "csv"    ? respond(request, 200, {"text/csv; charset=utf-8", result->csv})
-          : format == "json" ? respond(request, 200, {"application/x-ndjson; charset=utf-8", result->json})
-                             : respond(request, 200, {"image/svg+xml", result->svg});
+      Reply reply;
+      Response& res = reply.response;
+      res = Response{http::status::ok, version};
+      res.set(http::field::content_type, format == "csv"    ? "text/csv; charset=utf-8"
+                                         : format == "json" ? "application/x-ndjson; charset=utf-8"
+                                                            : "image/svg+xml");
+      // The result as it is kept, shared with the job: sent as it is or inflated on the way.
+      const GzipText* text = format == "csv"    ? &result->csv
+                             : format == "json" ? &result->json
+                                                : &result->svg;
+      reply.stored = std::shared_ptr<const GzipText>(result, text);
+      reply.gzip = acceptsgzip(sv(request[http::field::accept_encoding]));
+      if (reply.gzip) res.set(http::field::content_encoding, "gzip");
+      res.set(http::field::vary, "Accept-Encoding");
       if (download)
         attach(res, base + (format == "csv" ? "-rows.csv" : format == "json" ? "-rows.jsonl" : "-hr.svg"));
-      return res;
+      return reply;
     }
     case Route::none:
       break;

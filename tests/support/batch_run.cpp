@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -105,6 +106,46 @@ BatchRun runmarivolt(const TempDir& dir, const std::vector<std::string>& args) {
 
 pid_t startbatch(const TempDir& dir, const std::vector<std::string>& args) {
   return spawn(dir, args, "/dev/null");
+}
+
+std::string settingsof(const TempDir& dir, const std::vector<std::string>& args) {
+  std::string output;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--output" || args[i] == "-o") output = args[i + 1];
+  const std::string input = dir.file(args.at(0)), kept = input + ".kept";
+  const std::string partial = dir.file(output + ".partial"), settings = partial + ".settings";
+  if (output.empty() || exists(partial)) throw std::logic_error("settingsof: no --output, or its partial exists");
+  const std::string text = readfile(input);
+  fs::rename(input, kept);
+  if (mkfifo(input.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+  const pid_t pid = startbatch(dir, args);
+  // The whole text, the pipe held open after it: a reader may look at the rows under the
+  // header before it is done with the header. The run stops short of the end either way.
+  const int fd = ::open(input.c_str(), O_WRONLY);
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old);
+  // Enough bytes for the reader to tell the file's form by its first ones.
+  std::string bytes = text;
+  while (bytes.size() < 4096) bytes += text;
+  std::size_t wrote = 0;
+  while (fd >= 0 && wrote < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + wrote, bytes.size() - wrote);
+    if (n <= 0) break;
+    wrote += static_cast<std::size_t>(n);
+  }
+  sigaction(SIGPIPE, &old, nullptr);
+  for (int i = 0; fd >= 0 && i < 6000 && !exists(settings); ++i) ::usleep(10000);
+  kill(pid, SIGTERM);
+  waitbatch(pid);
+  if (fd >= 0) ::close(fd);
+  std::string found = exists(settings) ? readfile(settings) : std::string();
+  fs::remove(partial);
+  fs::remove(settings);
+  fs::remove(input);
+  fs::rename(kept, input);
+  if (found.empty()) throw std::runtime_error("settingsof: the run wrote no settings");
+  return found;
 }
 
 }  // namespace marivolt::testing

@@ -39,6 +39,10 @@ BatchRun runbatchfrom(const TempDir& dir, const std::vector<std::string>& args,
 BatchRun runmarivolt(const TempDir& dir, const std::vector<std::string>& args);
 // Started with standard output and error to files in `dir`, standard input from /dev/null.
 pid_t startbatch(const TempDir& dir, const std::vector<std::string>& args);
+// The FILE.partial.settings a run with `args` (args[0] its input file, with --output FILE)
+// writes before its first row: the run is begun on a pipe in the input's place, held open after
+// the input's text, and stopped. For tests that make a partial file by hand.
+std::string settingsof(const TempDir& dir, const std::vector<std::string>& args);
 // Waits for it: the exit status, or 128 + signal.
 int waitbatch(pid_t pid);
 

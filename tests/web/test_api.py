@@ -319,7 +319,8 @@ def big_catalogue(rows):
 
 
 def test_jobs_wait_cancel_and_the_queue_limit():
-    # One thread and long catalogues: the first runs, four wait, the sixth is refused.
+    # One thread and long catalogues: the first runs, four wait, the sixth is refused, 503
+    # with Retry-After on its header alone (the body is never sent).
     with Server("--jobs", "1") as s:
         catalogue = big_catalogue(200000)
         locations = []
@@ -327,8 +328,11 @@ def test_jobs_wait_cancel_and_the_queue_limit():
             status, h, body = s.request("POST", "/api/batch", body=catalogue, headers={"Content-Type": "text/csv"})
             assert status == 202, body
             locations.append(h["Location"])
-        status, h, body = s.request("POST", "/api/batch", body=catalogue, headers={"Content-Type": "text/csv"})
-        assert status == 429, body
+        head = (f"POST /api/batch HTTP/1.1\r\nHost: 127.0.0.1:{s.port}\r\nContent-Type: text/csv\r\n"
+                f"Content-Length: {len(catalogue)}\r\n\r\n").encode()
+        answer = raw(s, head, timeout=5, shutdown=False)
+        assert status_of(answer) == 503 and b"\r\nRetry-After: " in answer, answer[:300]
+        assert b"4 catalogues are waiting already" in answer
         states = [json.loads(s.get(loc)[2])["state"] for loc in locations]
         assert states[0] in ("queued", "running") and states[1:] == ["queued"] * 4
         # Not done: 409 with the state.
@@ -424,11 +428,30 @@ def test_cross_site_changes_are_refused(server):
     # Reading is not a change: the page's own GETs with a foreign Origin are still answered
     # (the browser keeps the answer from the other site).
     assert server.get("/api/fields", headers={"Origin": "http://evil.example"})[0] == 200
+    # A read that costs more than a plain scan (error bars: thousands of draws) is not for
+    # other sites either; the same scan without them is.
+    plain = "/api/scan?" + urllib.parse.urlencode({**SIRIUS, "format": "csv"})
+    heavy = "/api/scan?" + urllib.parse.urlencode({**SIRIUS, "ly_error": "0.1", "samples": "100000",
+                                                    "format": "csv"})
+    blank = "/api/scan?" + urllib.parse.urlencode({**SIRIUS, "ly_error": "", "format": "csv"})
+    cases = [
+        (heavy, {"Origin": "http://evil.example"}, 403),
+        (heavy, {"Sec-Fetch-Site": "cross-site"}, 403),
+        (heavy, {"Sec-Fetch-Site": "same-origin"}, 200),
+        (heavy, {}, 200),
+        (plain, {"Origin": "http://evil.example"}, 200),
+        (plain, {"Sec-Fetch-Site": "cross-site"}, 200),
+        (blank, {"Sec-Fetch-Site": "cross-site"}, 200),  # a blank error field is no error bar
+    ]
+    for path, extra, want in cases:
+        status, _, body = server.get(path, headers=extra)
+        assert status == want, (path, extra, body[:200])
     check_alive(server)
 
 
 def raw(server, data, timeout=30, shutdown=True):
-    """Sends bytes on a fresh connection and returns everything the server answers."""
+    """Sends bytes on a fresh connection and returns everything the server answers (without
+    `shutdown`, the server must answer and close within `timeout`: a test of answering at once)."""
     with socket.create_connection((server.host, server.port), timeout=timeout) as sock:
         sock.sendall(data)
         if shutdown:
@@ -439,6 +462,8 @@ def raw(server, data, timeout=30, shutdown=True):
                 chunk = sock.recv(65536)
             except ConnectionResetError:
                 break
+            except socket.timeout:
+                raise AssertionError("no answer within %s s: %r" % (timeout, b"".join(chunks)[:200]))
             if not chunk:
                 break
             chunks.append(chunk)
@@ -465,6 +490,19 @@ def test_malformed_requests(server):
         answer = raw(server, data)
         assert status_of(answer) == want, (data[:60], answer[:200])
         check_alive(server)
+    # Answered at once, the client still connected and sending nothing more: a request line
+    # that cannot be one, and a Host given twice.
+    at_once = [
+        b"FOO BAR BAZ\r\n",
+        b"GET /api/fields HTTP/1.1 extra\r\n",
+        b"GET /api/fields FTP/1.0\r\n",
+        b"\x16\x03\x01\x02\x00\x01\x00",  # a TLS hello on the plain port
+        b"GET /api/fields HTTP/1.1\r\n" + host + host.replace(b"127.0.0.1", b"localhost") + b"\r\n",
+    ]
+    for data in at_once:
+        answer = raw(server, data, timeout=3, shutdown=False)
+        assert status_of(answer) == 400, (data, answer[:200])
+    check_alive(server)
 
 
 def test_headers_over_16_kib_in_many_lines(server):
@@ -520,7 +558,8 @@ def test_a_slow_client_holds_nothing_and_is_cut_off(server):
             except socket.timeout:
                 pass
         elapsed = time.time() - start
-        assert status_of(answer) == 408 or answer == b"", answer[:100]
+        assert status_of(answer) == 408, answer[:100]
+        assert b"did not arrive within the time allowed" in answer
         assert 8 < elapsed < 20, elapsed
     finally:
         sock.close()
