@@ -28,8 +28,8 @@ Result<double> lightyearsfrom(DistanceUnit unit, double value);
 // milli-arc-seconds).
 double lightyearsto(DistanceUnit unit, double lightyears);
 
-inline constexpr int kMinSamples = 10;
-inline constexpr int kMaxSamples = 1000000;
+// The samples' and the seed's bounds are the field table's (marivolt/fields.hpp); the seed
+// keys the draws' stream with at most 53 bits, a double's whole numbers.
 inline constexpr int kDefaultSamples = 1000;
 inline constexpr std::uint64_t kMaxSeed = std::uint64_t{1} << 53;
 inline constexpr std::uint64_t kDefaultSeed = 1;
@@ -70,11 +70,10 @@ struct ErrorPlan {
   DrawSettings settings;
 };
 // The errors of the request's star, or nothing when it gives no error field. Refused, naming
-// the field: an error that is negative or not finite; an error of a magnitude, colour or
-// extinction that was not given; a distance error for a distance that
-// was not given (naming both fields, "parallax_mas_error: needs parallax_mas, the distance
-// given is ly"); a teff_error with neither teff nor type; samples outside 10 to 1,000,000 or
-// not whole; a seed outside 0 to 2^53 or not whole; samples or seed without any error.
+// the field, as the field table says (marivolt/fields.hpp): an error given without the field
+// it is the error of ("pc_error: 0.1 needs the distance pc, but the distance is given as
+// ly"), samples or seed without any error, then a value outside its field's bounds (an error
+// below 0, samples outside 10 to 1000000 or not whole, a seed outside 0 to 2^53).
 Result<std::optional<ErrorPlan>> builderrors(const StarRequest& request);
 
 // Random numbers. Draw `draw` of row `row` under `seed` is one Philox4x64 block: counter

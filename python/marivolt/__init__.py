@@ -581,38 +581,118 @@ def _setting(value, keyword):
     return repr(float(value)) if isinstance(value, (float, _np.floating)) else str(int(value))
 
 
-def read_catalogue(path, delimiter=None):
-    """A catalogue file as a DataFrame, read as `marivolt batch` reads it (the same CSV reader:
-    quoted cells, CRLF or LF, a UTF-8 byte-order mark, header names in any case with blanks
-    around them ignored) and refused with its words: ValueError for a file that is not a
-    catalogue or a row that is not well-formed CSV, OSError when it cannot be read. Every cell
-    is text, None where it is empty, so `batch` reads the values as the command does.
+def _mapping(map):
+    """--map's pairs from a dict (or pairs) of column to field."""
+    if map is None:
+        return []
+    items = map.items() if isinstance(map, dict) else map
+    pairs = []
+    for item in items:
+        if (not isinstance(item, (tuple, list)) or len(item) != 2
+                or not all(isinstance(x, str) for x in item)):
+            raise TypeError("map: expected a dict of column name to field name")
+        pairs.append((item[0], item[1]))
+    return pairs
 
-    ``delimiter``: ``","``, ``";"`` or ``"\\t"`` (also ``"tab"``); by default the one of them
-    that splits the header into the most field names, as `marivolt batch` chooses. A column
-    whose name is near a field's (``vmg``) gives a UserWarning naming the field.
 
-    >>> stars = marivolt.read_catalogue("data/stars.csv")
-    >>> rows = marivolt.batch(stars)
-    """
+def _read(path, delimiter=None, input_format="auto", table=None, map=None):
+    """The file as read_catalogue returns it, and the lines its rows were read from."""
     import pandas as pd
 
     if not isinstance(path, (str, bytes, _os.PathLike)):
         raise TypeError(f"read_catalogue: expected a path, not {type(path).__name__}")
     if delimiter is not None and not isinstance(delimiter, str):
         raise TypeError(f"read_catalogue: delimiter: expected a str, not {type(delimiter).__name__}")
-    found = _core.read_catalogue(_os.fsdecode(_os.fspath(path)), delimiter or "")
+    if not isinstance(input_format, str):
+        raise TypeError(f"read_catalogue: input_format: expected a str, not "
+                        f"{type(input_format).__name__}")
+    if table is not None and (isinstance(table, bool) or not isinstance(table, (int, _np.integer))
+                              or table < 1):
+        raise ValueError(f"read_catalogue: table: {table!r} is not a table number from 1")
+    found = _core.read_catalogue(_os.fsdecode(_os.fspath(path)), delimiter or "",
+                                 input_format, int(table or 0), _mapping(map))
     for note in found["notes"]:
-        _warnings.warn(note, UserWarning, stacklevel=2)
+        _warnings.warn(note, UserWarning, stacklevel=3)
     columns = found["columns"]
     data = {i: [row[i] for row in found["rows"]] for i in range(len(columns))}
     frame = pd.DataFrame(data, dtype=object)
     frame.columns = columns
+    frame.attrs["units"] = {name: unit for name, unit in zip(columns, found["units"])
+                            if unit is not None}
+    return frame, found["lines"]
+
+
+def read_catalogue(path, delimiter=None, input_format="auto", table=None, map=None):
+    """A catalogue file as a DataFrame, read as `marivolt batch` reads it (the same readers:
+    CSV, VizieR's ASU-TSV, ECSV, VOTable and FITS tables, plain or compressed with gzip,
+    bzip2, xz or zstd, told by their content) and refused with its words: ValueError for a
+    file that is not a catalogue or a row that is not well-formed, OSError when it cannot be
+    read. Every cell is text, None where it is missing (empty, ``null``, a typed file's NaN
+    or TNULL; a float32 as its shortest decimal), so `batch` reads the very values the command
+    reads. The units the file states are in ``frame.attrs["units"]`` (column -> unit), and
+    `batch` honours them: a ``parallax`` column in mas is ``parallax_mas``.
+
+    ``delimiter``: ``","``, ``";"`` or ``"\\t"`` (also ``"tab"``) for CSV; by default the one of
+    them that splits the header into the most field names, as `marivolt batch` chooses.
+    ``input_format``: ``"auto"`` (default), ``"csv"``, ``"vizier"``, ``"ecsv"``, ``"votable"``
+    or ``"fits"``, as ``--input-format``; ``table``: the file's N-th table, from 1 (``--table``);
+    ``map``: ``{"Plx": "parallax_mas"}``, the field a column gives whatever its name (``--map``).
+    A column whose name is near a field's (``vmg``), and the columns whose field a unit or the
+    map chose, give a UserWarning.
+
+    Reading the file with ``pandas.read_csv`` instead gives other numbers: its default float
+    parser (``float_precision=None``) misreads about one value in seven by one unit in the
+    last place, so the scans differ from the command's in their last digits.
+    ``pd.read_csv(path, dtype=str)`` or ``float_precision="round_trip"`` read the doubles the
+    command reads.
+
+    >>> stars = marivolt.read_catalogue("data/stars.csv")
+    >>> rows = marivolt.batch(stars)
+    """
+    frame, _ = _read(path, delimiter, input_format, table, map)
     return frame
 
 
+def _astropy_columns(table):
+    """An astropy Table's columns as batch takes them: names, cells and units."""
+    names, cells, units = [], [], []
+    for name in table.colnames:
+        column = table[name]
+        mask = getattr(column, "mask", None)
+        data = _np.asarray(getattr(column, "data", column))
+        if data.ndim != 1:
+            raise ValueError(f"batch: the column {name!r} holds arrays, not one value per row")
+        kind = data.dtype.kind
+        if kind == "f" and data.dtype.itemsize == 8:
+            values = data.astype(_np.float64)
+            if mask is not None and _np.any(mask):
+                values = values.copy()
+                values[_np.asarray(mask)] = _np.nan
+        else:
+            values = _np.empty(len(data), dtype=object)
+            for i, v in enumerate(data):
+                if mask is not None and bool(_np.asarray(mask)[i]):
+                    values[i] = None
+                elif kind == "f":
+                    # float32 (or float16): its shortest decimal, as a file's float32 is read
+                    values[i] = None if _np.isnan(v) else str(v)
+                elif kind in "iu":
+                    values[i] = int(v)
+                elif kind == "b":
+                    values[i] = "true" if v else "false"
+                elif kind == "S":
+                    values[i] = v.decode("utf-8", "replace").strip()
+                else:
+                    values[i] = None if v is None else str(v).strip()
+        names.append(str(name))
+        cells.append(values)
+        unit = getattr(column, "unit", None)
+        units.append(None if unit is None else unit.to_string())
+    return names, cells, units
+
+
 def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
-          columns="default"):
+          columns="default", map=None):
     """Scan every row of a catalogue, as `marivolt batch` scans a catalogue file.
 
     The rows run on every core; a bad row has ``status == "error"`` and its message in
@@ -622,14 +702,25 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
 
     Parameters
     ----------
-    df : pandas.DataFrame, path or list of dict
-        The catalogue: a DataFrame, a path to a catalogue file (read by `read_catalogue`) or a
-        list of dicts, one per star (``[{"name": "Sirius", "ly": 8.7, "vmag": -1.42, "type":
-        "A1"}]``). It has the catalogue's columns (names in any case and order): ``name``, one
-        of ``ly``, ``pc``, ``parallax``, ``parallax_mas``, ``au``; ``vmag``; ``teff`` or
-        ``type`` with ``class``; optional ``structure``, ``range``, ``chemistry`` or ``x``,
-        ``y``, ``cno``. Cells are read as a catalogue file's are (numbers, or text holding a
-        number); an empty cell (NaN, None) takes the default.
+    df : pandas.DataFrame, astropy.table.Table, path or list of dict
+        The catalogue: a DataFrame, an astropy Table (its columns' units honoured, as a file's:
+        a ``parallax`` in mas is ``parallax_mas``; masked values are missing; a float32 column
+        is read as its shortest decimals), a path to a catalogue file of any form
+        `read_catalogue` reads (its rows keep the file's line numbers, so the output is the
+        command's) or a list of dicts, one per star (``[{"name": "Sirius", "ly": 8.7, "vmag":
+        -1.42, "type": "A1"}]``). It has the catalogue's columns (names in any case and
+        order): ``name``, one of ``ly``, ``pc``, ``parallax``, ``parallax_mas``, ``au``;
+        ``vmag``; ``teff`` or ``type`` with ``class``; optional ``structure``, ``range``,
+        ``chemistry`` or ``x``, ``y``, ``cno``, or their aliases (``Plx``, ``source_id``,
+        ...). Cells are read as a catalogue file's are (numbers, or text holding a number);
+        an empty cell (NaN, None) takes the default. A DataFrame's ``attrs["units"]`` (as `read_catalogue` sets it) gives
+        its columns' units.
+
+        A DataFrame from ``pandas.read_csv`` with its default float parser does not hold the
+        file's numbers: about one value in seven is one unit off in the last place, and the
+        scans then differ from the command's in their last digits. Read the file with
+        `read_catalogue`, or with ``pd.read_csv(path, dtype=str)`` or
+        ``float_precision="round_trip"``, for the doubles the command reads.
     jobs : int, optional
         Threads (default: the usable cores).
     first_line : int, default 2
@@ -645,6 +736,9 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
     columns : {'default', 'all'}, default 'default'
         'all': every quantity of ``scan(..., columns="all")`` for the nominal step
         (``ALL_STEP_COLUMNS``), after ``red_giant``.
+    map : dict, optional
+        ``{"Plx": "parallax_mas"}``: the field a column gives whatever its name, as
+        ``marivolt batch --map``.
 
     Returns
     -------
@@ -685,8 +779,13 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
     """
     import pandas as pd
 
+    lines, units, names, cells = [], None, None, None
     if isinstance(df, (str, bytes, _os.PathLike)):
-        df = read_catalogue(df)
+        df, lines = _read(df, map=map)
+    elif type(df).__module__.startswith("astropy.table"):
+        names, cells, units = _astropy_columns(df)
+        df = pd.DataFrame({i: c for i, c in enumerate(cells)})
+        df.columns = names
     elif isinstance(df, list):
         if not all(isinstance(row, dict) for row in df):
             raise TypeError("batch: a list of stars must hold dicts of column to value")
@@ -710,13 +809,17 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
     if int(first_line) < -2**63 or last > 2**63 - 1:
         raise ValueError(f"first_line: {int(first_line)} is out of range: the rows' lines "
                          f"must lie from -2**63 to 2**63 - 1 (the last would be {last})")
-    names = [str(c) for c in df.columns]
-    columns = [_cells(df.iloc[:, i]) for i in range(len(names))]
+    if names is None:
+        names = [str(c) for c in df.columns]
+        cells = [_cells(df.iloc[:, i]) for i in range(len(names))]
+        given = df.attrs.get("units") or {}
+        units = [given.get(n) if isinstance(given.get(n), str) else None for n in names]
     qtext = None
     if quantiles is not None:
         qtext = ",".join(_setting(q, "quantiles") for q in quantiles)
-    out = _core.batch(names, columns, int(first_line), int(min(jobs, 1024)),
-                      _setting(samples, "samples"), _setting(seed, "seed"), qtext, every)
+    out = _core.batch(names, cells, int(first_line), int(min(jobs, 1024)),
+                      _setting(samples, "samples"), _setting(seed, "seed"), qtext, every,
+                      units, _mapping(map), lines)
 
     result = {}
     for i, key in enumerate(out["input_columns"]):

@@ -166,13 +166,17 @@ struct OutputColumn {
 }  // namespace
 
 py::dict runbatch(const py::list& names, const py::list& columns, long firstline, unsigned jobs,
-                  const BatchErrorSettings& errors, bool allcolumns) {
+                  const BatchErrorSettings& errors, bool allcolumns, const BatchInput& input) {
   if (names.size() != columns.size()) throw py::value_error("batch: one column per name is needed");
   std::vector<std::string> header;
   for (const py::handle name : names) header.push_back(celltextof(py::str(name)));
+  std::vector<InputColumn> described;
+  for (std::size_t i = 0; i < header.size(); ++i)
+    described.push_back(
+        InputColumn{header[i], i < input.units.size() ? input.units[i] : std::string(), {}});
   BatchLayout layout;
   try {
-    layout = batchlayout(header, errors, allcolumns);
+    layout = batchlayout(described, input.map, errors, allcolumns);
   } catch (const ErrorsWithoutErrorColumn& e) {
     throw py::value_error(std::string(e.what()).substr(2));  // "samples: needs ..."
   } catch (const NotACatalogue& e) {
@@ -206,9 +210,11 @@ py::dict runbatch(const py::list& names, const py::list& columns, long firstline
       if (!readcolumns[c].empty()) cells[c] = readcolumns[c][i];
     // The row's index in the catalogue keys its draws: line 2 is the first row after the
     // header, as in a file (a Dask partition starts at its own first line).
-    const long line = firstline + static_cast<long>(i);
+    const long counted = firstline + static_cast<long>(i);
+    // A file's rows keep the lines they were read from (blank lines and preambles between).
+    const long line = i < input.lines.size() ? input.lines[i] : counted;
     BatchRow row = computebatchrow(layout, cells, line, {},
-                                   static_cast<std::uint64_t>(line >= 2 ? line - 2 : 0));
+                                   static_cast<std::uint64_t>(counted >= 2 ? counted - 2 : 0));
     for (std::size_t c = 0; c < computed && width + c < row.values.size(); ++c)
       out[c].set(i, std::move(row.values[width + c]));
   });

@@ -17,8 +17,16 @@ namespace marivolt::python {
 // before any scan when the names are not a catalogue's.
 // errors: the run's samples, seed and percentiles for rows with error columns; allcolumns:
 // the columns of `batch --columns all`.
+// What a catalogue's columns say beyond their names: each one's unit as its file (or astropy
+// Table) states it, --map's pairs, and the lines its rows were read from (a file read by
+// read_catalogue); empty where there are none.
+struct BatchInput {
+  std::vector<std::string> units;
+  std::vector<std::pair<std::string, std::string>> map;
+  std::vector<long> lines;
+};
 pybind11::dict runbatch(const pybind11::list& names, const pybind11::list& columns, long firstline,
                         unsigned jobs, const BatchErrorSettings& errors = {},
-                        bool allcolumns = false);
+                        bool allcolumns = false, const BatchInput& input = {});
 
 }  // namespace marivolt::python

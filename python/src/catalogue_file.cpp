@@ -1,67 +1,50 @@
 #include "catalogue_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <system_error>
 
 #include "rows/batch_row.hpp"
 #include "rows/catalogue.hpp"
+#include "rows/catalogue_input.hpp"
 
 namespace py = pybind11;
 
 namespace marivolt::python {
 
-py::dict readcatalogue(const std::string& path, const std::string& delimiter) {
-  char separator = 0;  // told by the header
+InputOptions readoptions(const std::string& delimiter, const std::string& format, int table,
+                         const std::vector<std::pair<std::string, std::string>>& map) {
+  InputOptions options;
   if (!delimiter.empty()) {
-    separator = delimiterfrom(delimiter);
-    if (separator == 0)
+    options.delimiter = delimiterfrom(delimiter);
+    if (options.delimiter == 0)
       throw py::value_error("delimiter: " + delimiter + " is not one of ',', ';', tab");
   }
-  // Read with the system's calls: a stream opens a folder and reads it as empty, and a read
-  // error would go unsaid. OSError, as open() raises it, names the file and the reason.
-  auto oserror = [&path](int code) {
-    errno = code;
-    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
-    return py::error_already_set();
-  };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw oserror(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw oserror(EISDIR);
-  }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int code = errno;
-      ::close(fd);
-      throw oserror(code);
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  StringSource source(text);
-  CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, separator);
-  CatalogueRecord record;
-  py::list rows, lines;
-  py::list columns, notes;
+  const std::optional<InputFormat> f = inputformatfrom(format.empty() ? "auto" : format);
+  if (!f) throw py::value_error("input_format: " + format + " is not one of " + inputformatnames());
+  options.format = *f;
+  if (table < 0) throw py::value_error("table: " + std::to_string(table) + " is not a table number from 1");
+  options.table = table;
+  options.map = map;
+  return options;
+}
+
+py::dict readcatalogue(const std::string& path, const std::string& delimiter,
+                       const std::string& format, int table,
+                       const std::vector<std::pair<std::string, std::string>>& map) {
+  const InputOptions options = readoptions(delimiter, format, table, map);
+  py::list rows, lines, columns, units, notes;
   try {
-    if (!reader.next(record))
-      throw py::value_error(path + " is not a catalogue: it is empty (a header row is needed)");
-    if (!record.error.empty())
-      throw py::value_error(path + " is not a catalogue: header row: " + record.error);
-    const BatchLayout layout = batchlayout(record.cells);  // refuses what batch refuses
+    const std::unique_ptr<CatalogueStream> stream = opencatalogue(path, options);
+    const BatchLayout layout = batchlayout(stream->columns(), map);  // refuses what batch refuses
+    for (const std::string& note : stream->notes()) notes.append(note);
     for (const std::string& note : layout.notes) notes.append(note);
-    for (const std::string& name : layout.header) columns.append(name);
-    while (reader.next(record)) {
+    for (const InputColumn& c : stream->columns()) {
+      columns.append(c.name);
+      units.append(c.unit.empty() ? py::object(py::none()) : py::object(py::str(c.unit)));
+    }
+    const std::size_t said = stream->notes().size();
+    CatalogueRecord record;
+    while (stream->next(record)) {
       if (!record.error.empty())
         throw py::value_error(path + ": line " + std::to_string(record.line) + ": " + record.error);
       // A frame's rows are as wide as its header; the file's reader says which is not.
@@ -79,13 +62,24 @@ py::dict readcatalogue(const std::string& path, const std::string& delimiter) {
       rows.append(row);
       lines.append(record.line);
     }
+    for (std::size_t i = said; i < stream->notes().size(); ++i) notes.append(stream->notes()[i]);
   } catch (const NotACatalogue& e) {
     throw py::value_error(path + " is not a catalogue: " + e.what());
   } catch (const RecordTooLong& e) {
     throw py::value_error(path + " is not a catalogue: " + e.what());
+  } catch (const py::error_already_set&) {
+    throw;
+  } catch (const std::system_error& e) {
+    // The file cannot be opened or read (a folder, a read error): OSError, as open() raises.
+    errno = e.code().value();
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+    throw py::error_already_set();
+  } catch (const std::runtime_error& e) {
+    throw py::value_error(path + ": " + e.what());
   }
   py::dict result;
   result["columns"] = columns;
+  result["units"] = units;
   result["rows"] = rows;
   result["lines"] = lines;
   result["notes"] = notes;

@@ -263,15 +263,25 @@ PYBIND11_MODULE(_core, m) {
       "batch",
       [](const py::list& names, const py::list& columns, long firstline, unsigned jobs,
          const std::optional<std::string>& samples, const std::optional<std::string>& seed,
-         const std::optional<std::string>& quantiles, bool all) {
+         const std::optional<std::string>& quantiles, bool all,
+         const std::vector<std::optional<std::string>>& units,
+         const std::vector<std::pair<std::string, std::string>>& map,
+         const std::vector<long>& lines) {
         BatchErrorSettings errors;
         std::string problem = batcherrorsettings(samples, seed, quantiles, errors);
         if (!problem.empty()) throw py::value_error(problem.substr(2));  // "samples: ..."
-        return runbatch(names, columns, firstline, jobs, errors, all);
+        BatchInput input;
+        for (const std::optional<std::string>& u : units) input.units.push_back(u.value_or(""));
+        input.map = map;
+        input.lines = lines;
+        return runbatch(names, columns, firstline, jobs, errors, all, input);
       },
       py::arg("names"), py::arg("columns"), py::arg("firstline"), py::arg("jobs"),
       py::arg("samples") = py::none(), py::arg("seed") = py::none(),
-      py::arg("quantiles") = py::none(), py::arg("all") = false);
+      py::arg("quantiles") = py::none(), py::arg("all") = false,
+      py::arg("units") = std::vector<std::optional<std::string>>{},
+      py::arg("map") = std::vector<std::pair<std::string, std::string>>{},
+      py::arg("lines") = std::vector<long>{});
   m.def("fields_json", [] { return fieldsjsontext(); });
   // The field table's units for astropy Quantities, and the distance twins' words.
   m.def("quantity_units", [] {
@@ -309,7 +319,9 @@ PYBIND11_MODULE(_core, m) {
     return out;
   });
   m.attr("__version__") = programversion();
-  m.def("read_catalogue", &readcatalogue, py::arg("path"), py::arg("delimiter") = "");
+  m.def("read_catalogue", &readcatalogue, py::arg("path"), py::arg("delimiter") = "",
+        py::arg("input_format") = "auto", py::arg("table") = 0,
+        py::arg("map") = std::vector<std::pair<std::string, std::string>>{});
   m.def("keyword_signature", &keywordsignature);
   // The "did you mean" of the command line and the catalogue columns, for the keywords.
   m.def(

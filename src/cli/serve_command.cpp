@@ -18,6 +18,7 @@
 
 #include "cli/options.hpp"
 #include "cli/unknown_option.hpp"
+#include "marivolt/fields.hpp"
 #include "rows/version.hpp"
 #include "web/http_server.hpp"
 #include "web/web_app.hpp"
@@ -132,8 +133,10 @@ int runservecommand(int argc, char** argv) {
       ->check(CLI::Range(std::uint64_t{1} << 20, std::uint64_t{1} << 40).description(""));
   addoption(app, "serve", "--max-results", maxresults)
       ->check(CLI::Range(std::uint64_t{1} << 20, std::uint64_t{1} << 40).description(""));
+  // As many draws as the samples field allows.
+  const FieldBounds& draws = findfield("samples")->bounds;
   addoption(app, "serve", "--max-samples", maxsamples)
-      ->check(CLI::Range(10, 1000000).description(""));
+      ->check(CLI::Range(static_cast<int>(*draws.min), static_cast<int>(*draws.max)).description(""));
   addoption(app, "serve", "--allow-host", allowhosts);
   addflag(app, "serve", "--open", open);
   addversionflag(app, "serve", versiontext());

@@ -158,7 +158,7 @@ std::size_t FdSource::read(char* buffer, std::size_t size) {
     const ssize_t n = ::read(fd_, buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
-    throw std::runtime_error("cannot read " + name_ + ": " + std::strerror(errno));
+    throw std::system_error(errno, std::generic_category(), "cannot read " + name_);
   }
 }
 
@@ -227,6 +227,11 @@ std::unique_ptr<CatalogueStream> opencatalogue(const std::string& path, const In
                          "standard input", options, std::string());
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot read " + path);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw std::system_error(EISDIR, std::generic_category(), "cannot read " + path);
+  }
   return opencatalogue(std::make_unique<OwnedFdSource>(fd, path, stop), path, options, path);
 }
 

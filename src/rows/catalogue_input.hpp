@@ -101,13 +101,14 @@ std::unique_ptr<CatalogueStream> opencatalogue(std::unique_ptr<ByteSource> sourc
                                                const InputOptions& options,
                                                const std::string& file = {});
 // The catalogue in the file at `path` ("-": standard input, named "standard input"). With
-// `stop`, a read gives up (ReadInterrupted) once it is set. A file that cannot be opened
-// throws std::system_error naming it.
+// `stop`, a read gives up (ReadInterrupted) once it is set. A file that cannot be opened or
+// read (a folder) throws std::system_error naming it: "cannot read stars.csv: Is a directory".
 std::unique_ptr<CatalogueStream> opencatalogue(const std::string& path, const InputOptions& options,
                                                const std::atomic<bool>* stop = nullptr);
 
 // A file descriptor as a ByteSource. With `stop`, it waits for input in short polls and throws
-// ReadInterrupted once `stop` is set (a terminal or a pipe may hold back the next byte).
+// ReadInterrupted once `stop` is set (a terminal or a pipe may hold back the next byte). A read
+// that fails throws std::system_error, "cannot read NAME: " and the reason.
 class FdSource : public ByteSource {
  public:
   FdSource(int fd, std::string name, const std::atomic<bool>* stop = nullptr)

@@ -130,11 +130,16 @@ class TextStream : public CatalogueStream {
       return false;
     }
     if (vizier_ && record.comment) {
-      // The next table's preamble: this table ends here.
+      // Comment lines after the rows: the file's end ("#END#"), or the preamble of the next
+      // table, which a header row then follows.
       ended_ = true;
-      if (!noted_)
+      const long at = record.line;
+      CatalogueRecord r;
+      bool more = false;
+      while (!more && reader_.next(r)) more = !r.comment;
+      if (more && !noted_)
         note("the file holds more than one table: the first is read (its rows end before line " +
-             std::to_string(record.line) + "); --table N reads the N-th");
+             std::to_string(at) + "); --table N reads the N-th");
       return false;
     }
     if (ecsv_) typed(record);
@@ -142,7 +147,12 @@ class TextStream : public CatalogueStream {
     return true;
   }
 
-  std::uint64_t consumed() const override { return chain_.consumed(); }
+  // Plain text: the bytes of the records read, exactly; compressed: the compressed bytes the
+  // decompression has taken, a little ahead of the records.
+  std::uint64_t consumed() const override {
+    return chain_.decompressed->compression() == Compression::none ? reader_.consumed()
+                                                                  : chain_.consumed();
+  }
 
  private:
   void open(InputFormat format) {
