@@ -560,8 +560,8 @@ TEST(CliScan, HelpDocumentsEveryOptionColumnStatusAndExitStatus) {
     EXPECT_TRUE(has(run.out, std::string(column))) << column;
   for (std::string_view key : star_columns()) EXPECT_TRUE(has(run.out, std::string(key))) << key;
   for (const char* word : {"ok;", "luminosity_limit", "model_undefined", "crossing", "jump", "none",
-                           "limit", "nearer", "farther", "Exit status", "light-years", "kg/m^3",
-                           ", K", "years", "schwarzschild", "brask", "experimental", "clayton"})
+                           "limit", "nearer", "farther", "Exit status", "(ly)", "kg/m^3",
+                           "(K)", "(yr)", "schwarzschild", "brask", "experimental", "clayton"})
     EXPECT_TRUE(has(run.out, word)) << word;
   for (int status = 0; status <= 3; ++status)
     EXPECT_TRUE(has(run.out, "\n  " + std::to_string(status) + "  ")) << status;

@@ -38,6 +38,9 @@
 #include "cli/help_layout.hpp"
 #include "rows/error_options.hpp"
 #include "cli/options.hpp"
+#include "marivolt/outputs.hpp"
+#include "render/output_table.hpp"
+#include "render/text_wrap.hpp"
 #include "cli/output_file.hpp"
 #include "cli/unknown_option.hpp"
 #include "rows/version.hpp"
@@ -230,7 +233,7 @@ class Fd {
   int fd_;
 };
 
-const char* kFooter =
+const char* kFooterStart =
     R"(Input: CSV with a header row (RFC 4180: quoted cells, CRLF or LF, optional UTF-8
 byte-order mark), its cells separated by commas, semicolons or tabs: the one of them that
 splits the header into the most column names below (comma on a tie), or --delimiter's.
@@ -259,39 +262,10 @@ Other columns pass through (one whose name is near a field's gets a note asking 
 was meant). Numbers: one decimal number per cell, nothing else. An empty
 optional cell takes the default.
 
-Output (CSV, or JSON Lines with --format json), one row per input row, in input order:
-  every input column as it came (input_NAME where the name is an output column's),
-  line                      input line number the row starts on
-  status                    ok, luminosity_limit, model_undefined, error
-  error                     for a bad row: which column, which value, what is allowed;
-                            for a luminosity_limit row: the step and its L/Lsun; for a
-                            model_undefined row: at how many of the steps the model is
-                            not a finite number, and the first of them (step, ly); values
-                            that are not finite are empty cells
-  warnings                  the scan's validity warnings, codes joined by ; (empty: none;
-                            'marivolt fields --warnings' lists them)
-  type, class, teff_k (K), vmag_used, vmag_from, x, y, z, mu, cno
-                            the star as understood (star_NAME where the input has NAME);
-                            vmag_used is the V given or derived (before av), vmag_from
-                            vmag, gaia or tycho
-  at the nominal distance (step 10 of the scan):
-  distance_ly (ly), luminosity_lsun (Lsun), mass_msun (Msun), radius_rsun (Rsun),
-  central_temperature_k (K), central_density_kg_m3 (kg/m^3), nuclear_ratio (Lnuc/Lobs),
-  verdict (PosAge, NegAge), age_yr (yr; empty for NegAge), core_lifetime_yr (yr),
-  white_dwarf, red_dwarf, red_giant (true, false: in the white-dwarf, red-dwarf and
-  red-giant regions); with --columns all every further quantity of 'scan --columns all'
-  posage_steps              how many of the 20 steps are PosAge
-  zams_distance_ly (ly), zams_in_range (true, false), zams_kind (crossing, jump, none,
-  limit), zams_side (in, nearer, farther)
-  for each distance column in another unit (pc, parallax, parallax_mas, au): its twins
-  distance_<unit> after distance_ly and zams_distance_<unit> after zams_distance_ly, in
-  that unit, blank in the rows that gave another distance
-  with an error column: <quantity>_q16, <quantity>_q50, <quantity>_q84 (--quantiles picks
-  others: q02_5 for 2.5) for distance_ly, luminosity_lsun, mass_msun, radius_rsun,
-  central_temperature_k, central_density_kg_m3, nuclear_ratio, age_yr, zams_distance_ly
-  (and distance_<unit>, zams_distance_<unit> for each other distance column), then
-  p_past_zams (the fraction of modelled draws with Lnuc/Lobs >= 1); blank without errors
-Numbers are shortest round-trip; an undefined value is an empty cell (JSON null).
+)";
+
+const char* kFooterEnd =
+    R"(Numbers are shortest round-trip; an undefined value is an empty cell (JSON null).
 
 --output FILE writes FILE.partial, row by row, renamed to FILE at the end; beside it
 FILE.partial.settings holds what changes the rows' bytes (the version, --format, --columns,
@@ -321,6 +295,46 @@ Exit status:
   3    the output or the plot cannot be written (a missing or read-only folder is found
        before the first row)
   130  interrupted by Ctrl-C (129 SIGHUP, 143 SIGTERM: the same stop, on a row boundary))";
+
+// The output's columns, from the output table.
+std::string footer() {
+  std::string text = kFooterStart;
+  text += "Output (CSV, or JSON Lines with --format json), one row per input row, in input "
+          "order:\n  every input column as it came (input_NAME where the name is an output "
+          "column's),\n";
+  text += outputlines(OutputSection::row, output_place::batch, 28, 90);
+  text += wrappedtext("  ", outputlist(OutputSection::star, output_place::batch, true) +
+                                ": the star as understood (star_NAME where the input has NAME)",
+                      90);
+  text += wrappedtext(
+      "  ",
+      "at the nominal distance (step 10 of the scan): " +
+          outputlist(OutputSection::step, output_place::batch, true) +
+          "; with --columns all every further quantity of 'scan --columns all'; then " +
+          outputlist(OutputSection::zams, output_place::batch, true),
+      90);
+  text += wrappedtext(
+      "  ",
+      "for each distance column in another unit (pc, parallax, parallax_mas, au): its twins "
+      "distance_<unit> after distance_ly and zams_distance_<unit> after zams_distance_ly, in "
+      "that unit, blank in the rows that gave another distance",
+      90);
+  std::string summarized;
+  for (std::string_view q : summarized_quantities(DistanceUnit::ly))
+    summarized += (summarized.empty() ? "" : ", ") + std::string(q);
+  text += wrappedtext("  ",
+                      "with an error column: <quantity>_q16, <quantity>_q50, <quantity>_q84 "
+                      "(--quantiles picks others: q02_5 for 2.5) for " +
+                          summarized +
+                          " (and distance_<unit>, zams_distance_<unit> for each other distance "
+                          "column), then p_past_zams (" +
+                          std::string(find_output("p_past_zams", OutputSection::errors)->meaning) +
+                          "); blank without errors",
+                      90);
+  text += "'marivolt fields --outputs' lists every column with its unit and meaning.\n";
+  return text + kFooterEnd;
+}
+
 
 // --jobs as a count: the whole text one whole number from 1 to 1024.
 std::optional<int> jobsvalue(std::string_view text) {
@@ -977,7 +991,7 @@ int runbatchcommand(int argc, char** argv) {
   addoption(app, "batch", "--samples", o.samples);
   addoption(app, "batch", "--seed", o.seed);
   addoption(app, "batch", "--quantiles", o.quantiles);
-  app.footer(kFooter);
+  app.footer(footer());
   // argv[0], "batch", stands for the program name.
   if (const std::optional<int> status = parsecommandline(app, argc, argv, "batch"))
     return *status;

@@ -25,7 +25,9 @@
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
 #include "marivolt/uncertainty.hpp"
+#include "render/output_table.hpp"
 #include "render/picture.hpp"
+#include "render/text_wrap.hpp"
 #include "render/scan_output.hpp"
 #include "render/draws_plot.hpp"
 #include "render/uncertainty_output.hpp"
@@ -42,7 +44,7 @@ constexpr const char* kDescription =
     "observed luminosity with its verdict, the age and the classification; then the ZAMS\n"
     "distance, where that ratio is 1.\n";
 
-constexpr const char* kFooter =
+constexpr const char* kFooterStart =
     R"(Numbers: each value is one decimal number (8.7, -1.42, 2.3e+01, +5); text, nan, inf,
 trailing characters and values out of range are refused.
 Class V is "dwarf or regular". A type may carry its class (G2V, "K0 IV", B9.5III); given
@@ -54,46 +56,10 @@ Chemistry presets: schwarzschild X 0.75 Y 0.23 Z 0.02; brask (helium-rich) X 0.6
 Z 0.02; experimental (mu-varied) X 0.61 Y 0.37 Z 0.02; clayton (the sun) X 0.5976
 Y 0.3825 Z 0.0199.
 
-Output columns (the CSV header and the JSON "steps" keys; the table rounds them and leaves
-out the density and the lifetime; the CSV has the star's name first, in a column "name"):
-  step                   0 (farthest) to 19 (nearest)
-  distance_ly            distance of the step, light-years
-  distance_pc            the same in the unit the distance was given in, for --pc; for
-                         --parallax distance_parallax (arc-seconds), --parallax-mas
-                         distance_parallax_mas, --au distance_au (the table shows it too)
-  luminosity_lsun        L/Lsun, with bolometric correction
-  mass_msun              M/Msun, best mass-luminosity fit (x = 3.409)
-  radius_rsun            R/Rsun
-  central_temperature_k  central temperature Tc, K
-  central_density_kg_m3  central density, kg/m^3
-  nuclear_ratio          Lnuc/Lobserved (pp chain + CNO cycle + triple-alpha)
-  verdict                PosAge (ratio >= 1) or NegAge (young or contracting)
-  age_yr                 age from the hydrogen burnt in the core, years (empty for NegAge)
-  core_lifetime_yr       longest hydrogen-burning life of the core, years
-  white_dwarf, red_dwarf, red_giant   true or false: in a white-dwarf region (and not the
-                         red-dwarf one), in the red-dwarf region, in the red-giant region
---columns all adds every quantity the report prints for a step, after red_giant:
-  percent_from_nominal, parallax_error_arcsec, bolometric_correction, absolute_vmag,
-  absolute_bolometric, luminosity_no_bc_lsun, mass_low_msun, mass_high_msun (x = 4, 3),
-  mass_no_bc_msun, mass_low_no_bc_msun, mass_high_no_bc_msun, radius_no_bc_rsun,
-  lifetime_yr, radius_m, mass_kg, mean_density_kg_m3, central_pressure_pa, beta,
-  radiation_fraction, gas_pressure_pa, radiation_pressure_pa, radiation_gas_ratio,
-  eddington_fbeta, central_radiation_pressure_pa, binding_energy_j, pp_lsun, cno_lsun,
-  triple_alpha_lsun, hydrogen_lsun, nuclear_lsun, pp_ratio, core_radius_rsun,
-  core_radius_fraction, hydrogen_burnt, core_mass_kg, core_mass_msun, core_mass_fraction,
-  core_x, core_y, core_mu
-An undefined value is an empty CSV cell or JSON null; numbers read back as the same double.
+)";
 
-JSON: {"star": {name, distance_ly, range_percent, structure, vmag, vmag_used, vmag_from,
-  av, type, class, teff_k, x, y, z, mu, cno}, "steps": [...],
-  "zams": {distance_ly, in_range, kind, side, note},
-  "status": ..., "warnings": [...]}; a star given in another unit has its distance_pc (or
-  distance_au, ...) after distance_ly in "star", in each step and in "zams"
-  zams.kind  crossing; jump (the ratio jumps across 1); none (no crossing from 1000 times
-             nearer to 1000 times farther); limit (the luminosity limit ended the search)
-  zams.distance_ly  light-years, null when there is none
-  zams.side  in (the scanned range), nearer, farther; null without a distance
-  uncertainty  with error options: {samples, dropped, luminosity_limit, undefined, seed,
+constexpr const char* kFooterEnd =
+    R"(  uncertainty  with error options: {samples, dropped, luminosity_limit, undefined, seed,
              p_past_zams, fraction_white_dwarf, fraction_red_dwarf, fraction_red_giant,
              quantities: {distance_ly: {q02_5, q16, q50, q84, q97_5, mean, std}, ...}}
   status     ok; luminosity_limit (brighter than 10^7 Lsun: no stable star, no steps);
@@ -112,6 +78,37 @@ Exit status:
 
 Example (Sirius):
   marivolt scan --ly 8.7 --vmag -1.42 --type A1 --class V --chemistry schwarzschild)";
+
+// The output's columns and keys, from the output table.
+std::string footer() {
+  std::string text = kFooterStart;
+  text +=
+      "Output columns (the CSV header and the JSON \"steps\" keys; the table rounds them and "
+      "leaves\nout the density and the lifetime; the CSV has the star's name first, in a column "
+      "\"name\"):\n";
+  text += outputlines(OutputSection::step, output_place::scan_csv, 25, 90);
+  text += "--columns all adds every quantity the report prints for a step, after red_giant:\n";
+  text += wrappedtext("  ", outputlist(OutputSection::step_all, output_place::scan_csv, false),
+                      90);
+  text += "An undefined value is an empty CSV cell or JSON null; numbers read back as the same "
+          "double.\n'marivolt fields --outputs' lists every column with its unit and meaning.\n\n";
+  const std::string json =
+      "{\"star\": {" + outputlist(OutputSection::star, output_place::scan_json, false, true) +
+      "}, \"steps\": [...], \"zams\": {" +
+      outputlist(OutputSection::zams, output_place::scan_json, false, true) +
+      "}, \"status\": ..., \"warnings\": [...]}; a star given in another unit has its "
+      "distance_pc (or distance_au, ...) after distance_ly in \"star\", in each step and in "
+      "\"zams\"";
+  text += wrappedtext("JSON: ", json, 90, 2);
+  for (const OutputQuantity& q : output_quantities()) {
+    if (q.section != OutputSection::zams || (q.places & output_place::scan_json) == 0) continue;
+    std::string lead = "  zams." + std::string(q.json_key.empty() ? q.name : q.json_key);
+    lead.resize(std::max<std::size_t>(lead.size() + 2, 13), ' ');
+    text += wrappedtext(std::move(lead), q.meaning, 90);
+  }
+  return text + kFooterEnd;
+}
+
 
 constexpr const char* kHint = "marivolt scan: see 'marivolt scan --help' for the options\n";
 
@@ -391,7 +388,7 @@ int runscancommand(int argc, char** argv) {
   // A closed pipe shows up as EPIPE from write() and ends the output quietly.
   std::signal(SIGPIPE, SIG_IGN);
   CLI::App app{kDescription, "marivolt scan"};
-  app.footer(kFooter);
+  app.footer(footer());
   app.formatter(helpformatter(22));
   addhelpflag(app, "scan");
   addversionflag(app, "scan", versiontext());

@@ -28,18 +28,22 @@ constexpr unsigned kStar = scan_json | python;
 
 constexpr OutputQuantity kQuantities[] = {
     // A catalogue row's own columns, before the star's.
-    {.name = "line", .meaning = "the row's line in the catalogue (its first line for a record "
-                                "over several lines)",
+    {.name = "line", .meaning = "input line number the row starts on",
      .section = OutputSection::row, .places = batch},
     {.name = "status",
      .meaning = "ok, luminosity_limit (brighter than 10^7 Lsun: no stable star), "
-                "model_undefined (a step's model is not finite) or error (the row was refused)",
+                "model_undefined (a step's model is not finite); a catalogue row: error (the "
+                "row was refused)",
      .section = OutputSection::row, .places = batch | scan_json | python},
-    {.name = "error", .meaning = "why the row was refused or has no model; empty for ok",
+    {.name = "error",
+     .meaning = "for a bad row: which column, which value, what is allowed; for a "
+                "luminosity_limit row: the step and its L/Lsun; for a model_undefined row: at "
+                "how many of the steps the model is not a finite number, and the first of them "
+                "(step, ly); values that are not finite are empty cells; empty for ok",
      .section = OutputSection::row, .places = batch},
     {.name = "warnings",
-     .meaning = "the codes of the scan's validity warnings, joined by ';' (marivolt fields "
-                "--warnings lists them); in JSON and Python a list of {code, message}",
+     .meaning = "the scan's validity warnings, codes joined by ; (empty: none; 'marivolt "
+                "fields --warnings' lists them); in JSON and Python a list of {code, message}",
      .section = OutputSection::row, .places = batch | scan_json | python,
      .read = [](R r) -> OutputValue {
        std::string codes;
@@ -257,7 +261,7 @@ constexpr OutputQuantity kQuantities[] = {
 
     // The ZAMS distance, where Lnuc/Lobserved = 1.
     {.name = "posage_steps",
-     .meaning = "how many of the twenty steps are PosAge (empty unless the row is ok)",
+     .meaning = "how many of the 20 steps are PosAge (empty unless the row is ok)",
      .section = OutputSection::zams, .places = batch,
      .read = [](R r) -> OutputValue {
        if (r.result->end != ScanEnd::complete || r.result->undefined()) return std::monostate{};
@@ -298,7 +302,7 @@ constexpr OutputQuantity kQuantities[] = {
                 "uncertainty.quantities)",
      .section = OutputSection::errors, .places = batch | scan_json | python},
     {.name = "p_past_zams",
-     .meaning = "the fraction of the modelled draws with Lnuc/Lobserved >= 1",
+     .meaning = "the fraction of modelled draws with Lnuc/Lobs >= 1",
      .section = OutputSection::errors, .places = batch | scan_json | python},
     {.name = "samples", .meaning = "the number of draws", .section = OutputSection::errors,
      .places = scan_json | python},

@@ -87,4 +87,50 @@ std::string outputstext() {
 
 std::string outputsjsontext() { return outputsjson().dump(2) + "\n"; }
 
+namespace {
+
+std::string withunit(const OutputQuantity& q) {
+  return std::string(q.name) + (q.unit.empty() ? "" : " (" + std::string(q.unit) + ")");
+}
+
+// "distance_<unit>" for "distance_ly".
+std::string twinpattern(const OutputQuantity& q) {
+  return std::string(q.name.substr(0, q.name.size() - 2)) + "<unit>";
+}
+
+}  // namespace
+
+std::string outputlines(OutputSection section, unsigned place, std::size_t indent,
+                        std::size_t width) {
+  std::string out;
+  auto line = [&](std::string lead, std::string_view meaning) {
+    if (lead.size() + 1 > indent) {
+      out += lead + "\n";
+      lead.clear();
+    }
+    lead.resize(indent, ' ');
+    out += wrappedtext(std::move(lead), meaning, width);
+  };
+  for (const OutputQuantity& q : output_quantities()) {
+    if (q.section != section || (q.places & place) == 0) continue;
+    line("  " + withunit(q), q.meaning);
+    if (q.twins)
+      line("  " + twinpattern(q),
+           "the same in the unit the distance was given in: distance_pc for pc, "
+           "distance_parallax (arcsec), distance_parallax_mas (mas), distance_au");
+  }
+  return out;
+}
+
+std::string outputlist(OutputSection section, unsigned place, bool units, bool jsonkeys) {
+  std::string text;
+  for (const OutputQuantity& q : output_quantities()) {
+    if (q.section != section || (q.places & place) == 0) continue;
+    const std::string_view name = jsonkeys && !q.json_key.empty() ? q.json_key : q.name;
+    text += (text.empty() ? "" : ", ") + std::string(name);
+    if (units && !q.unit.empty()) text += kKeptSpace + ("(" + std::string(q.unit) + ")");
+  }
+  return text;
+}
+
 }  // namespace marivolt

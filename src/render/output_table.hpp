@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "marivolt/outputs.hpp"
+
 namespace marivolt {
 
 // [{"name", "unit", "meaning", "section", "where"}, ...] in the table's order: unit null where
@@ -15,5 +17,15 @@ nlohmann::ordered_json outputsjson();
 std::string outputsjsontext();
 // The same by section, one name to a line or two: name, unit and meaning.
 std::string outputstext();
+
+// For help screens: one line (or more) per quantity of `section` written at `place` (an
+// output_place bit), "  name (unit)" in a column `indent` wide and its meaning, wrapped at
+// `width`; a quantity with distance twins is followed by one line for its twins.
+std::string outputlines(OutputSection section, unsigned place, std::size_t indent,
+                        std::size_t width);
+// The names of `section` written at `place`, joined by ", " (with their units in
+// parentheses where `units`, joined to the name by kKeptSpace; JSON keys in place of names
+// where `jsonkeys`), on one line, for wrappedtext().
+std::string outputlist(OutputSection section, unsigned place, bool units, bool jsonkeys = false);
 
 }  // namespace marivolt

@@ -2,8 +2,9 @@
 
 namespace marivolt {
 
-std::string wrappedtext(std::string lead, std::string_view text, std::size_t width) {
-  const std::size_t indent = lead.size();
+std::string wrappedtext(std::string lead, std::string_view text, std::size_t width,
+                        std::size_t indent) {
+  if (indent == std::string::npos) indent = lead.size();
   std::string out, line = std::move(lead);
   std::size_t at = 0;
   bool first = true;
@@ -21,7 +22,10 @@ std::string wrappedtext(std::string lead, std::string_view text, std::size_t wid
     first = false;
     at = end + 1;
   }
-  return out + line + "\n";
+  out += line + "\n";
+  for (char& c : out)
+    if (c == kKeptSpace) c = ' ';
+  return out;
 }
 
 }  // namespace marivolt
