@@ -510,14 +510,33 @@ std::string fillerrors(const BatchLayout& layout, StarRequest request, const Sta
 
 }  // namespace
 
-BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::string>& cells,
-                         long line, std::string_view readerror, std::uint64_t rowindex) {
+void addfilecolumn(BatchLayout& layout, std::vector<std::string> files) {
   const std::size_t n = layout.header.size();
+  std::unordered_set<std::string> taken;  // lower case
+  for (const std::string& c : layout.columns) taken.insert(asciilower(c));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (asciilower(layout.columns[i]) != "file") continue;
+    std::string out = layout.columns[i];
+    while (!taken.insert(asciilower(out)).second) out = "input_" + out;
+    layout.columns[i] = std::move(out);
+  }
+  layout.columns.insert(layout.columns.begin() + static_cast<std::ptrdiff_t>(n), "file");
+  for (std::size_t* at : {&layout.starat, &layout.stepat, &layout.zamsat, &layout.errorsat})
+    if (*at >= n) ++*at;
+  layout.file = true;
+  layout.files = std::move(files);
+}
+
+BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::string>& cells,
+                         long line, std::string_view readerror, std::uint64_t rowindex,
+                         std::size_t file) {
+  const std::size_t n = layout.lineat();
   BatchRow row;
   row.line = line;
   row.values.resize(layout.columns.size());
   std::vector<std::string> input = batchinputcells(layout, cells, readerror);
-  for (std::size_t i = 0; i < n; ++i) row.values[i] = std::move(input[i]);
+  for (std::size_t i = 0; i < layout.header.size(); ++i) row.values[i] = std::move(input[i]);
+  if (layout.file) row.values[n - 1] = file < layout.files.size() ? layout.files[file] : "";
   row.values[n] = static_cast<std::int64_t>(line);
 
   auto finish = [&]() {
@@ -529,10 +548,11 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
     row.error = std::string(readerror);
     return finish();
   }
-  if (cells.size() != n) {
+  if (const std::size_t width = layout.header.size(); cells.size() != width) {
     row.error = "the row has " + std::to_string(cells.size()) +
-                (cells.size() == 1 ? " cell" : " cells") + ", the header " + std::to_string(n) +
-                (cells.size() > n ? " (the extra cells are not shown)" : "");
+                (cells.size() == 1 ? " cell" : " cells") + ", the header " +
+                std::to_string(width) +
+                (cells.size() > width ? " (the extra cells are not shown)" : "");
     return finish();
   }
   auto request = readrequest(layout, cells);
