@@ -340,7 +340,9 @@ std::string footer() {
                           " (and distance_<unit>, zams_distance_<unit> for each other distance "
                           "column), then p_past_zams (" +
                           std::string(find_output("p_past_zams", OutputSection::errors)->meaning) +
-                          "); blank without errors",
+                          "), draws_dropped, draws_luminosity_limit, draws_undefined (the draws "
+                          "without a model, by why); blank without errors; empty percentiles "
+                          "of a row with errors say why in its error cell",
                       90);
   text += "'marivolt fields --outputs' lists every column with its unit and meaning.\n";
   return text + kFooterEnd;

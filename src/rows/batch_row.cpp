@@ -419,6 +419,9 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
     for (const std::string& q : layout.quantities)
       for (double p : layout.quantiles) computed.push_back(q + "_" + percentilekey(p));
     computed.emplace_back("p_past_zams");
+    // The draws without a model, by why, as scan's JSON counts them.
+    for (const char* count : {"draws_dropped", "draws_luminosity_limit", "draws_undefined"})
+      computed.emplace_back(count);
   }
 
   std::unordered_set<std::string> taken;  // lower case
@@ -505,6 +508,29 @@ std::string fillerrors(const BatchLayout& layout, StarRequest request, const Sta
       if (q && std::isfinite(q->percentiles[i])) row.values[at] = q->percentiles[i];
   }
   if (std::isfinite(u.p_past_zams)) row.values[at] = u.p_past_zams;
+  row.values[++at] = static_cast<std::int64_t>(u.dropped);
+  row.values[++at] = static_cast<std::int64_t>(u.luminosity_limit);
+  row.values[++at] = static_cast<std::int64_t>(u.undefined);
+  // An empty percentile says why in the row's error cell.
+  std::string why;
+  if (u.dropped + u.luminosity_limit + u.undefined == u.samples) {
+    why = "no draw has a model (" + std::to_string(u.dropped) + " dropped, " +
+          std::to_string(u.luminosity_limit) + " above the luminosity limit, " +
+          std::to_string(u.undefined) + " undefined): the percentiles and p_past_zams are empty";
+  } else {
+    std::vector<std::string_view> none;
+    for (const std::string& name : layout.quantities)
+      // A twin of another unit than the row's distance (distance_pc for a row in ly) is not
+      // the row's: empty as it should be.
+      if (const QuantitySummary* q = u.find(name); q != nullptr && q->count == 0)
+        none.push_back(name);
+    for (std::size_t i = 0; i < none.size(); ++i)
+      why += std::string(i == 0 ? "" : i + 1 == none.size() ? " and " : ", ") + std::string(none[i]);
+    if (!none.empty())
+      why = "the percentiles of " + why + (none.size() == 1 ? " are empty: no draw has one"
+                                                            : " are empty: no draw has them");
+  }
+  if (!why.empty()) row.error = row.error.empty() ? why : row.error + "; " + why;
   return {};
 }
 
