@@ -68,11 +68,17 @@ static void readall(marivolt::CatalogueReader& reader, marivolt::CatalogueRecord
         marivolt::computebatchrow(layout, record.cells, record.line, record.error);
     if (row.values.size() != layout.columns.size()) std::abort();
     // A row that did not model says why: an error row, one the luminosity limit stopped, or
-    // one whose model is undefined (its error cell names the quantity that failed).
+    // one whose model is undefined (its error cell names the quantity that failed). A row
+    // that modelled is silent, but for a row with error bars whose percentiles are empty,
+    // which says why.
     const bool unmodelled = row.status == marivolt::RowStatus::error ||
                             row.status == marivolt::RowStatus::luminositylimit ||
                             row.status == marivolt::RowStatus::modelundefined;
-    if (unmodelled == row.error.empty()) std::abort();
+    const bool emptypercentiles =
+        layout.errors && (row.error.starts_with("the percentiles of ") ||
+                          row.error.starts_with("no draw has a model ("));
+    if (unmodelled && row.error.empty()) std::abort();
+    if (!unmodelled && !row.error.empty() && !emptypercentiles) std::abort();
     const std::string csv = marivolt::batchrowtext(layout, row, marivolt::BatchFormat::csv);
     const std::string json = marivolt::batchrowtext(layout, row, marivolt::BatchFormat::json);
     if (csv.empty() || csv.back() != '\n' || json.find('\n') != json.size() - 1) std::abort();
