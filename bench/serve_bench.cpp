@@ -1,5 +1,7 @@
-// The web server under load, beside the engine it serves. BM_EngineScanWithZams: Sirius's
-// scan and ZAMS search on N threads at once (scans per second). BM_ServeScan: N clients on
+// The web server under load, beside the engine it serves, for 1, 8, 64 and 256 clients: the
+// ratio of BM_ServeScan's requests per second to BM_EngineScanWithZams's scans per second at
+// the same count is what the server costs. BM_EngineScanWithZams: Sirius's scan and ZAMS
+// search on N threads at once (scans per second). BM_ServeScan: N clients on
 // loopback, each with one kept-alive connection, asking `marivolt serve` (the built program,
 // started on a free port) for the same star as JSON: requests per second, the p50 and p99
 // latency and the server's peak resident memory. 20 s per client count
@@ -61,7 +63,7 @@ void BM_EngineScanWithZams(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EngineScanWithZams)->Threads(1)->Threads(8)->Threads(64)->UseRealTime();
+BENCHMARK(BM_EngineScanWithZams)->Threads(1)->Threads(8)->Threads(64)->Threads(256)->UseRealTime();
 
 // The same request through the server's parser, checks, router and JSON writer, with no
 // socket: what a request costs beyond the engine before the network and the scheduler.
@@ -230,6 +232,7 @@ BENCHMARK(BM_ServeScan)
     ->Threads(1)
     ->Threads(8)
     ->Threads(64)
+    ->Threads(256)
     ->UseRealTime()
     ->MinTime(seconds());
 

@@ -62,12 +62,27 @@ TEST(BatchUncertainty, SameBytesAcrossJobsAndResume) {
   const CsvRow& header = rows.front();
   const std::size_t q50 = columnof(header, "luminosity_lsun_q50");
   const std::size_t past = columnof(header, "p_past_zams");
-  EXPECT_EQ(past, header.size() - 1);
+  // After p_past_zams the draws without a model, by why, as scan's JSON counts them.
+  EXPECT_EQ(past, header.size() - 4);
+  const std::size_t dropped = columnof(header, "draws_dropped");
+  EXPECT_EQ(dropped, past + 1);
+  EXPECT_EQ(columnof(header, "draws_luminosity_limit"), past + 2);
+  EXPECT_EQ(columnof(header, "draws_undefined"), past + 3);
   columnof(header, "zams_distance_pc_q84");
+  const std::size_t error = columnof(header, "error");
   EXPECT_FALSE(rows[1][q50].empty());
+  for (std::size_t c = dropped; c < dropped + 3; ++c) EXPECT_EQ(rows[1][c], "0") << header[c];
+  // Every draw of Sirius is NegAge (Lnuc < Lobserved): none has an age, and the row says so.
+  EXPECT_EQ(rows[1][error], "the percentiles of age_yr are empty: no draw has one");
   EXPECT_TRUE(rows[2][q50].empty() && rows[2][past].empty()) << "a row without error cells";
+  EXPECT_TRUE(rows[2][dropped].empty() && rows[2][error].empty()) << "a row without error cells";
   EXPECT_FALSE(rows[3][columnof(header, "distance_pc_q16")].empty());
   EXPECT_TRUE(rows[3][columnof(header, "age_yr_q50")].empty()) << "no draw past the ZAMS";
+  // The empty percentiles of an ok row say why; a twin of another unit (distance_pc_q16 of
+  // the row in ly) is not the row's and goes unmentioned.
+  EXPECT_EQ(rows[3][columnof(header, "status")], "ok");
+  EXPECT_EQ(rows[3][error], "the percentiles of age_yr are empty: no draw has one");
+  EXPECT_TRUE(rows[1][columnof(header, "distance_pc_q16")].empty());
   EXPECT_EQ(rows[5][columnof(header, "status")], "error");
   EXPECT_EQ(rows[5][columnof(header, "error")],
             "pc_error: 0.1 needs the distance pc, but the distance is given as ly");
@@ -94,6 +109,50 @@ TEST(BatchUncertainty, FirstRowIsTheScanOfTheStar) {
           << q << " " << p;
   EXPECT_EQ(std::stod(rows[1][columnof(header, "p_past_zams")]), u["p_past_zams"].get<double>());
   EXPECT_EQ(std::count(header.begin(), header.end(), "mass_msun_q16"), 0);
+}
+
+// The draws without a model, counted as scan's JSON counts them, and the row's error cell
+// saying why its percentiles are empty when no draw has a model.
+TEST(BatchUncertainty, DrawsWithoutAModelAreCountedAndEmptyPercentilesExplained) {
+  struct Case {
+    const char* row;  // ly,ly_error,vmag,vmag_error,type
+    std::vector<std::string> scan;
+    const char* status;
+    const char* error;
+  };
+  const Case cases[] = {
+      // Half the drawn distances at or below 0: dropped.
+      {"0.001,0.002,-1.42,,A1", {"--ly", "0.001", "--ly-error", "0.002", "--vmag", "-1.42", "--type", "A1"},
+       "ok", ""},
+      // Every draw above the luminosity limit, as the star itself.
+      {"1e6,,-20,0.01,O5", {"--ly", "1e6", "--vmag", "-20", "--vmag-error", "0.01", "--type", "O5"},
+       "luminosity_limit",
+       "no model: at step 0 (1050000 ly) L/Lsun = 1.80473e+20 is above the limit of 1e+07 for a "
+       "stable star; no draw has a model (0 dropped, 40 above the luminosity limit, 0 "
+       "undefined): the percentiles and p_past_zams are empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    TempDir dir;
+    writefile(dir.file("stars.csv"), std::string("ly,ly_error,vmag,vmag_error,type\n") + c.row + "\n");
+    const BatchRun batch = runbatch(dir, {"stars.csv", "--samples", "40"});
+    std::vector<std::string> args = {"scan"};
+    args.insert(args.end(), c.scan.begin(), c.scan.end());
+    for (const char* more : {"--samples", "40", "--format", "json"}) args.push_back(more);
+    const BatchRun scan = runmarivolt(dir, args);
+    const nlohmann::json u = nlohmann::json::parse(scan.out)["uncertainty"];
+    const std::vector<CsvRow> rows = readcsv(batch.out);
+    ASSERT_EQ(rows.size(), 2u) << batch.err;
+    const CsvRow& header = rows.front();
+    EXPECT_EQ(rows[1][columnof(header, "status")], c.status);
+    EXPECT_EQ(rows[1][columnof(header, "draws_dropped")], u["dropped"].dump());
+    EXPECT_EQ(rows[1][columnof(header, "draws_luminosity_limit")], u["luminosity_limit"].dump());
+    EXPECT_EQ(rows[1][columnof(header, "draws_undefined")], u["undefined"].dump());
+    EXPECT_GT(u["dropped"].get<int>() + u["luminosity_limit"].get<int>(), 0);
+    if (*c.error != '\0') {
+      EXPECT_EQ(rows[1][columnof(header, "error")], c.error);
+    }
+  }
 }
 
 TEST(BatchUncertainty, Refusals) {

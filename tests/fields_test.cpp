@@ -245,7 +245,7 @@ TEST(FieldsCommand, TableForPeopleAndUsageErrors) {
 TEST(FieldsCommand, EveryFieldIsAScanOptionInHelpAndManualAndACatalogueColumn) {
   const CommandRun help = runmarivolt({"scan", "--help"});
   ASSERT_EQ(help.status, 0);
-  const std::string manual = readfile(MARIVOLT_SOURCE_DIR "/doc/marivolt.1");
+  const std::string manual = readfile(MARIVOLT_MANUAL);
   ASSERT_FALSE(manual.empty());
   const CommandRun batchhelp = runmarivolt({"batch", "--help"});
   for (const Field& f : fields()) {
@@ -287,7 +287,7 @@ TEST(FieldsCommand, EveryFieldIsAScanOptionInHelpAndManualAndACatalogueColumn) {
 
 TEST(FieldsCommand, TheManualDocumentsNoScanOptionThatScanDoesNotHave) {
   const CommandRun help = runmarivolt({"scan", "--help"});
-  const std::string manual = readfile(MARIVOLT_SOURCE_DIR "/doc/marivolt.1");
+  const std::string manual = readfile(MARIVOLT_MANUAL);
   const std::size_t from = manual.find("\n.SS scan\n");
   const std::size_t to = manual.find("\n.SS ", from + 1);
   ASSERT_NE(from, std::string::npos);

@@ -177,7 +177,7 @@ TEST(ScanWarnings, TheTableListsEveryCodeOnceInTheOrderGiven) {
 
 // The manual names every code of the table: it cannot fall behind it.
 TEST(ScanWarnings, TheManualNamesEveryCode) {
-  std::ifstream in(MARIVOLT_SOURCE_DIR "/doc/marivolt.1");
+  std::ifstream in(MARIVOLT_MANUAL);
   ASSERT_TRUE(in.good());
   std::stringstream manual;
   manual << in.rdbuf();

@@ -748,10 +748,11 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
         ``star_``, as ``star_type`` beside an input ``type``; an input column named like
         another output column is prefixed ``input_``). ``warnings``: the row's validity
         warnings, the codes of ``WARNING_CODES`` joined by ``;``, None when there are none.
-        Rows with error cells gain ``<quantity>_q16``, ``_q50``, ``_q84`` and
-        ``p_past_zams``. A catalogue with a distance column in another unit than
-        light-years (``pc``, ``parallax``, ``parallax_mas``, ``au``) gains its twins:
-        ``distance_pc`` after ``distance_ly`` and ``zams_distance_pc`` after
+        Rows with error cells gain ``<quantity>_q16``, ``_q50``, ``_q84``, ``p_past_zams``
+        and the counts ``draws_dropped``, ``draws_luminosity_limit``, ``draws_undefined``;
+        empty percentiles say why in ``error``. A catalogue with a distance column in
+        another unit than light-years (``pc``, ``parallax``, ``parallax_mas``, ``au``) gains
+        its twins: ``distance_pc`` after ``distance_ly`` and ``zams_distance_pc`` after
         ``zams_distance_ly`` (and so on), in that unit, NaN in the rows that gave another
         distance.
 

@@ -78,7 +78,9 @@ Kind kindof(std::string_view name) {
     if (name == t) return Kind::text;
   for (std::string_view f : {"white_dwarf", "red_dwarf", "red_giant", "zams_in_range"})
     if (name == f) return Kind::flag;
-  if (name == "line" || name == "posage_steps") return Kind::count;
+  for (std::string_view c : {"line", "posage_steps", "draws_dropped", "draws_luminosity_limit",
+                             "draws_undefined"})
+    if (name == c) return Kind::count;
   return Kind::number;
 }
 

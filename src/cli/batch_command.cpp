@@ -33,6 +33,7 @@
 #include "rows/batch_row.hpp"
 #include "rows/batch_row_text.hpp"
 #include "rows/catalogue.hpp"
+#include "rows/catalogue_files.hpp"
 #include "rows/catalogue_input.hpp"
 #include "cli/file_formats.hpp"
 #include "cli/help_layout.hpp"
@@ -128,6 +129,8 @@ class FdWriter : public RowWriter {
 
   // The count of the catalogue's rows, where one is being made.
   void countedby(const RowCounter* counter) { counter_ = counter; }
+  // The count of the rows to do, where it is known before (a shard's).
+  void total(long rows) { known_ = rows; }
   void markstart(std::uint64_t consumed) {
     start_ = Clock::now();
     startbytes_ = consumed;
@@ -146,6 +149,7 @@ class FdWriter : public RowWriter {
     p.done = counts_.rows;
     p.failed = counts_.failed;
     if (counter_ != nullptr) p.total = counter_->total();
+    if (known_) p.total = known_;
     if (elapsed > 0) p.rate = static_cast<double>(fresh_) / elapsed;
     const std::uint64_t done = consumed - startbytes_;
     if (p.total && p.rate > 0) {
@@ -165,6 +169,7 @@ class FdWriter : public RowWriter {
   long fresh_ = 0;                 // rows of this run, not the resumed ones
   BatchPlotFeed* feed_ = nullptr;  // where the rows go for the --plot diagram, if anywhere
   const RowCounter* counter_ = nullptr;
+  std::optional<long> known_;
   bool progress_;
   std::uint64_t inputsize_, startbytes_ = 0;
   Clock::time_point start_ = Clock::now(), drawn_{};
@@ -273,6 +278,12 @@ continues after its last complete row; without FILE.partial it starts from the b
 A run locks its FILE.partial: a second run on it at the same time is refused. A
 FILE.partial is never overwritten without --resume.
 
+Several FILEs are read in order into one output, each with the first's columns: a file
+column (the name as given) comes before line, each line its file's own, and the rows are
+numbered through all the files (the draws' index). --shard I/N writes only the I-th of N
+contiguous parts of the rows, counted first: each part with the header, so that the N
+outputs, the later headers dropped, are the whole run's bytes (a job array's tasks).
+
 --plot FILE draws an H-R diagram when the run ends, as SVG, PNG or PDF by the name's
 extension (- for SVG on standard output): log Teff against log L/Lsun of every ok row,
 coloured by its verdict, over the white-dwarf, red-dwarf and red-giant boxes (a fixed-seed
@@ -325,7 +336,9 @@ std::string footer() {
                           " (and distance_<unit>, zams_distance_<unit> for each other distance "
                           "column), then p_past_zams (" +
                           std::string(find_output("p_past_zams", OutputSection::errors)->meaning) +
-                          "); blank without errors",
+                          "), draws_dropped, draws_luminosity_limit, draws_undefined (the draws "
+                          "without a model, by why); blank without errors; empty percentiles "
+                          "of a row with errors say why in its error cell",
                       90);
   text += "'marivolt fields --outputs' lists every column with its unit and meaning.\n";
   return text + kFooterEnd;
@@ -342,7 +355,8 @@ std::optional<int> jobsvalue(std::string_view text) {
 }
 
 struct Options {
-  std::string input;
+  std::vector<std::string> inputs;  // FILE..., in order
+  std::string input;                // the first of them
   std::string output = "-";
   std::string format = "csv";
   int jobs = 0;
@@ -354,7 +368,20 @@ struct Options {
   std::string columns = "default";  // or all
   std::optional<std::string> samples, seed, quantiles;
   BatchErrorSettings errors;
+  std::uint64_t shard = 1, shards = 1;  // --shard I/N
 };
+
+// --shard's I/N: whole numbers, 1 <= I <= N <= 1000000.
+bool shardvalue(std::string_view text, std::uint64_t& index, std::uint64_t& count) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return false;
+  auto whole = [](std::string_view t, std::uint64_t& v) {
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    return ec == std::errc() && end == t.data() + t.size() && !t.empty() && t[0] != '+';
+  };
+  return whole(text.substr(0, slash), index) && whole(text.substr(slash + 1), count) &&
+         index >= 1 && index <= count && count <= 1000000;
+}
 
 // Why --plot cannot have the file it names, or nothing. `partial` is where --output's rows go
 // while the run goes.
@@ -459,7 +486,8 @@ RunSettings runsettings(const Options& o, const CatalogueStream& input) {
   for (const double q : o.errors.quantiles.value_or(std::vector<double>{16, 50, 84}))
     quantiles += (quantiles.empty() ? "" : ",") + shortestnumber(q);
   add("quantiles", quantiles);
-  add("input", inputpath(o.input));
+  for (const std::string& input : o.inputs) add("input", inputpath(input));
+  add("shard", std::to_string(o.shard) + "/" + std::to_string(o.shards));
   return s;
 }
 
@@ -533,6 +561,20 @@ class BatchRun {
           return fail(kUsage, "--plot " + *o_.plot + ": is the input catalogue");
       }
     }
+    // The further files: each readable, and none an output.
+    for (std::size_t k = 1; k < o_.inputs.size(); ++k) {
+      const std::string& name = o_.inputs[k];
+      struct stat other {};
+      if (::stat(name.c_str(), &other) != 0)
+        return fail(kUsage, "cannot read " + name + ": " + std::strerror(errno));
+      const FileId id = fileid(other);
+      if (S_ISREG(other.st_mode)) inputsize_ += static_cast<std::uint64_t>(other.st_size);
+      if (!tostdout_ && (fileid(o_.output) == id || fileid(partial_) == id))
+        return fail(kUsage, "--output " + o_.output + ": is the input catalogue " + name +
+                                "; nothing was changed");
+      if (o_.plot && *o_.plot != "-" && fileid(*o_.plot) == id)
+        return fail(kUsage, "--plot " + *o_.plot + ": is the input catalogue " + name);
+    }
     // After the clashes, which say more about a mistyped name than its extension does.
     if (o_.plot && !pictureformatof(*o_.plot))
       return fail(kUsage, pictureformaterror("--plot", *o_.plot));
@@ -553,6 +595,7 @@ class BatchRun {
         layout_ = batchlayout(reader_->columns(), o_.input_options.map, o_.errors,
                               o_.columns == "all");
         settings_ = runsettings(o_, *reader_);
+        if (o_.inputs.size() > 1) addfilecolumn(layout_, o_.inputs);
       } catch (const ErrorsWithoutErrorColumn& e) {
         return fail(kUsage, e.what());
       } catch (const NotACatalogue& e) {
@@ -571,6 +614,8 @@ class BatchRun {
         for (const std::string& note : layout_.notes) say("note: " + note);
       }
       notessaid_ = reader_->notes().size();
+      if (o_.inputs.size() > 1 || o_.shards > 1)
+        if (const Status status = chainfiles()) return status;
     } catch (const RecordTooLong& e) {
       return fail(kUsage, inputname_ + " is not a catalogue: " + e.what());
     } catch (const ReadInterrupted&) {
@@ -580,6 +625,55 @@ class BatchRun {
     } catch (const std::exception& e) {
       return fail(kUsage, e.what());
     }
+    return {};
+  }
+
+  // Several files, or a shard of them: each further file's header checked against the first's,
+  // the rows of every file counted for a shard (a pass of its own, before any row is written),
+  // and the reader replaced by one that reads them in turn, numbering the rows through all.
+  Status chainfiles() {
+    const std::vector<InputColumn>& columns = reader_->columns();
+    auto same = [&](const std::vector<InputColumn>& other) {
+      if (other.size() != columns.size()) return false;
+      for (std::size_t i = 0; i < other.size(); ++i)
+        if (other[i].name != columns[i].name || other[i].unit != columns[i].unit) return false;
+      return true;
+    };
+    auto names = [](const std::vector<InputColumn>& c) {
+      std::string text;
+      for (std::size_t i = 0; i < c.size() && i < 12; ++i)
+        text += (i > 0 ? "," : "") + batchshownvalue(c[i].name) +
+                (c[i].unit.empty() ? "" : " [" + batchshownvalue(c[i].unit) + "]");
+      return text + (c.size() > 12 ? ",... (" + std::to_string(c.size()) + " columns)" : "");
+    };
+    std::uint64_t rows = 0;
+    for (std::size_t k = 0; k < o_.inputs.size(); ++k) {
+      if (k == 0 && o_.shards == 1) continue;
+      const std::string& name = o_.inputs[k];
+      std::unique_ptr<CatalogueStream> file;
+      try {
+        file = opencatalogue(name, o_.input_options, &interrupted);
+      } catch (const NotACatalogue& e) {
+        return fail(kUsage, name + " is not a catalogue: " + e.what());
+      } catch (const std::system_error& e) {
+        return fail(kUsage, e.what());
+      }
+      if (!same(file->columns()))
+        return fail(kUsage, name + ": its columns (" + names(file->columns()) +
+                                ") are not those of " + o_.inputs[0] + " (" + names(columns) +
+                                "): the files of one run share one header");
+      if (o_.shards == 1) continue;
+      CatalogueRecord record;
+      while (file->next(record)) ++rows;
+    }
+    RowRange range;
+    if (o_.shards > 1) {
+      range = shardrange(rows, o_.shard, o_.shards);
+      shardrows_ = static_cast<long>(range.last - range.first);
+    }
+    auto open = [this](std::size_t k) { return opencatalogue(o_.inputs[k], o_.input_options, &interrupted); };
+    reader_ = std::make_unique<CatalogueFiles>(std::move(reader_), o_.inputs.size(), open, range);
+    notessaid_ = reader_->notes().size();
     return {};
   }
 
@@ -802,7 +896,9 @@ class BatchRun {
     FdWriter writer(outputfd_.get(), done_, progress, inputsize_);
     // The rows of a file are counted beside the run, for "of N rows" and the time left.
     std::optional<RowCounter> counter;
-    if (progress && inputsize_ > 0) {
+    if (shardrows_) {
+      writer.total(*shardrows_);
+    } else if (progress && inputsize_ > 0 && o_.inputs.size() == 1) {
       InputOptions counting = o_.input_options;
       counting.format = reader_->format();
       counting.delimiter = reader_->delimiter();
@@ -905,6 +1001,7 @@ class BatchRun {
   off_t inputstart_ = 0;
   std::optional<SignalScope> signals_;
   std::unique_ptr<CatalogueStream> reader_;
+  std::optional<long> shardrows_;  // the rows of a --shard, counted before it
   std::size_t notessaid_ = 0;
   BatchLayout layout_;
   Fd outputfd_;
@@ -929,7 +1026,7 @@ int runbatchcommand(int argc, char** argv) {
       "marivolt batch");
   app.formatter(helpformatter(22));
   addhelpflag(app, "batch");
-  addoption(app, "batch", "FILE", o.input)->required();
+  addoption(app, "batch", "FILE", o.inputs)->required();
   std::optional<std::string> delimiter;
   addoption(app, "batch", "--delimiter", delimiter)
       ->check(CLI::Validator(
@@ -984,6 +1081,16 @@ int runbatchcommand(int argc, char** argv) {
   addflag(app, "batch", "--resume", o.resume);
   addflag(app, "batch", "--quiet", o.quiet);
   addflag(app, "batch", "--no-sync", o.nosync);
+  std::optional<std::string> shard;
+  addoption(app, "batch", "--shard", shard)
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            std::uint64_t i = 0, n = 0;
+            return shardvalue(text, i, n) ? std::string()
+                                          : text + " is not I/N, whole numbers with 1 <= I <= N "
+                                                   "<= 1000000 (as 3/8: the third of eight parts)";
+          },
+          ""));
   addoption(app, "batch", "--samples", o.samples);
   addoption(app, "batch", "--seed", o.seed);
   addoption(app, "batch", "--quantiles", o.quantiles);
@@ -992,6 +1099,17 @@ int runbatchcommand(int argc, char** argv) {
   if (const std::optional<int> status = parsecommandline(app, argc, argv, "batch"))
     return *status;
   if (delimiter) o.input_options.delimiter = delimiterfrom(*delimiter);
+  o.input = o.inputs.front();
+  if (shard) shardvalue(*shard, o.shard, o.shards);
+  if (o.inputs.size() > 1 && std::find(o.inputs.begin(), o.inputs.end(), "-") != o.inputs.end()) {
+    say("FILE: - (standard input) cannot be one of several files; give it alone");
+    return kUsage;
+  }
+  if (o.shards > 1 && o.input == "-") {
+    say("--shard: needs catalogue files (their rows are counted first; standard input cannot "
+        "be read twice)");
+    return kUsage;
+  }
   if (inputformat) o.input_options.format = *inputformatfrom(*inputformat);
   for (const std::string& m : maps) {
     const std::size_t eq = m.find('=');

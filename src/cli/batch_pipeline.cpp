@@ -55,12 +55,13 @@ RecordRow recordrow(const BatchLayout& layout, const CatalogueRecord& r, BatchFo
   BatchRow row;
   try {
     row = computebatchrow(layout, r.cells, r.line, r.error,
-                          static_cast<std::uint64_t>(r.index > 0 ? r.index - 1 : 0));
+                          static_cast<std::uint64_t>(r.index > 0 ? r.index - 1 : 0), r.file);
   } catch (const std::bad_alloc&) {
     throw;  // not the row's fault: the run stops, its rows so far kept for --resume
   } catch (const std::exception& e) {
     // Not a refusal the engine words: still one row of its own, the run goes on.
-    row = computebatchrow(layout, r.cells, r.line, std::string("internal error: ") + e.what());
+    row = computebatchrow(layout, r.cells, r.line, std::string("internal error: ") + e.what(), 0,
+                          r.file);
   }
   RecordRow out;
   out.status = row.status;

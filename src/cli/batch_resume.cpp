@@ -19,6 +19,14 @@ using Json = nlohmann::ordered_json;
                        std::to_string(line) + " " + what);
 }
 
+// The same, naming the row's file where there are several.
+[[noreturn]] void differs(const std::string& name, const BatchLayout& layout,
+                          const CatalogueRecord& in, const std::string& what) {
+  if (!layout.file || in.file >= layout.files.size()) differs(name, in.line, what);
+  throw ResumeMismatch(name + " does not continue this input: its row for line " +
+                       std::to_string(in.line) + " of " + layout.files[in.file] + " " + what);
+}
+
 // Older versions wrote no warnings column: their partial files cannot be continued with it.
 // The columns of such a file, or empty when the layout has no warnings column.
 std::vector<std::string> columnsbeforewarnings(const BatchLayout& layout) {
@@ -177,11 +185,14 @@ ResumePoint csvpoint(ByteSource& partial, std::uint64_t size, const std::string&
     if (!input.next(in)) throw ResumeMismatch(name + " holds more rows than the input has");
     const std::vector<std::string> expected = batchinputcells(layout, in.cells, in.error);
     if (!r.error.empty() || r.cells.size() != layout.columns.size())
-      differs(name, in.line, "is not a complete row");
+      differs(name, layout, in, "is not a complete row");
     for (std::size_t i = 0; i < n; ++i)
-      if (r.cells[i] != expected[i]) differs(name, in.line, "has another " + layout.columns[i]);
-    if (r.cells[n] != std::to_string(in.line)) differs(name, in.line, "has another line number");
-    count(point.counts, r.cells[n + 1] == "ok");
+      if (r.cells[i] != expected[i]) differs(name, layout, in, "has another " + layout.columns[i]);
+    const std::size_t at = layout.lineat();
+    if (layout.file && r.cells[at - 1] != layout.files.at(in.file))
+      differs(name, layout, in, "comes from another file (" + batchshownvalue(r.cells[at - 1]) + ")");
+    if (r.cells[at] != std::to_string(in.line)) differs(name, layout, in, "has another line number");
+    count(point.counts, r.cells[at + 1] == "ok");
     point.keep = r.end;
     sampler.add(std::move(in), start, r.end);
   }
@@ -224,18 +235,24 @@ ResumePoint jsonpoint(ByteSource& partial, std::uint64_t size, const std::string
         if (keys != layout.columns && sameinputcolumns(keys, layout)) othercolumns(name);
       }
       if (!row.is_object() || row.size() != layout.columns.size())
-        differs(name, in.line, "is not a complete row");
+        differs(name, layout, in, "is not a complete row");
       std::size_t k = 0;
       for (const auto& [key, value] : row.items()) {
-        if (key != layout.columns[k]) differs(name, in.line, "has other columns");
+        if (key != layout.columns[k]) differs(name, layout, in, "has other columns");
         if (k < n && (!value.is_string() || value.get<std::string>() != jsonroundtrip(expected[k])))
-          differs(name, in.line, "has another " + layout.columns[k]);
+          differs(name, layout, in, "has another " + layout.columns[k]);
         ++k;
       }
-      const Json& number = row[layout.columns[n]];
+      const std::size_t at = layout.lineat();
+      if (layout.file) {
+        const Json& file = row[layout.columns[at - 1]];
+        if (!file.is_string() || file.get<std::string>() != jsonroundtrip(layout.files.at(in.file)))
+          differs(name, layout, in, "comes from another file");
+      }
+      const Json& number = row[layout.columns[at]];
       if (!number.is_number_integer() || number.get<long>() != in.line)
-        differs(name, in.line, "has another line number");
-      const Json& status = row[layout.columns[n + 1]];
+        differs(name, layout, in, "has another line number");
+      const Json& status = row[layout.columns[at + 1]];
       count(point.counts, status.is_string() && status.get<std::string>() == "ok");
       sampler.add(std::move(in), point.keep, offset);
       point.keep = offset;
@@ -279,7 +296,7 @@ void checkkeptrows(const ResumePoint& point, const PartialBytes& bytes, const st
   });
   const std::size_t i = first.load();
   if (i == rows.size()) return;
-  differs(name, rows[i].input.line,
+  differs(name, layout, rows[i].input,
           "is not the row this run computes from it" +
               whatdiffers(written[i], computed[i], format, layout));
 }

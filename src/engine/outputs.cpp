@@ -295,6 +295,17 @@ constexpr OutputQuantity kQuantities[] = {
     {.name = "p_past_zams",
      .meaning = "the fraction of modelled draws with Lnuc/Lobs >= 1",
      .section = OutputSection::errors, .places = batch | scan_json | python},
+    {.name = "draws_dropped",
+     .meaning = "a catalogue row's draws with no model: a distance, parallax or temperature "
+                "drawn at or below 0 (scan's JSON: dropped)",
+     .section = OutputSection::errors, .places = batch},
+    {.name = "draws_luminosity_limit",
+     .meaning = "a catalogue row's draws above the luminosity limit (scan's JSON: "
+                "luminosity_limit)",
+     .section = OutputSection::errors, .places = batch},
+    {.name = "draws_undefined",
+     .meaning = "a catalogue row's draws whose model is not finite (scan's JSON: undefined)",
+     .section = OutputSection::errors, .places = batch},
     {.name = "samples", .meaning = "the number of draws", .section = OutputSection::errors,
      .places = scan_json | python},
     {.name = "dropped",

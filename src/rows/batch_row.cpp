@@ -402,6 +402,9 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
     for (const std::string& q : layout.quantities)
       for (double p : layout.quantiles) computed.push_back(q + "_" + percentilekey(p));
     computed.emplace_back("p_past_zams");
+    // The draws without a model, by why, as scan's JSON counts them.
+    for (const char* count : {"draws_dropped", "draws_luminosity_limit", "draws_undefined"})
+      computed.emplace_back(count);
   }
 
   std::unordered_set<std::string> taken;  // lower case
@@ -488,19 +491,61 @@ std::string fillerrors(const BatchLayout& layout, StarRequest request, const Sta
       if (q && std::isfinite(q->percentiles[i])) row.values[at] = q->percentiles[i];
   }
   if (std::isfinite(u.p_past_zams)) row.values[at] = u.p_past_zams;
+  row.values[++at] = static_cast<std::int64_t>(u.dropped);
+  row.values[++at] = static_cast<std::int64_t>(u.luminosity_limit);
+  row.values[++at] = static_cast<std::int64_t>(u.undefined);
+  // An empty percentile says why in the row's error cell.
+  std::string why;
+  if (u.dropped + u.luminosity_limit + u.undefined == u.samples) {
+    why = "no draw has a model (" + std::to_string(u.dropped) + " dropped, " +
+          std::to_string(u.luminosity_limit) + " above the luminosity limit, " +
+          std::to_string(u.undefined) + " undefined): the percentiles and p_past_zams are empty";
+  } else {
+    std::vector<std::string_view> none;
+    for (const std::string& name : layout.quantities)
+      // A twin of another unit than the row's distance (distance_pc for a row in ly) is not
+      // the row's: empty as it should be.
+      if (const QuantitySummary* q = u.find(name); q != nullptr && q->count == 0)
+        none.push_back(name);
+    for (std::size_t i = 0; i < none.size(); ++i)
+      why += std::string(i == 0 ? "" : i + 1 == none.size() ? " and " : ", ") + std::string(none[i]);
+    if (!none.empty())
+      why = "the percentiles of " + why + (none.size() == 1 ? " are empty: no draw has one"
+                                                            : " are empty: no draw has them");
+  }
+  if (!why.empty()) row.error = row.error.empty() ? why : row.error + "; " + why;
   return {};
 }
 
 }  // namespace
 
-BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::string>& cells,
-                         long line, std::string_view readerror, std::uint64_t rowindex) {
+void addfilecolumn(BatchLayout& layout, std::vector<std::string> files) {
   const std::size_t n = layout.header.size();
+  std::unordered_set<std::string> taken;  // lower case
+  for (const std::string& c : layout.columns) taken.insert(asciilower(c));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (asciilower(layout.columns[i]) != "file") continue;
+    std::string out = layout.columns[i];
+    while (!taken.insert(asciilower(out)).second) out = "input_" + out;
+    layout.columns[i] = std::move(out);
+  }
+  layout.columns.insert(layout.columns.begin() + static_cast<std::ptrdiff_t>(n), "file");
+  for (std::size_t* at : {&layout.starat, &layout.stepat, &layout.zamsat, &layout.errorsat})
+    if (*at >= n) ++*at;
+  layout.file = true;
+  layout.files = std::move(files);
+}
+
+BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::string>& cells,
+                         long line, std::string_view readerror, std::uint64_t rowindex,
+                         std::size_t file) {
+  const std::size_t n = layout.lineat();
   BatchRow row;
   row.line = line;
   row.values.resize(layout.columns.size());
   std::vector<std::string> input = batchinputcells(layout, cells, readerror);
-  for (std::size_t i = 0; i < n; ++i) row.values[i] = std::move(input[i]);
+  for (std::size_t i = 0; i < layout.header.size(); ++i) row.values[i] = std::move(input[i]);
+  if (layout.file) row.values[n - 1] = file < layout.files.size() ? layout.files[file] : "";
   row.values[n] = static_cast<std::int64_t>(line);
 
   auto finish = [&]() {
@@ -512,10 +557,11 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
     row.error = std::string(readerror);
     return finish();
   }
-  if (cells.size() != n) {
+  if (const std::size_t width = layout.header.size(); cells.size() != width) {
     row.error = "the row has " + std::to_string(cells.size()) +
-                (cells.size() == 1 ? " cell" : " cells") + ", the header " + std::to_string(n) +
-                (cells.size() > n ? " (the extra cells are not shown)" : "");
+                (cells.size() == 1 ? " cell" : " cells") + ", the header " +
+                std::to_string(width) +
+                (cells.size() > width ? " (the extra cells are not shown)" : "");
     return finish();
   }
   auto request = readrequest(layout, cells);

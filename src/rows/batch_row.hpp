@@ -69,7 +69,17 @@ struct BatchLayout {
   std::vector<std::string> notes;
   // Put before the name column's values: "HIP " for a HIP column, "Gaia DR3 " for source_id.
   std::string nameprefix;
+  // A run over several files has a `file` column before `line`: the file a row comes from, by
+  // CatalogueRecord::file, named as `files` name them. See addfilecolumn().
+  bool file = false;
+  std::vector<std::string> files;
+  // Where the computed columns begin: `line`, then status, error, warnings.
+  std::size_t lineat() const { return header.size() + (file ? 1 : 0); }
 };
+
+// Adds the `file` column before `line` (an input column of that name becomes input_file),
+// for rows from `files`, in that order.
+void addfilecolumn(BatchLayout& layout, std::vector<std::string> files);
 
 // The most columns a catalogue's header may have.
 inline constexpr std::size_t kMaxBatchColumns = 10000;
@@ -118,8 +128,10 @@ std::string luminositylimitreason(const Step& stop);
 // if any; it makes the row an error row. A row the luminosity limit stopped has its reason in
 // `error`, as a row that did not model. `rowindex` is the row's index among the data rows
 // from 0: with the seed, it keys the row's draws.
+// `file` is the row's file (CatalogueRecord::file) where the layout has a file column.
 BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::string>& cells,
-                         long line, std::string_view readerror = {}, std::uint64_t rowindex = 0);
+                         long line, std::string_view readerror = {}, std::uint64_t rowindex = 0,
+                         std::size_t file = 0);
 
 // The same for one row given as (column, value) pairs, the header being their names; a header
 // that is not a catalogue's throws NotACatalogue. Returns the output columns with the values.

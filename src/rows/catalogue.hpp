@@ -64,6 +64,7 @@ struct CatalogueRecord {
   std::string error;        // empty, or why the record is not well-formed CSV
   bool terminated = false;  // ended by a line end rather than by the end of the input
   std::uint64_t end = 0;    // bytes of the input consumed up to and including this record
+  std::size_t file = 0;     // of a run over several files (CatalogueFiles), which, from 0
   // With comments() on: a line that begins with '#', as one cell (the text after the '#',
   // its line end dropped), not split into cells.
   bool comment = false;

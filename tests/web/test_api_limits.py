@@ -289,15 +289,17 @@ def test_at_the_connection_limit_the_oldest_idle_connection_makes_room(server):
 
 
 def test_long_scans_leave_the_network_threads_free():
-    # One network thread and one worker: twelve scans with 100,000 draws wait their turn on
-    # the worker while a plain scan is answered at once.
+    # One network thread and one worker: twelve scans with 100,000 draws (fewer in a sanitizer
+    # build, many times slower) wait their turn on the worker while a plain scan is answered
+    # at once.
     with Server("--jobs", "1") as s:
-        heavy = "/api/scan?" + urllib.parse.urlencode({**SIRIUS, "ly_error": "0.1", "samples": "100000",
+        samples = "20000" if sanitized(s) else "100000"
+        heavy = "/api/scan?" + urllib.parse.urlencode({**SIRIUS, "ly_error": "0.1", "samples": samples,
                                                         "format": "json"})
         statuses = []
 
         def ask():
-            statuses.append(s.get(heavy, timeout=120)[0])
+            statuses.append(s.get(heavy, timeout=600)[0])
 
         threads = [threading.Thread(target=ask) for _ in range(12)]
         for t in threads:
@@ -306,7 +308,7 @@ def test_long_scans_leave_the_network_threads_free():
         for _ in range(3):
             check_promise(s)
         for t in threads:
-            t.join(timeout=120)
+            t.join(timeout=600)
         assert statuses == [200] * 12
 
 
