@@ -1,7 +1,9 @@
 // Writes marivolt's manual page: the template (argv[1]) with its SYNOPSIS made from the option
 // definitions and the field table, its step columns from the output table and its version
 // from the build. The build installs what it writes.
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -133,6 +135,59 @@ std::string allstepcolumns() {
   return out;
 }
 
+// An OPTIONS entry made from the definition: its names and value, and its help line.
+std::string optionentry(const OptionDefinition& d) {
+  std::string names = roff(d.names);
+  std::string header;
+  if (const std::size_t comma = names.find(','); comma != std::string::npos)
+    header = ".BR " + names.substr(0, comma) + " \", \" " + names.substr(comma + 1) +
+             (d.value.empty() ? "" : " \" \\fI" + roff(d.value) + "\\fP\"");
+  else if (d.value.empty())
+    header = ".B " + names;
+  else
+    header = ".BI " + names + " \" " + roff(d.value) + "\"";
+  std::string help = roff(d.help);
+  if (!help.empty()) help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
+  return ".TP\n" + header + "\n" + help + ".\n";
+}
+
+// The OPTIONS section's subsection of each command, with an entry made from its definition
+// for every option the template's prose does not describe (a new option is in the manual as
+// soon as it is defined); a command without a subsection gets one.
+std::string completedoptions(std::string text) {
+  const std::size_t from = text.find("\n.SH OPTIONS\n");
+  if (from == std::string::npos) return text;
+  for (std::string_view command : commandnames()) {
+    const std::size_t end = text.find("\n.SH ", from + 1);
+    const std::string heading = "\n.SS " + std::string(command) + "\n";
+    std::size_t at = text.find(heading, from);
+    std::string added;
+    if (at == std::string::npos || at > end) {
+      added = ".SS " + std::string(command) + "\n";
+      at = end;
+    } else {
+      at = text.find("\n.S", at + 1);  // the end of the subsection
+    }
+    const std::string prose = text.substr(from, at - from);
+    const std::size_t own = prose.rfind(heading);
+    const std::string described = own == std::string::npos ? "" : prose.substr(own);
+    for (const OptionDefinition& d : commandoptions(command)) {
+      if (!d.names.starts_with("-") || d.names == "-h,--help" || d.names == "-V,--version")
+        continue;
+      const std::string name = roff(longname(d));
+      bool found = false;
+      for (std::size_t p = described.find(name); p != std::string::npos;
+           p = described.find(name, p + 1)) {
+        const char next = p + name.size() < described.size() ? described[p + name.size()] : ' ';
+        if (!(std::isalnum(static_cast<unsigned char>(next)) || next == '\\')) found = true;
+      }
+      if (!found) added += optionentry(d);
+    }
+    text.insert(at + 1, added);
+  }
+  return text;
+}
+
 std::string filled(std::string text) {
   const std::pair<const char*, std::string> marks[] = {
       {"@SYNOPSIS@\n", synopsis()},
@@ -148,7 +203,7 @@ std::string filled(std::string text) {
     }
     text.replace(at, std::string_view(mark).size(), value);
   }
-  return text;
+  return completedoptions(std::move(text));
 }
 
 }  // namespace
