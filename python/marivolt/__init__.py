@@ -692,7 +692,7 @@ def _astropy_columns(table):
 
 
 def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
-          columns="default", map=None):
+          columns="default", map=None, _lines=None):
     """Scan every row of a catalogue, as `marivolt batch` scans a catalogue file.
 
     The rows run on every core; a bad row has ``status == "error"`` and its message in
@@ -815,6 +815,8 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
         cells = [_cells(df.iloc[:, i]) for i in range(len(names))]
         given = df.attrs.get("units") or {}
         units = [given.get(n) if isinstance(given.get(n), str) else None for n in names]
+    if _lines is not None:  # marivolt.dask: the lines a file's rows were read from
+        lines = [int(line) for line in _lines]
     qtext = None
     if quantiles is not None:
         qtext = ",".join(_setting(q, "quantiles") for q in quantiles)
