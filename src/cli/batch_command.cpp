@@ -241,8 +241,12 @@ class Fd {
 const char* kFooterStart =
     R"(Input: CSV with a header row (RFC 4180: quoted cells, CRLF or LF, optional UTF-8
 byte-order mark), its cells separated by commas, semicolons or tabs: the one of them that
-splits the header into the most column names below (comma on a tie), or --delimiter's.
-Column names in any case and order, blanks around them ignored:
+splits the header into the most column names below (comma on a tie), or --delimiter's; #
+comment lines before the header and blanks around cells are dropped. Or VizieR's ASU-TSV
+and CSV (units and dashes rows), ECSV, VOTable or a FITS table, each plain or compressed
+with gzip, bzip2, xz or zstd: told by the content, or by --input-format. A column in a unit
+is the field of that unit (a parallax in mas is parallax_mas); --map COLUMN=FIELD says it.
+Column names (or their aliases: marivolt fields) in any case and order, blanks ignored:
   name                      optional, default "star"
   ly, pc, parallax, parallax_mas, au
                             distance: each row fills exactly one (parallax in arcsec)
@@ -260,7 +264,7 @@ Column names in any case and order, blanks around them ignored:
                             or the type's temperature): a row with any is drawn --samples
                             times (seed --seed, keyed by the row's index from 0)
 Other columns pass through (one whose name is near a field's gets a note asking whether it
-was meant). Numbers: one decimal number per cell, nothing else. An empty
+was meant). Numbers: one decimal number per cell, nothing else. An empty (or null)
 optional cell takes the default.
 
 )";

@@ -89,14 +89,22 @@ DecompressingSource::DecompressingSource(ByteSource& raw, std::string name)
       break;
   }
   archive_read_support_format_raw(archive_);
-  if (archive_read_open(archive_, this, nullptr, &DecompressingSource::feed, nullptr) != ARCHIVE_OK)
-    fail("cannot start");
-  struct archive_entry* entry = nullptr;
-  const int r = archive_read_next_header(archive_, &entry);
-  if (r == ARCHIVE_EOF) {
-    ended_ = true;
-  } else if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-    fail("cannot read");
+  try {
+    if (archive_read_open(archive_, this, nullptr, &DecompressingSource::feed, nullptr) !=
+        ARCHIVE_OK)
+      fail("cannot start");
+    struct archive_entry* entry = nullptr;
+    const int r = archive_read_next_header(archive_, &entry);
+    if (r == ARCHIVE_EOF) {
+      ended_ = true;
+    } else if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
+      fail("cannot read");
+    }
+  } catch (...) {
+    // No destructor runs for an object whose constructor throws: the archive goes here.
+    archive_read_free(archive_);
+    archive_ = nullptr;
+    throw;
   }
 }
 

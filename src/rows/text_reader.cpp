@@ -144,13 +144,14 @@ class TextStream : public CatalogueStream {
     }
     if (ecsv_) typed(record);
     record.index = ++rows_;
+    through_ = record.end;
     return true;
   }
 
   // Plain text: the bytes of the records read, exactly; compressed: the compressed bytes the
   // decompression has taken, a little ahead of the records.
   std::uint64_t consumed() const override {
-    return chain_.decompressed->compression() == Compression::none ? reader_.consumed()
+    return chain_.decompressed->compression() == Compression::none ? through_
                                                                   : chain_.consumed();
   }
 
@@ -198,6 +199,7 @@ class TextStream : public CatalogueStream {
               ucds[std::string(p[1])] = std::string(p[i].substr(5, p[i].size() - 6));
       }
       // Under the header: VizieR's units and dashes rows, where they are.
+      through_ = header.end;
       reader_.comments(false);
       std::vector<std::string> units;
       if (format != InputFormat::csv && !ecsv_) {
@@ -220,6 +222,7 @@ class TextStream : public CatalogueStream {
         vizier_ = under;
         if (vizier_) {
           if (ahead_.size() == 2) units = std::move(ahead_.front().cells);
+          through_ = ahead_.back().end;
           ahead_.clear();
         }
       }
@@ -325,6 +328,7 @@ class TextStream : public CatalogueStream {
   std::deque<CatalogueRecord> ahead_;
   std::exception_ptr deferred_;
   long rows_ = 0;
+  std::uint64_t through_ = 0;  // the end of the last record given (or of the header's rows)
 };
 
 }  // namespace

@@ -298,6 +298,7 @@ class VoTableStream : public CatalogueStream {
       return;
     }
     if (name == "TR") {
+      intr_ = true;
       cells_.assign(fields_.size(), std::string());
       column_ = 0;
       rowline_ = XML_GetCurrentLineNumber(parser_);
@@ -337,7 +338,8 @@ class VoTableStream : public CatalogueStream {
       infield_ = false;
     } else if (name == "TD") {
       intd_ = false;
-      if (column_ < fields_.size()) {
+      // A TD outside a TR (or past the FIELDs) has no cell to go to.
+      if (intr_ && column_ < fields_.size() && column_ < cells_.size()) {
         const VoField& f = fields_[column_];
         cells_[column_] = f.kind == Kind::chars || f.kind == Kind::unichars
                               ? std::string(trimmed(td_))
@@ -345,6 +347,8 @@ class VoTableStream : public CatalogueStream {
       }
       ++column_;
     } else if (name == "TR") {
+      if (!intr_) return;  // an end without its start: not a row
+      intr_ = false;
       CatalogueRecord r;
       r.line = static_cast<long>(rowline_);
       if (column_ != fields_.size())
@@ -450,6 +454,8 @@ class VoTableStream : public CatalogueStream {
       if (!isnull) cells[i] = value(f, p + used, count);
       used += size;
     }
+    // A table without FIELDs would make rows of no bytes for ever.
+    if (used == 0) throw std::runtime_error("the table's binary rows have no FIELDs to read");
     CatalogueRecord r;
     r.line = static_cast<long>(++binaryrows_);
     r.cells = std::move(cells);
@@ -537,6 +543,7 @@ class VoTableStream : public CatalogueStream {
   bool stopped_ = false, finished_ = false;
   int tables_ = 0;
   bool intable_ = false, headerdone_ = false, infield_ = false, intd_ = false, instream_ = false;
+  bool intr_ = false;
   bool binary2_ = false, failedquery_ = false;
   std::string infotext_;
   std::vector<InputColumn> columns;
