@@ -67,7 +67,7 @@ TEST(BatchHostile, AFileThatIsNotACatalogueIsRefusedBeforeAnyRow) {
   const Case cases[] = {
       {"empty file", "", "it is empty"},
       {"only blank lines", "\n\r\n\n", "it is empty"},
-      {"no vmag column", "name,ly,type\nSirius,8.7,A1\n", "no vmag column"},
+      {"no vmag column", "name,ly,type\nSirius,8.7,A1\n", "no vmag or gmag or btmag column"},
       {"no distance column", "name,vmag,type\nSirius,-1.42,A1\n", "no distance column"},
       {"unknown distance unit", "name,kpc,vmag,type\nSirius,0.0027,-1.42,A1\n",
        "no distance column"},

@@ -56,6 +56,8 @@ TEST(BatchLayout, NamesEveryOutputColumnOnceWhateverTheInputCalledItsOwn) {
                             "type",
                             "class",
                             "teff_k",
+                            "vmag_used",
+                            "vmag_from",
                             "x",
                             "y",
                             "z",
@@ -109,7 +111,7 @@ TEST(BatchLayout, RefusesAHeaderThatIsNotACatalogues) {
       {{}, "no header row"},
       {{"name", "vmag", "type"}, "no distance column"},
       {{"name", "kpc", "vmag", "type"}, "no distance column"},
-      {{"ly", "type"}, "no vmag column"},
+      {{"ly", "type"}, "no vmag or gmag or btmag column"},
       {{"ly", "vmag", "class"}, "no teff or type column"},
       {{"ly", "vmag", "type", "LY"}, "the column LY is named twice (columns 1 and 4)"},
       {{"ly", "vmag", "type", "note", "Note"}, "named twice"},
@@ -119,7 +121,11 @@ TEST(BatchLayout, RefusesAHeaderThatIsNotACatalogues) {
                      "among ly, pc, parallax, parallax_mas, au, name, vmag,"},
       {{"name;ly;vmag;type"}, "found name;ly;vmag;type; expected"},
       // a required column missing, with the column that is near it
-      {{"ly", "vmg", "type"}, "no vmag column (the column vmg: did you mean vmag?)"},
+      {{"ly", "vmg", "type"}, "no vmag or gmag or btmag column (the column vmg: did you mean vmag?)"},
+      // half a pair, with no other way to the magnitude
+      {{"ly", "Gmag", "type"}, "the column Gmag needs a bp_rp column beside it"},
+      {{"ly", "BTmag", "type", "VTmg"},
+       "the column BTmag needs a vtmag column beside it (the column VTmg: did you mean vtmag?)"},
       {{"name", "lyy", "vmag", "type"}, "no distance column: the header needs one of ly, pc, "
                                         "parallax, parallax_mas, au (the column lyy: did you mean ly?)"},
       {{"ly", "vmag", "Tef"}, "no teff or type column (the column Tef: did you mean teff?)"},
@@ -254,7 +260,7 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
         clash = clash || l == column;
       }
       if (column == "name" || column == "distance_ly" || column == "range_percent" ||
-          column == "structure" || column == "vmag")
+          column == "structure" || column == "vmag" || column == "av")
         continue;
       EXPECT_TRUE(same(row.values[at(layout, clash ? "star_" + column : column)], cell)) << column;
     }

@@ -191,9 +191,10 @@ TEST(Builders, RefuseWithTheFieldTheValueAndWhatIsAllowed) {
       {"vmag nan", [](StarRequest& q) { q.vmag = std::nan(""); },
        "vmag: nan is not a finite magnitude"},
       {"no vmag", [](StarRequest& q) { q.vmag.reset(); },
-       "vmag: missing: the apparent visual magnitude"},
-      {"type letter", [](StarRequest& q) { q.type = "W5"; },
-       "type: W5 is not a spectral type: a letter O, B, A, F, G, K, M (or V for the calibration "
+       "vmag: missing: the apparent visual magnitude (give vmag, or gmag with bp_rp, or btmag "
+       "with vtmag)"},
+      {"type letter", [](StarRequest& q) { q.type = "X5"; },
+       "type: X5 is not a spectral type: a letter O, B, A, F, G, K, M (or V for the calibration "
        "sun), an optional subtype 0 to 10 and an optional class, as in A1, G2.5, G2V or K0 IV"},
       {"subtype", [](StarRequest& q) { q.type = "A11"; },
        "type: A11 has a subtype outside 0 to 10"},
@@ -352,9 +353,10 @@ TEST(Builders, TypesCarryTheirClassAndClassesReadAsCataloguesWriteThem) {
   const std::pair<const char*, const char*> refused[][2] = {
       {{"G2V", "III"}, {"class", "class: III disagrees with the class V in the type G2V: give the class once"}},
       {{"B9.5 III", "iv"}, {"class", "class: iv disagrees with the class III in the type B9.5 III: give the class once"}},
-      {{"A1x", nullptr}, {"type", "type: A1x is not a spectral type"}},
-      {{"G2 V V", nullptr}, {"type", "type: G2 V V is not a spectral type"}},
-      {{"A-1", nullptr}, {"type", "type: A-1 is not a spectral type"}},
+      {{"A1x", nullptr}, {"type", "type: A1x has x after the type, which is not a mark"}},
+      {{"G2 V V", nullptr}, {"type", "type: G2 V V has V after the type, which is not a mark"}},
+      {{"A-1", nullptr}, {"type", "type: A-1 has 1 after the type, which is not a mark"}},
+      {{"DA2", "V"}, {"class", "class: V disagrees with the class VII in the type DA2"}},
       {{"A1", "IV-X"}, {"class", "class: IV-X is not one of"}},
       {{"A1", "-"}, {"class", "class: - is not one of"}},
       {{"A1", ""}, {"class", "class: is not one of"}},

@@ -171,7 +171,8 @@ TEST(FieldsCommand, JsonListsEveryFieldWithTheDocumentedKeys) {
   const nlohmann::ordered_json vmag = nlohmann::ordered_json::parse(
       R"json({"name": "vmag", "kind": "number", "unit": "mag", "default": null,
           "allowed": {"min": null, "max": null, "min_inclusive": false, "max_inclusive": false},
-          "aliases": [], "help": "apparent visual magnitude (required)", "group": "star"})json");
+          "aliases": [], "help": "apparent visual magnitude (or gmag + bp_rp, btmag + vtmag)",
+          "group": "star"})json");
   EXPECT_EQ(entry("vmag"), vmag);
   // Numbers as numbers, whole ones as integers.
   EXPECT_EQ(entry("structure")["allowed"].dump(), "[3,1.5,3.5]");
@@ -292,9 +293,14 @@ TEST(FieldsCommand, TheManualDocumentsNoScanOptionThatScanDoesNotHave) {
   const std::size_t to = manual.find("\n.SS ", from + 1);
   ASSERT_NE(from, std::string::npos);
   const std::string section = manual.substr(from, to - from);
-  // Every option the section's paragraph tags name (".BI \-\-ly ...", ".BR \-\-format ...").
+  // Every option the section's paragraph tags name (".BI \-\-ly ...", ".BR \-\-format ..."),
+  // the first of a paragraph's (.TP) and those that share it (.TQ).
   std::size_t options = 0;
-  for (std::size_t at = 0; (at = section.find("\n.TP\n.B", at)) != std::string::npos; ++at) {
+  std::vector<std::size_t> tags;
+  for (const char* tag : {"\n.TP\n.B", "\n.TQ\n.B"})
+    for (std::size_t at = 0; (at = section.find(tag, at)) != std::string::npos; ++at)
+      tags.push_back(at);
+  for (std::size_t at : tags) {
     std::size_t dash = section.find("\\-\\-", at);
     const std::size_t end = section.find('\n', at + 5);
     while (dash < end) {
@@ -392,8 +398,19 @@ TEST(FieldRules, EachRuleRefusesOnItsFieldInTheEnginesAndTheOptionsWords) {
       {"distance", [](StarRequest& r) { r.au = 3; },
        "distance: given more than once: give only one of ly, pc, parallax, parallax_mas, au",
        "--ly and --au: give only one distance"},
-      {"vmag", [](StarRequest& r) { r.vmag.reset(); }, "vmag: missing: the apparent visual magnitude",
-       "--vmag is required (the apparent visual magnitude)"},
+      {"magnitude", [](StarRequest& r) { r.vmag.reset(); },
+       "vmag: missing: the apparent visual magnitude (give vmag, or gmag with bp_rp, or btmag "
+       "with vtmag)",
+       "--vmag is required (the apparent visual magnitude), or --gmag with --bp-rp, or --btmag "
+       "with --vtmag"},
+      {"magnitude", [](StarRequest& r) { r.gmag = 5, r.bp_rp = 1; },
+       "vmag: -1.42 is given with another magnitude (vmag and gmag): give only one of vmag, gmag "
+       "with bp_rp, btmag with vtmag",
+       "--vmag and --gmag: give only one magnitude (--vmag, or --gmag with --bp-rp, or --btmag "
+       "with --vtmag)"},
+      {"gmag", [](StarRequest& r) { r.vmag.reset(), r.gmag = 5; },
+       "gmag: 5 needs bp_rp too (G and BP-RP give V together)",
+       "--gmag 5: goes with --bp-rp (G and BP-RP give V together)"},
       {"temperature", [](StarRequest& r) { r.teff = 5000; },
        "teff: 5000 and type both given: give only one of them",
        "--teff and --type: give only one of them"},

@@ -159,7 +159,7 @@ TEST(ScanWarnings, TheTableListsEveryCodeOnceInTheOrderGiven) {
     table.emplace_back(k.code);
     EXPECT_FALSE(k.meaning.empty()) << k.code;
   }
-  EXPECT_EQ(table, (Codes{"teff_outside_tables", "age_beyond_universe", "radius_beyond_1000_rsun",
+  EXPECT_EQ(table, (Codes{"parallax_nearer_than_proxima", "tycho_v_for_m_type", "teff_outside_tables", "age_beyond_universe", "radius_beyond_1000_rsun",
                           "mass_outside_0.08_150_msun", "white_dwarf_flag_without_class_vii",
                           "luminosity_limit"}));
   // The temperature's limits are the tables' own ends.

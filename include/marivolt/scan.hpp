@@ -174,6 +174,8 @@ std::span<const ScanWarningKind> scanwarningkinds();
 inline constexpr double kUniverseAgeYr = 13.8e9;
 inline constexpr double kLargestRadiusRsun = 1000.0;
 inline constexpr double kLightestMassMsun = 0.08, kHeaviestMassMsun = 150.0;
+// Proxima Centauri's parallax: no star but the Sun has a larger one.
+inline constexpr double kProximaParallaxArcsec = 0.7685;
 // The warnings of a result, each code at most once, in the order of scanwarningkinds(). Steps
 // count where their value is defined; an age counts where the step has one (PosAge).
 std::vector<ScanWarning> scanwarnings(const ScanResult& result);

@@ -53,14 +53,21 @@ struct Chemistry {
   std::array<double, 30> distribution = kDefaultDistribution;
 };
 
-// A spectral type: letter O B A F G K M (or V for the calibration sun) and subtype 0 to 10.
+// A spectral type: letter O B A F G K M (or V for the calibration sun) and subtype 0 to 10;
+// or a white dwarf, letter D with its letters ("A", "QZ") and its temperature index as the
+// subtype.
 struct SpectralType {
   char letter = 'V';
   double subtype = 0.0;
+  std::string white_dwarf;  // the letters after D; empty for any other type
 };
 
 // The unit a distance was given in, named as its field.
 enum class DistanceUnit { ly, pc, parallax, parallax_mas, au };
+
+// Where the apparent V came from: given as vmag, or derived from Gaia's G and BP-RP, or from
+// Tycho's BT and VT.
+enum class MagnitudeSource { vmag, gaia, tycho };
 
 // Everything a depth scan needs.
 struct Star {
@@ -73,7 +80,10 @@ struct Star {
   double range_percent = 5.0;  // the range scanned, in percent of the nominal distance
   double range_scale = 1.0;    // the step's scale: 1 for +-5 %, 2 for +-10 %, ...
   double structure = 3.0;      // polytrope index: 3, 1.5 or 3.5
-  double vmag = 0.0;           // apparent visual magnitude
+  double vmag = 0.0;           // the apparent visual magnitude the model sees: vmag_used - av
+  double vmag_used = 0.0;      // the apparent V given or derived, before extinction
+  MagnitudeSource vmag_from = MagnitudeSource::vmag;
+  double av = 0.0;             // interstellar extinction in V, mag
   SpectralType type;
   LuminosityClass luminosity_class = LuminosityClass::dwarf;
   double teff_k = 5770.0;
@@ -139,6 +149,22 @@ Result<double> checkstructure(double n);
 // Any finite magnitude.
 Result<double> checkvmag(double vmag);
 
+// "vmag", "gaia", "tycho".
+std::string_view magnitudesourcename(MagnitudeSource source);
+// V from Gaia EDR3/DR3 G and BP-RP (c): V = G - (-0.02704 + 0.01424 c - 0.2156 c^2 +
+// 0.01426 c^3), evaluated as written (the powers of c as products, the sum left to right).
+// Riello et al. 2021, A&A 649, A3, tables C.1 and C.2: for -0.5 < BP-RP < 5.0, with a scatter
+// of 0.03017 mag. Not for DR2's G.
+double vmagfromgaia(double gmag, double bp_rp);
+inline constexpr double kGaiaColourMin = -0.5, kGaiaColourMax = 5.0;
+inline constexpr double kGaiaScatter = 0.03017;
+// V from Tycho BT and VT: V = VT - 0.090 (BT - VT), the Hipparcos catalogue's transformation
+// (ESA 1997, vol. 1, section 1.3), for -0.2 < BT-VT < 1.8; not for M types or strongly
+// reddened stars.
+double vmagfromtycho(double btmag, double vtmag);
+inline constexpr double kTychoColourMin = -0.2, kTychoColourMax = 1.8;
+// The largest interstellar extinction taken, mag.
+inline constexpr double kMaxExtinction = 30.0;
 // The letters of the temperature table and V, the calibration sun: O B A F G K M V.
 bool is_spectral_letter(char c);
 // Those letters typed in lower case raised to upper case; any other character stays as typed.
@@ -168,22 +194,12 @@ struct ClassReading {
 };
 Result<ClassReading> readluminosityclass(std::string_view text);
 Result<LuminosityClass> parseluminosityclass(std::string_view text);
-// A spectral type with an optional class after it (field "type"): a letter, an optional
-// subtype 0 to 10 and an optional class as readluminosityclass() takes it, blanks between
-// them allowed: "A1", "a1", "G2.5", "V" (the calibration sun), "G2V", "A1 V", "B9.5III",
-// "K0 IV". `cls` and `classtext` (the class as written) are set when a class is given.
-struct TypeReading {
-  SpectralType type;
-  std::optional<ClassReading> cls;
-  std::string classtext;
-};
-Result<TypeReading> readspectraltype(std::string_view text);
-// The type alone of readspectraltype().
-Result<SpectralType> parsespectraltype(std::string_view text);
+// A spectral type as users and catalogues write it: see marivolt/spectral_type.hpp.
 // The class as the options name it ("V" for dwarf or regular, "ZAMS", ...).
 std::string luminosityclassname(LuminosityClass luminosity_class);
 // The type as the program prints it: a subtype equal to a whole number 0 to 10 with %d
-// ("A1", "M10", "V0"), any other with %2.1f ("A1.5").
+// ("A1", "M10", "V0"), any other with %2.1f ("A1.5"); a white dwarf with its letters and
+// its index in the shortest form ("DA2", "DB3.5").
 std::string spectraltypename(char letter, double subtype);
 std::string spectraltypename(const SpectralType& type);
 // That whole number, or -1 for the %2.1f form.
@@ -210,16 +226,22 @@ struct StarRequest {
   std::optional<double> range;      // percent, default 5
   std::optional<double> structure;  // polytrope index, default 3
   std::optional<double> vmag;
+  // The magnitude another way (exactly one of vmag, gmag with bp_rp, btmag with vtmag), and
+  // the extinction in V (default 0).
+  std::optional<double> gmag, bp_rp, btmag, vtmag;
+  std::optional<double> av;
   std::optional<double> teff;
   std::optional<std::string> type;
   std::optional<std::string> cls;  // field "class"
   std::optional<std::string> chemistry;
   std::optional<double> x, y, cno;
-  // The one-sigma errors (group "errors"): of the distance given, in its unit; of vmag; of the
-  // temperature (teff's, or the type's). With samples and seed, what the draws take; see
-  // marivolt/uncertainty.hpp. buildstar() does not read them.
+  // The one-sigma errors (group "errors"): of the distance given, in its unit; of the
+  // magnitudes and the extinction; of the temperature (teff's, or the type's). With samples
+  // and seed, what the draws take; see marivolt/uncertainty.hpp. buildstar() does not read
+  // them.
   std::optional<double> ly_error, pc_error, parallax_error, parallax_mas_error, au_error;
   std::optional<double> vmag_error, teff_error;
+  std::optional<double> gmag_error, bp_rp_error, btmag_error, vtmag_error, av_error;
   std::optional<double> samples, seed;
 };
 

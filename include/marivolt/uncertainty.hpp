@@ -39,8 +39,20 @@ struct MeasurementErrors {
   DistanceUnit unit = DistanceUnit::ly;
   double distance = 0.0;  // the given distance, in `unit`
   double distance_error = 0.0;
+  // The magnitude as given: vmag, or Gaia's G with BP-RP, or Tycho's VT with BT (the colour).
+  // vmag_error is the error of the magnitude given (vmag_error, gmag_error or vtmag_error),
+  // colour_error that of bp_rp or btmag. A V from G also takes the relation's scatter
+  // (kGaiaScatter) in every draw.
+  MagnitudeSource from = MagnitudeSource::vmag;
+  double magnitude = 0.0, colour = 0.0;
   double vmag_error = 0.0;
+  double colour_error = 0.0;
+  double av = 0.0, av_error = 0.0;
   double teff_error = 0.0;  // K; with a spectral type, around the type's temperature
+  // Whether the draws move the V the model sees.
+  bool varies_vmag() const {
+    return vmag_error > 0 || colour_error > 0 || av_error > 0 || from == MagnitudeSource::gaia;
+  }
 };
 
 struct DrawSettings {
@@ -72,9 +84,18 @@ Result<std::optional<ErrorPlan>> builderrors(const StarRequest& request);
 struct Deviates {
   double distance = 0.0, vmag = 0.0, teff = 0.0;
 };
-// The block of draw `draw`: Philox4x64 (ten rounds) of counter (draw, 0, 0, 0), key (seed, row).
-std::array<std::uint64_t, 4> drawbits(std::uint64_t seed, std::uint64_t row, std::uint64_t draw);
+// The block of draw `draw`: Philox4x64 (ten rounds) of counter (draw, word, 0, 0), key (seed,
+// row); word 0 for the deviates above.
+std::array<std::uint64_t, 4> drawbits(std::uint64_t seed, std::uint64_t row, std::uint64_t draw,
+                                      std::uint64_t word = 0);
 Deviates drawdeviates(std::uint64_t seed, std::uint64_t row, std::uint64_t draw);
+// The photometry's deviates, from the block of word 1 (its first three words): the
+// extinction, the colour (bp_rp or btmag) and the Gaia relation's scatter.
+struct PhotometryDeviates {
+  double av = 0.0, colour = 0.0, scatter = 0.0;
+};
+PhotometryDeviates drawphotometrydeviates(std::uint64_t seed, std::uint64_t row,
+                                          std::uint64_t draw);
 // The standard normal quantile of p in (0, 1).
 double normalquantile(double p);
 
@@ -107,7 +128,7 @@ struct Draw {
   DrawStatus status = DrawStatus::ok;
   double distance = 0.0;  // in the given unit
   double distance_ly = 0.0;
-  double vmag = 0.0;
+  double vmag = 0.0;  // the V the model sees: the apparent V drawn less the extinction drawn
   double teff_k = 0.0;
   double luminosity_lsun = 0.0, mass_msun = 0.0, radius_rsun = 0.0;
   double central_temperature_k = 0.0, central_density_kg_m3 = 0.0;
@@ -131,6 +152,8 @@ class DrawPlan {
  private:
   std::optional<double> zamsfor(const Star& drawn, double vmagshift, double teffshift,
                                 int& evaluations) const;
+  // The V the model sees in draw `index`, z the draw's magnitude deviate.
+  double drawnvmag(int index, double z) const;
   Star star_;
   Zams nominalzams_;
   ErrorPlan plan_;

@@ -74,7 +74,8 @@ enum class Kind { number, flag, count, text };
 Kind kindof(std::string_view name) {
   if (name.substr(0, 5) == "star_") name.remove_prefix(5);
   for (std::string_view t :
-       {"status", "error", "warnings", "type", "class", "verdict", "zams_kind", "zams_side"})
+       {"status", "error", "warnings", "type", "class", "vmag_from", "verdict", "zams_kind",
+        "zams_side"})
     if (name == t) return Kind::text;
   for (std::string_view f : {"white_dwarf", "red_dwarf", "red_giant", "zams_in_range"})
     if (name == f) return Kind::flag;

@@ -67,7 +67,7 @@ py::dict stardict(const Star& star) {
 std::string starrepr(const Star& star) {
   std::string s = "Star(name=" + py::repr(py::str(star.name)).cast<std::string>();
   s += ", distance_ly=" + shortest(star.distance_ly);
-  s += ", type='" + spectraltypename(star.type.letter, star.type.subtype) + "'";
+  s += ", type='" + spectraltypename(star.type) + "'";
   s += ", cls='" + luminosityclassname(star.luminosity_class) + "'";
   s += ", teff_k=" + shortest(star.teff_k);
   s += ", vmag=" + shortest(star.vmag);

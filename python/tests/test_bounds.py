@@ -26,6 +26,10 @@ DISTANCES = RULES["distance"]["fields"]
 PAIRS = RULES["errors"]["pairs"]
 # The settings of a whole run: options and keywords, not catalogue columns.
 RUN_SETTINGS = RULES["draws"]["fields"]
+# The ways to the magnitude, each with the field that goes with it (gmag with bp_rp).
+MAGNITUDES = RULES["magnitude"]["fields"]
+PARTNERS = {r["fields"][0]: r["fields"][1] for r in RULES.values() if r["kind"] == "goes_with"}
+PLAIN = {"gmag": 5.0, "bp_rp": 1.0, "btmag": 6.0, "vtmag": 5.5, "av": 1.0}
 
 
 def text(value):
@@ -50,6 +54,16 @@ def star(name, value):
         if of in DISTANCES:
             fields.pop("ly", None)
             fields[of] = 1.0
+        elif of in PLAIN:
+            fields[of] = PLAIN[of]
+    # A magnitude given another way than vmag, with its partner.
+    target = PAIRS[name][0] if name in PAIRS else name
+    way = target if target in MAGNITUDES else next(
+        (m for m in MAGNITUDES if PARTNERS.get(m) == target), None)
+    if way is not None and way != "vmag":
+        del fields["vmag"]
+        fields[way] = PLAIN[way]
+        fields[PARTNERS[way]] = PLAIN[PARTNERS[way]]
     if name in RUN_SETTINGS:
         fields["vmag_error"] = 0.01
     fields[name] = value

@@ -161,5 +161,5 @@ def test_read_catalogue_takes_paths_patterns_and_refuses_what_is_none(tmp_path):
     with pytest.raises(ValueError, match="not.csv is not a catalogue"):
         marivolt.dask.read_catalogue(tmp_path / "not.csv")
     (tmp_path / "novmag.csv").write_text("ly,type\n8.7,A1\n")
-    with pytest.raises(ValueError, match="no vmag column"):
+    with pytest.raises(ValueError, match="no vmag or gmag or btmag column"):
         marivolt.dask.scan_catalogue(marivolt.dask.read_catalogue(tmp_path / "novmag.csv"))

@@ -250,7 +250,10 @@ Column names (or their aliases: marivolt fields) in any case and order, blanks i
   name                      optional, default "star"
   ly, pc, parallax, parallax_mas, au
                             distance: each row fills exactly one (parallax in arcsec)
-  vmag                      apparent visual magnitude, required
+  vmag | gmag, bp_rp | btmag, vtmag
+                            the magnitude, one way per row: V, or Gaia G with BP-RP
+                            (phot_g_mean_mag, bp_rp), or Tycho BTmag with VTmag
+  av                        optional extinction in V (A_V), default 0
   teff | type [class]       each row fills teff (K) or type (A1, G2, V, G2V, K0 IV); class
                             I, II, III, IV, V, ZAMS, VI, VII (default V), also Ia, Iab,
                             Ib, Ia+, 0 (class I) and ranges such as IV-V (the first; a
@@ -259,7 +262,8 @@ Column names (or their aliases: marivolt fields) in any case and order, blanks i
                             0.1 percent
   chemistry | x, y, cno     optional: schwarzschild, brask, experimental, clayton (default)
                             or 1, 2, 4, 5; or all three of x, y, cno
-  ly_error, pc_error, parallax_error, parallax_mas_error, au_error, vmag_error, teff_error
+  ly_error, pc_error, parallax_error, parallax_mas_error, au_error, vmag_error, teff_error,
+  gmag_error, bp_rp_error, btmag_error, vtmag_error, av_error
                             optional one-sigma errors (the distance's in its unit; teff's
                             or the type's temperature): a row with any is drawn --samples
                             times (seed --seed, keyed by the row's index from 0)

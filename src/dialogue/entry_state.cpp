@@ -19,6 +19,7 @@ Star starof(const EntryState& s) {
   star.range_percent = s.percent;
   star.structure = structureofcode(s.starform);
   star.vmag = s.visualmag;
+  star.vmag_used = s.visualmag;
   star.type.letter = s.sp.spectcode;
   star.type.subtype = s.sp.spectnumber;
   star.luminosity_class = static_cast<LuminosityClass>(s.sp.classification);

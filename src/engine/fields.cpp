@@ -71,6 +71,30 @@ constexpr std::string_view kVmagErrorAliases[] = {"e_vmag"};
 constexpr std::string_view kTeffAliases[] = {"teff_gspphot"};
 constexpr std::string_view kTypeAliases[] = {"spectral_type", "sptype", "sp_type"};
 constexpr std::string_view kClassAliases[] = {"cls", "luminosity_class"};
+constexpr std::string_view kGmagAliases[] = {"phot_g_mean_mag", "g_mag"};
+constexpr std::string_view kBpRpAliases[] = {"bp-rp", "bprp"};
+constexpr std::string_view kBtmagAliases[] = {"bt_mag", "bt"};
+constexpr std::string_view kVtmagAliases[] = {"vt_mag", "vt"};
+constexpr std::string_view kAvAliases[] = {"a_v", "a_0", "extinction"};
+constexpr std::string_view kGmagErrorAliases[] = {"e_gmag", "phot_g_mean_mag_error"};
+constexpr std::string_view kBpRpErrorAliases[] = {"e_bp_rp", "e_bp-rp"};
+constexpr std::string_view kBtmagErrorAliases[] = {"e_btmag", "e_bt"};
+constexpr std::string_view kVtmagErrorAliases[] = {"e_vtmag", "e_vt"};
+constexpr std::string_view kAvErrorAliases[] = {"e_av", "e_a_v", "a_v_error"};
+constexpr std::string_view kGmagError[] = {"gmag"};
+constexpr std::string_view kBpRpError[] = {"bp_rp"};
+constexpr std::string_view kBtmagError[] = {"btmag"};
+constexpr std::string_view kVtmagError[] = {"vtmag"};
+constexpr std::string_view kAvError[] = {"av"};
+constexpr FieldBounds kMagnitude{.problem = "is not a finite magnitude"};
+// The Gaia relation's range of BP-RP, open at both ends; the extinction's, closed.
+constexpr FieldBounds kGaiaColour{.min = kGaiaColourMin,
+                                  .max = kGaiaColourMax,
+                                  .min_inclusive = false,
+                                  .max_inclusive = false,
+                                  .problem = "is outside -0.5 to 5.0, where the Gaia relation "
+                                             "for V holds"};
+constexpr FieldBounds kExtinction{.min = 0.0, .max = kMaxExtinction};
 
 using K = FieldKind;
 using G = FieldGroup;
@@ -184,8 +208,54 @@ const Field kFields[] = {
      .unit = "mag",
      .bounds = {.problem = "is not a finite magnitude"},
      .metavar = "M",
-     .help = "apparent visual magnitude (required)",
+     .help = "apparent visual magnitude (or {gmag} + {bp_rp}, {btmag} + {vtmag})",
      .number = &StarRequest::vmag},
+    {.name = "gmag",
+     .kind = K::number,
+     .group = G::star,
+     .unit = "mag",
+     .bounds = kMagnitude,
+     .aliases = kGmagAliases,
+     .metavar = "M",
+     .help = "Gaia EDR3/DR3 G, with {bp_rp} (V by Riello et al. 2021)",
+     .number = &StarRequest::gmag},
+    {.name = "bp_rp",
+     .kind = K::number,
+     .group = G::star,
+     .unit = "mag",
+     .bounds = kGaiaColour,
+     .aliases = kBpRpAliases,
+     .metavar = "C",
+     .help = "Gaia BP-RP colour, with {gmag}: -0.5 < BP-RP < 5.0",
+     .number = &StarRequest::bp_rp},
+    {.name = "btmag",
+     .kind = K::number,
+     .group = G::star,
+     .unit = "mag",
+     .bounds = kMagnitude,
+     .aliases = kBtmagAliases,
+     .metavar = "M",
+     .help = "Tycho BT magnitude, with {vtmag}: V = VT - 0.090 (BT - VT)",
+     .number = &StarRequest::btmag},
+    {.name = "vtmag",
+     .kind = K::number,
+     .group = G::star,
+     .unit = "mag",
+     .bounds = kMagnitude,
+     .aliases = kVtmagAliases,
+     .metavar = "M",
+     .help = "Tycho VT magnitude, with {btmag}: -0.2 < BT-VT < 1.8",
+     .number = &StarRequest::vtmag},
+    {.name = "av",
+     .kind = K::number,
+     .group = G::star,
+     .unit = "mag",
+     .default_value = 0.0,
+     .bounds = kExtinction,
+     .aliases = kAvAliases,
+     .metavar = "M",
+     .help = "extinction A_V, 0 to 30 (default 0): the model sees V - A_V",
+     .number = &StarRequest::av},
     {.name = "structure",
      .kind = K::choice,
      .group = G::star,
@@ -317,6 +387,56 @@ const Field kFields[] = {
      .help = "error of {vmag}, magnitudes",
      .error_of = kVmagError,
      .number = &StarRequest::vmag_error},
+    {.name = "gmag_error",
+     .kind = K::number,
+     .group = G::errors,
+     .unit = "mag",
+     .bounds = kError,
+     .aliases = kGmagErrorAliases,
+     .metavar = "M",
+     .help = "error of {gmag}, magnitudes (plus the relation's 0.03017)",
+     .error_of = kGmagError,
+     .number = &StarRequest::gmag_error},
+    {.name = "bp_rp_error",
+     .kind = K::number,
+     .group = G::errors,
+     .unit = "mag",
+     .bounds = kError,
+     .aliases = kBpRpErrorAliases,
+     .metavar = "M",
+     .help = "error of {bp_rp}, magnitudes",
+     .error_of = kBpRpError,
+     .number = &StarRequest::bp_rp_error},
+    {.name = "btmag_error",
+     .kind = K::number,
+     .group = G::errors,
+     .unit = "mag",
+     .bounds = kError,
+     .aliases = kBtmagErrorAliases,
+     .metavar = "M",
+     .help = "error of {btmag}, magnitudes",
+     .error_of = kBtmagError,
+     .number = &StarRequest::btmag_error},
+    {.name = "vtmag_error",
+     .kind = K::number,
+     .group = G::errors,
+     .unit = "mag",
+     .bounds = kError,
+     .aliases = kVtmagErrorAliases,
+     .metavar = "M",
+     .help = "error of {vtmag}, magnitudes",
+     .error_of = kVtmagError,
+     .number = &StarRequest::vtmag_error},
+    {.name = "av_error",
+     .kind = K::number,
+     .group = G::errors,
+     .unit = "mag",
+     .bounds = kError,
+     .aliases = kAvErrorAliases,
+     .metavar = "M",
+     .help = "error of {av}, magnitudes",
+     .error_of = kAvError,
+     .number = &StarRequest::av_error},
     {.name = "teff_error",
      .kind = K::number,
      .group = G::errors,
@@ -348,7 +468,11 @@ const Field kFields[] = {
      .number = &StarRequest::seed},
 };
 
-constexpr std::string_view kVmag[] = {"vmag"};
+constexpr std::string_view kMagnitudes[] = {"vmag", "gmag", "btmag"};
+constexpr std::string_view kGmagWithColour[] = {"gmag", "bp_rp"};
+constexpr std::string_view kColourWithGmag[] = {"bp_rp", "gmag"};
+constexpr std::string_view kBtmagWithVtmag[] = {"btmag", "vtmag"};
+constexpr std::string_view kVtmagWithBtmag[] = {"vtmag", "btmag"};
 constexpr std::string_view kTemperature[] = {"teff", "type"};
 constexpr std::string_view kClassWithType[] = {"class", "type"};
 constexpr std::string_view kChemistry[] = {"chemistry", "x", "y", "cno"};
@@ -365,12 +489,43 @@ constexpr FieldRule kRules[] = {
      .missing = {"missing: give one of {fields}", "a distance is required: one of {fields}"},
      .several = {"given more than once: give only one of {fields}",
                  "{given}: give only one distance"}},
-    {.name = "vmag",
-     .kind = R::required,
-     .fields = kVmag,
-     .text = "{vmag} is required",
-     .missing = {"missing: the apparent visual magnitude",
-                 "{vmag} is required (the apparent visual magnitude)"}},
+    // The magnitude: V, or Gaia's G with BP-RP, or Tycho's BT with VT; each pair together.
+    {.name = "gmag",
+     .kind = R::goes_with,
+     .fields = kGmagWithColour,
+     .text = "{gmag} only with {bp_rp}",
+     .several = {"needs {bp_rp} too (G and BP-RP give V together)",
+                 "{gmag} {value}: goes with {bp_rp} (G and BP-RP give V together)"}},
+    {.name = "bp_rp",
+     .kind = R::goes_with,
+     .fields = kColourWithGmag,
+     .text = "{bp_rp} only with {gmag}",
+     .several = {"needs {gmag} too (G and BP-RP give V together)",
+                 "{bp_rp} {value}: goes with {gmag} (G and BP-RP give V together)"}},
+    {.name = "btmag",
+     .kind = R::goes_with,
+     .fields = kBtmagWithVtmag,
+     .text = "{btmag} only with {vtmag}",
+     .several = {"needs {vtmag} too (BT and VT give V together)",
+                 "{btmag} {value}: goes with {vtmag} (BT and VT give V together)"}},
+    {.name = "vtmag",
+     .kind = R::goes_with,
+     .fields = kVtmagWithBtmag,
+     .text = "{vtmag} only with {btmag}",
+     .several = {"needs {btmag} too (BT and VT give V together)",
+                 "{vtmag} {value}: goes with {btmag} (BT and VT give V together)"}},
+    {.name = "magnitude",
+     .kind = R::exactly_one,
+     .fields = kMagnitudes,
+     .text = "exactly one of {vmag}, {gmag} with {bp_rp}, {btmag} with {vtmag}",
+     .missing = {"missing: the apparent visual magnitude (give {vmag}, or {gmag} with {bp_rp}, "
+                 "or {btmag} with {vtmag})",
+                 "{vmag} is required (the apparent visual magnitude), or {gmag} with {bp_rp}, "
+                 "or {btmag} with {vtmag}"},
+     .several = {"is given with another magnitude ({given}): give only one of {vmag}, {gmag} "
+                 "with {bp_rp}, {btmag} with {vtmag}",
+                 "{given}: give only one magnitude ({vmag}, or {gmag} with {bp_rp}, or {btmag} "
+                 "with {vtmag})"}},
     {.name = "temperature",
      .kind = R::exactly_one,
      .fields = kTemperature,

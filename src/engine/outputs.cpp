@@ -65,19 +65,28 @@ constexpr OutputQuantity kQuantities[] = {
     {.name = "structure", .meaning = "the polytrope index n: 3, 1.5 or 3.5",
      .section = OutputSection::star, .places = kStar,
      .read = [](R r) -> OutputValue { return r.star.structure; }},
-    {.name = "vmag", .unit = "mag", .meaning = "the apparent visual magnitude",
+    {.name = "vmag", .unit = "mag",
+     .meaning = "the apparent visual magnitude the model sees: vmag_used less av",
      .section = OutputSection::star, .places = kStar, .read = STAR(vmag)},
-    {.name = "type", .meaning = "the spectral type (for a star given by temperature the dwarf "
-                                "type of that temperature)",
+    {.name = "type", .meaning = "the spectral type as read (for a star given by temperature the "
+                                "dwarf type of that temperature; a white dwarf's letters and "
+                                "index, DA2)",
      .section = OutputSection::star, .places = kStar | batch,
-     .read = [](R r) -> OutputValue {
-       return spectraltypename(r.star.type.letter, r.star.type.subtype);
-     }},
+     .read = [](R r) -> OutputValue { return spectraltypename(r.star.type); }},
     {.name = "class", .meaning = "the luminosity class", .section = OutputSection::star,
      .places = kStar | batch, .python_name = "cls",
      .read = [](R r) -> OutputValue { return luminosityclassname(r.star.luminosity_class); }},
     {.name = "teff_k", .unit = "K", .meaning = "the surface temperature",
      .section = OutputSection::star, .places = kStar | batch, .read = STAR(teff_k)},
+    {.name = "vmag_used", .unit = "mag",
+     .meaning = "the apparent V given, or derived from Gaia's G and BP-RP or Tycho's BT and VT, "
+                "before the extinction is taken off",
+     .section = OutputSection::star, .places = kStar | batch, .read = STAR(vmag_used)},
+    {.name = "vmag_from", .meaning = "where vmag_used came from: vmag, gaia or tycho",
+     .section = OutputSection::star, .places = kStar | batch,
+     .read = [](R r) -> OutputValue { return std::string(magnitudesourcename(r.star.vmag_from)); }},
+    {.name = "av", .unit = "mag", .meaning = "the interstellar extinction in V",
+     .section = OutputSection::star, .places = kStar, .read = STAR(av)},
     {.name = "teff_given",
      .meaning = "true when the star was given by temperature; its type is then the dwarf type "
                 "of that temperature",

@@ -2,6 +2,7 @@
 // here from the same answers is the star the dialogue would have scanned.
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "io/format.hpp"
 #include "io/strict_number.hpp"
 #include "marivolt/fields.hpp"
+#include "marivolt/spectral_type.hpp"
 #include "marivolt/star.hpp"
 #include "marivolt/constants.hpp"
 #include "reference/type_temperatures.hpp"
@@ -132,7 +134,8 @@ Result<StarType> spectraltypefrom(char letter, double subtype, LuminosityClass l
   if (classification < 1 || classification > 8)
     return refuse("class", std::to_string(classification), "is not a class code 1 to 8");
   StarType t;
-  t.type = {code, subtype};
+  t.type.letter = code;
+  t.type.subtype = subtype;
   t.luminosity_class = luminosity_class;
   t.teff_k = templookup2(code, subtype, classification);
   if (t.teff_k == 0.0) {
@@ -148,7 +151,8 @@ Result<StarType> spectraltypefromtemperature(double kelvin) {
     return refuse("teff", kelvin, std::move(*problem));
   const DwarfType dwarf = setspectype(kelvin);
   StarType t;
-  t.type = {dwarf.letter, dwarf.subtype};
+  t.type.letter = dwarf.letter;
+  t.type.subtype = dwarf.subtype;
   t.luminosity_class = LuminosityClass::dwarf;
   t.teff_k = kelvin;
   t.type_from_teff = true;
@@ -157,9 +161,6 @@ Result<StarType> spectraltypefromtemperature(double kelvin) {
 
 namespace {
 
-constexpr const char* kTypeProblem =
-    "is not a spectral type: a letter O, B, A, F, G, K, M (or V for the calibration sun), an "
-    "optional subtype 0 to 10 and an optional class, as in A1, G2.5, G2V or K0 IV";
 constexpr const char* kClassProblem =
     "is not one of I, II, III, IV, V, ZAMS, VI, VII (or Ia, Iab, Ib, Ia+, 0 for I, or a range "
     "such as IV-V)";
@@ -180,8 +181,16 @@ std::optional<LuminosityClass> oneclass(std::string_view text) {
   const std::string upper = asciiupper(text);
   for (int code = 1; code <= 8; ++code)
     if (upper == kClassNames[code]) return static_cast<LuminosityClass>(code);
-  for (const char* supergiant : {"IA", "IAB", "IB", "IA+", "0", "IA0", "IA-0"})
+  for (const char* supergiant : {"IA+", "0", "IA0", "IA-0"})
     if (upper == supergiant) return LuminosityClass::supergiant;
+  // The sub-classes a, ab and b of any class (Iab, IIIb, Va).
+  for (const char* sub : {"AB", "A", "B"})
+    if (upper.size() > std::strlen(sub) && upper.ends_with(sub)) {
+      const std::string roman = upper.substr(0, upper.size() - std::strlen(sub));
+      for (int code = 1; code <= 8; ++code)
+        if (code != static_cast<int>(LuminosityClass::zams) && roman == kClassNames[code])
+          return static_cast<LuminosityClass>(code);
+    }
   return std::nullopt;
 }
 
@@ -209,42 +218,6 @@ Result<LuminosityClass> parseluminosityclass(std::string_view text) {
   return reading->luminosity_class;
 }
 
-Result<TypeReading> readspectraltype(std::string_view given) {
-  const std::string_view text = trimmed(given);
-  if (text.empty()) return refuse("type", given, kTypeProblem);
-  TypeReading reading;
-  reading.type.letter = raiseletter(text.front());
-  if (!isspectralletter(reading.type.letter)) return refuse("type", given, kTypeProblem);
-  std::string_view rest = text.substr(1);
-  // The subtype: the digits and point that follow the letter.
-  std::size_t digits = 0;
-  while (digits < rest.size() &&
-         ((rest[digits] >= '0' && rest[digits] <= '9') || rest[digits] == '.'))
-    ++digits;
-  if (digits > 0) {
-    const std::optional<double> subtype = parsestrictnumber(rest.substr(0, digits));
-    if (!subtype) return refuse("type", given, kTypeProblem);
-    if (!(*subtype >= 0.0 && *subtype <= 10.0))
-      return refuse("type", given, "has a subtype outside 0 to 10");
-    reading.type.subtype = *subtype;
-  }
-  rest = trimmed(rest.substr(digits));
-  if (rest.empty()) return reading;
-  // A class after the type ("G2V", "K0 IV", "B9.5III"); a class of digits only ("0") needs a
-  // blank before it, or it would be read as part of the subtype.
-  const Result<ClassReading> cls = readluminosityclass(rest);
-  if (!cls) return refuse("type", given, kTypeProblem);
-  reading.cls = *cls;
-  reading.classtext = std::string(rest);
-  return reading;
-}
-
-Result<SpectralType> parsespectraltype(std::string_view text) {
-  const Result<TypeReading> reading = readspectraltype(text);
-  if (!reading) return reading.error();
-  return reading->type;
-}
-
 std::string luminosityclassname(LuminosityClass luminosity_class) {
   const int classification = static_cast<int>(luminosity_class);
   if (classification < 1 || classification > 8) return "";
@@ -263,6 +236,7 @@ std::string spectraltypename(char letter, double subtype) {
 }
 
 std::string spectraltypename(const SpectralType& type) {
+  if (!type.white_dwarf.empty()) return "D" + type.white_dwarf + shortest(type.subtype);
   return spectraltypename(type.letter, type.subtype);
 }
 
@@ -343,7 +317,52 @@ std::optional<FieldError> outofbounds(const StarRequest& q) {
   return std::nullopt;
 }
 
+struct Magnitude {
+  double vmag;
+  MagnitudeSource from;
+};
+
+// The one apparent V of the request, given or derived from Gaia's or Tycho's magnitudes. The
+// table's rules have seen to it that exactly one way is given, each pair whole, and its
+// bounds that the magnitudes are finite and BP-RP within the Gaia relation's range.
+Result<Magnitude> magnitudefrom(const StarRequest& q) {
+  if (q.vmag) {
+    const Result<double> vmag = checkvmag(*q.vmag);
+    if (!vmag) return vmag.error();
+    return Magnitude{*vmag, MagnitudeSource::vmag};
+  }
+  if (q.gmag && q.bp_rp) return Magnitude{vmagfromgaia(*q.gmag, *q.bp_rp), MagnitudeSource::gaia};
+  if (!q.btmag || !q.vtmag)
+    return refuse("vmag", std::string_view(), "missing: the apparent visual magnitude");
+  const double colour = *q.btmag - *q.vtmag;
+  if (!(colour > kTychoColourMin && colour < kTychoColourMax))
+    return refuse("btmag", *q.btmag,
+                  "gives BT - VT = " + format("%.6g", colour) +
+                      ", outside -0.2 to 1.8, where the Tycho relation for V holds");
+  return Magnitude{vmagfromtycho(*q.btmag, *q.vtmag), MagnitudeSource::tycho};
+}
+
 }  // namespace
+
+std::string_view magnitudesourcename(MagnitudeSource source) {
+  switch (source) {
+    case MagnitudeSource::gaia:
+      return "gaia";
+    case MagnitudeSource::tycho:
+      return "tycho";
+    default:
+      return "vmag";
+  }
+}
+
+double vmagfromgaia(double gmag, double bp_rp) {
+  const double c = bp_rp;
+  return gmag - (-0.02704 + 0.01424 * c - 0.2156 * (c * c) + 0.01426 * (c * c * c));
+}
+
+double vmagfromtycho(double btmag, double vtmag) {
+  return vtmag - 0.090 * (btmag - vtmag);
+}
 
 Result<BuiltStar> buildstar(const StarRequest& q) {
   BuiltStar built;
@@ -396,9 +415,12 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
   if (!structure) return structure.error();
   star.structure = *structure;
 
-  const Result<double> vmag = checkvmag(*q.vmag);
-  if (!vmag) return vmag.error();
-  star.vmag = *vmag;
+  const Result<Magnitude> magnitude = magnitudefrom(q);
+  if (!magnitude) return magnitude.error();
+  star.vmag_used = magnitude->vmag;
+  star.vmag_from = magnitude->from;
+  star.av = q.av.value_or(numberdefault("av"));
+  star.vmag = star.vmag_used - star.av;
 
   Result<StarType> spectral = StarType{};
   if (q.teff) {
@@ -418,8 +440,18 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
       cls = *given;
     }
     if (cls && !cls->note.empty()) built.notes.push_back(cls->note);
-    spectral = spectraltypefrom(type->type.letter, type->type.subtype,
-                                cls ? cls->luminosity_class : LuminosityClass::dwarf);
+    if (!type->note.empty()) built.notes.push_back(type->note);
+    if (type->teff_k) {
+      // A white dwarf: its temperature is its index's, whatever the class tag.
+      StarType white;
+      white.type = type->type;
+      white.luminosity_class = cls->luminosity_class;
+      white.teff_k = *type->teff_k;
+      spectral = white;
+    } else {
+      spectral = spectraltypefrom(type->type.letter, type->type.subtype,
+                                  cls ? cls->luminosity_class : LuminosityClass::dwarf);
+    }
   }
   if (!spectral) return spectral.error();
   star.type = spectral->type;

@@ -52,13 +52,30 @@ Result<std::optional<ErrorPlan>> builderrors(const StarRequest& request) {
     plan.errors.unit = *d->distance_unit;
     plan.errors.distance = *(request.*d->number);
   }
+  const StarRequest& star = request;
+  if (star.gmag || star.bp_rp) {
+    plan.errors.from = MagnitudeSource::gaia;
+    plan.errors.magnitude = star.gmag.value_or(0.0);
+    plan.errors.colour = star.bp_rp.value_or(0.0);
+  } else if (star.btmag || star.vtmag) {
+    plan.errors.from = MagnitudeSource::tycho;
+    plan.errors.magnitude = star.vtmag.value_or(0.0);
+    plan.errors.colour = star.btmag.value_or(0.0);
+  } else {
+    plan.errors.magnitude = star.vmag.value_or(0.0);
+  }
+  plan.errors.av = star.av.value_or(0.0);
   for (const Field& f : fields()) {
     if (f.error_of.empty() || !hasfield(request, f)) continue;
     const double error = *(request.*f.number);
     if (findfield(f.error_of[0])->distance_unit)
       plan.errors.distance_error = error;
-    else if (f.name == "vmag_error")
-      plan.errors.vmag_error = error;
+    else if (f.name == "vmag_error" || f.name == "gmag_error" || f.name == "vtmag_error")
+      plan.errors.vmag_error = error;  // the error of the magnitude given, whichever it is
+    else if (f.name == "bp_rp_error" || f.name == "btmag_error")
+      plan.errors.colour_error = error;
+    else if (f.name == "av_error")
+      plan.errors.av_error = error;
     else if (f.name == "teff_error")
       plan.errors.teff_error = error;
   }
@@ -72,9 +89,10 @@ double normalquantile(double p) {
   return -1.4142135623730951 * boost::math::erfc_inv(2 * p);
 }
 
-std::array<std::uint64_t, 4> drawbits(std::uint64_t seed, std::uint64_t row, std::uint64_t draw) {
+std::array<std::uint64_t, 4> drawbits(std::uint64_t seed, std::uint64_t row, std::uint64_t draw,
+                                      std::uint64_t word) {
   const r123::Philox4x64 philox;
-  const r123::Philox4x64::ctr_type counter = {{draw, 0, 0, 0}};
+  const r123::Philox4x64::ctr_type counter = {{draw, word, 0, 0}};
   const r123::Philox4x64::key_type key = {{seed, row}};
   const r123::Philox4x64::ctr_type bits = philox(counter, key);
   return {bits.v[0], bits.v[1], bits.v[2], bits.v[3]};
@@ -86,6 +104,16 @@ Deviates drawdeviates(std::uint64_t seed, std::uint64_t row, std::uint64_t draw)
   d.distance = normalquantile(r123::u01fixedpt<double>(bits[0]));
   d.vmag = normalquantile(r123::u01fixedpt<double>(bits[1]));
   d.teff = normalquantile(r123::u01fixedpt<double>(bits[2]));
+  return d;
+}
+
+PhotometryDeviates drawphotometrydeviates(std::uint64_t seed, std::uint64_t row,
+                                          std::uint64_t draw) {
+  const std::array<std::uint64_t, 4> bits = drawbits(seed, row, draw, 1);
+  PhotometryDeviates d;
+  d.av = normalquantile(r123::u01fixedpt<double>(bits[0]));
+  d.colour = normalquantile(r123::u01fixedpt<double>(bits[1]));
+  d.scatter = normalquantile(r123::u01fixedpt<double>(bits[2]));
   return d;
 }
 
@@ -127,7 +155,7 @@ std::optional<double> ratioof(const Step& step) {
 DrawPlan::DrawPlan(const Star& star, const Zams& nominalzams, const ErrorPlan& plan)
     : star_(star), nominalzams_(nominalzams), plan_(plan) {
   const MeasurementErrors& e = plan_.errors;
-  if (!nominalzams_.distance_ly || (e.vmag_error == 0 && e.teff_error == 0)) return;
+  if (!nominalzams_.distance_ly || (!e.varies_vmag() && e.teff_error == 0)) return;
   // The warm start's slope and how the crossing moves with the temperature, from the nominal
   // star: one model beside its crossing and a solve on each side of its temperature.
   const double a = *nominalzams_.distance_ly;
@@ -160,7 +188,7 @@ DrawPlan::DrawPlan(const Star& star, const Zams& nominalzams, const ErrorPlan& p
 std::optional<double> DrawPlan::zamsfor(const Star& drawn, double vmagshift, double teffshift,
                                         int& evaluations) const {
   const MeasurementErrors& e = plan_.errors;
-  if (e.vmag_error == 0 && e.teff_error == 0) return nominalzams_.distance_ly;
+  if (!e.varies_vmag() && e.teff_error == 0) return nominalzams_.distance_ly;
   if (nominalzams_.distance_ly) {
     const double guess =
         *nominalzams_.distance_ly * std::exp(kLn10Over5 * vmagshift + teffshift_ * teffshift);
@@ -177,6 +205,21 @@ std::optional<double> DrawPlan::zamsfor(const Star& drawn, double vmagshift, dou
   return z.distance_ly;
 }
 
+double DrawPlan::drawnvmag(int index, double z) const {
+  const MeasurementErrors& e = plan_.errors;
+  // A V given as it is, with no extinction drawn: the nominal V and its error alone.
+  if (e.from == MagnitudeSource::vmag && e.colour_error == 0 && e.av_error == 0)
+    return star_.vmag + e.vmag_error * z;
+  const PhotometryDeviates p =
+      drawphotometrydeviates(plan_.settings.seed, plan_.settings.row, static_cast<std::uint64_t>(index));
+  const double magnitude = e.magnitude + e.vmag_error * z;
+  const double colour = e.colour + e.colour_error * p.colour;
+  double v = magnitude;
+  if (e.from == MagnitudeSource::gaia) v = vmagfromgaia(magnitude, colour) + kGaiaScatter * p.scatter;
+  if (e.from == MagnitudeSource::tycho) v = vmagfromtycho(colour, magnitude);
+  return v - (e.av + e.av_error * p.av);
+}
+
 Draw DrawPlan::draw(int index) const {
   const MeasurementErrors& e = plan_.errors;
   const Deviates z =
@@ -184,7 +227,7 @@ Draw DrawPlan::draw(int index) const {
   Draw out;
   out.index = index;
   out.distance = e.distance + e.distance_error * z.distance;
-  out.vmag = star_.vmag + e.vmag_error * z.vmag;
+  out.vmag = drawnvmag(index, z.vmag);
   out.teff_k = star_.teff_k + e.teff_error * z.teff;
   const Result<double> ly = lightyearsfrom(e.unit, out.distance);
   if (!ly || !(out.teff_k > 0)) {

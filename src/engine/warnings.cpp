@@ -12,7 +12,14 @@ namespace marivolt {
 
 namespace {
 
-constexpr std::array<ScanWarningKind, 6> kKinds = {{
+constexpr std::array<ScanWarningKind, 8> kKinds = {{
+    {"parallax_nearer_than_proxima",
+     "the parallax is larger than Proxima Centauri's 0.7685 arcsec (768.5 mas): no star but the "
+     "Sun is nearer, so the value is likely in another unit (milliarcseconds given as "
+     "parallax)"},
+    {"tycho_v_for_m_type",
+     "V comes from Tycho BT and VT through V = VT - 0.090 (BT - VT), which does not hold for M "
+     "types"},
     {"teff_outside_tables",
      "the surface temperature lies outside the bolometric-correction or spectral-type table; "
      "the table's end value stands in"},
@@ -91,6 +98,29 @@ std::string temperaturewarning(const Star& star) {
                 outbc && outtypes ? "their end values stand in" : "its end value stands in");
 }
 
+std::string parallaxwarning(const Star& star) {
+  const double given = star.distance_given;
+  if (star.distance_unit == DistanceUnit::parallax && given > kProximaParallaxArcsec)
+    return format(
+        "The parallax of %s arcsec is larger than Proxima Centauri's %g arcsec, and no star but "
+        "the Sun is nearer: is the value in milliarcseconds? Then give it as parallax_mas.",
+        figures(given, 4).c_str(), kProximaParallaxArcsec);
+  if (star.distance_unit == DistanceUnit::parallax_mas && given > kProximaParallaxArcsec * 1000)
+    return format(
+        "The parallax of %s mas is larger than Proxima Centauri's %g mas, and no star but the "
+        "Sun is nearer: is the value in milliarcseconds, as parallax_mas takes it?",
+        figures(given, 4).c_str(), kProximaParallaxArcsec * 1000);
+  return {};
+}
+
+std::string tychowarning(const Star& star) {
+  if (star.vmag_from != MagnitudeSource::tycho || star.type.letter != 'M') return {};
+  return format(
+      "V = %s comes from Tycho BT and VT through V = VT - 0.090 (BT - VT), which does not hold "
+      "for an M type (%s).",
+      figures(star.vmag_used, 4).c_str(), spectraltypename(star.type).c_str());
+}
+
 std::string agewarning(const ScanResult& result) {
   int aged = 0;
   for (const Step& step : result.steps)
@@ -167,6 +197,7 @@ std::span<const ScanWarningKind> scanwarningkinds() {
 std::vector<ScanWarning> scanwarnings(const ScanResult& result) {
   const int of = modelled(result);
   const std::array<std::string, kKinds.size()> messages = {
+      parallaxwarning(result.star),    tychowarning(result.star),
       temperaturewarning(result.star), agewarning(result),
       radiuswarning(result, of),       masswarning(result, of),
       whitedwarfwarning(result, of),   luminositywarning(result),

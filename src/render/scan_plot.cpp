@@ -148,7 +148,7 @@ int distancedigits(double v, double step) {
 }
 
 std::string describestar(const Star& star) {
-  return star.name + " \u2014 " + spectraltypename(star.type.letter, star.type.subtype) + " " +
+  return star.name + " \u2014 " + spectraltypename(star.type) + " " +
          luminosityclassname(star.luminosity_class);
 }
 

@@ -17,8 +17,13 @@ void writeconsoleheaders(Console& console, const Star& star) {
                  star.name.c_str(), star.range_percent);
   console.printf("Nominal distance = %e LY = %f pc = %f AU.\n", star.distance_ly,
                  star.distance_ly / kLyPerParsec, star.distance_ly / kLyPerAu);
-  console.printf("Spectral type = %c%2.1f, visual_magnitude = %f .\n", star.type.letter,
-                 star.type.subtype, star.vmag);
+  // A white dwarf's type is its letters and index (DA2), not a letter and subtype.
+  if (!star.type.white_dwarf.empty())
+    console.printf("Spectral type = %s, visual_magnitude = %f .\n",
+                   spectraltypename(star.type).c_str(), star.vmag);
+  else
+    console.printf("Spectral type = %c%2.1f, visual_magnitude = %f .\n", star.type.letter,
+                   star.type.subtype, star.vmag);
   const double step = deltad * star.range_scale;
   console.printf("Each Step = %f LY = %f parsec.  Sec of Error from Nominal d.\n", step,
                  step / kLyPerParsec);
@@ -36,7 +41,10 @@ void writereportheaders(Report& report, const Star& star) {
 void writestepheader(Report& report, const Star& star, int j) {
   report.printf("\nMARIVOLT Model=%d: Starname=%s. ", j, star.name.c_str());
   report.printf("Polytrope: n=%g.\n", polytrope_index(star.structure));
-  report.printf("Spectral type = %c%2.1f. ", star.type.letter, star.type.subtype);
+  if (!star.type.white_dwarf.empty())
+    report.printf("Spectral type = %s. ", spectraltypename(star.type).c_str());
+  else
+    report.printf("Spectral type = %c%2.1f. ", star.type.letter, star.type.subtype);
   if (star.type.letter == 'V') report.print("Sun. ");
   report.printf("Surface temp = %e deg Kelvin.\n", star.teff_k);
 }

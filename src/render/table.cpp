@@ -65,7 +65,7 @@ std::string zamsnoteasgiven(const Zams& zams, const Star& star) {
 
 void heading(std::string& out, const Star& star) {
   const Chemistry& c = star.chemistry;
-  const std::string type = spectraltypename(star.type.letter, star.type.subtype) + " " +
+  const std::string type = spectraltypename(star.type) + " " +
                            luminosityclassname(star.luminosity_class);
   out += star.name + "\n";
   if (star.distance_unit == DistanceUnit::pc)
@@ -81,7 +81,13 @@ void heading(std::string& out, const Star& star) {
                   number(star.teff_k).c_str(), type.c_str());
   else
     out += format("  star       type %s, Teff %s K\n", type.c_str(), number(star.teff_k).c_str());
-  out += format("  observed   vmag %s, polytrope n = %s\n", number(star.vmag).c_str(),
+  // The V as given stays as it always read; a V derived or dimmed says where it came from.
+  std::string observed = "vmag " + number(star.vmag_used);
+  if (star.vmag_from == MagnitudeSource::gaia) observed = "V " + number(star.vmag_used) + " from Gaia G, BP-RP";
+  if (star.vmag_from == MagnitudeSource::tycho) observed = "V " + number(star.vmag_used) + " from Tycho BT, VT";
+  if (star.av != 0)
+    observed += ", A_V " + number(star.av) + " (the model sees V " + number(star.vmag) + ")";
+  out += format("  observed   %s, polytrope n = %s\n", observed.c_str(),
                 number(star.structure).c_str());
   out += format("  chemistry  %s: X %s, Y %s, Z %s, mu %s, CNO %s\n",
                 chemistryname(c.preset).c_str(), number(c.x).c_str(), number(c.y).c_str(),

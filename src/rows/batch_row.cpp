@@ -349,6 +349,23 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
                                   names + hint(wanted));
   }
 
+  // A field that a required one may be given as goes with its partner (gmag with bp_rp): when
+  // the header has no other way to the required field, every row would lack the partner.
+  for (const FieldRule& rule : fieldrules()) {
+    if (rule.kind != FieldRuleKind::goes_with) continue;
+    const Field* field = findfield(rule.fields[0]);
+    const Field* with = findfield(rule.fields[1]);
+    const FieldRule* one = detail::exactlyonerule(*field);
+    if (one == nullptr || !has(field->name) || has(with->name)) continue;
+    bool otherway = false;
+    for (const Field* f : detail::rulefields(*one))
+      otherway = otherway || (f != field && has(f->name));
+    if (!otherway)
+      throw NotACatalogue("the column " + shown(header[layout.index[*fieldindex(field->name)]]) +
+                          " needs a " + std::string(with->name) + " column beside it" +
+                          hint({with}));
+  }
+
   // The computed columns keep their names; a star column that meets an input column of the
   // same name becomes star_NAME, and an input column that meets any output name input_NAME.
   std::vector<std::string> computed;

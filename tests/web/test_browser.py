@@ -271,6 +271,8 @@ def test_one_star_as_a_user(server, browser, axe):
     wide = svg[0]
     scale = wide.size["width"] / browser.execute_script("return arguments[0].viewBox.baseVal.width", wide)
     step = next(m for m in marks if m["step"] == 4)
+    # All of it on the screen (the pointer's offsets are from the centre of what is in view).
+    browser.execute_script("arguments[0].scrollIntoView({block: 'center'})", wide)
     ActionChains(browser).move_to_element_with_offset(
         wide, int(step["x"] * scale - wide.size["width"] / 2), int(step["y"] * scale - wide.size["height"] / 2)).perform()
     tip = browser.find_element(By.ID, "step-tip")
