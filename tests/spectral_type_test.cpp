@@ -59,6 +59,7 @@ const Case kCases[] = {
     {"A0Vs", "A0", LC::dwarf, "the mark s is ignored"},
     {"G:wl:", "G0", kNone, "the marks :wl: are ignored"},
     {"K0+III", "K0", LC::giant, "the mark + is ignored"},
+    {"G8III+...", "G8", LC::giant, "the marks +... are ignored"},
     {"B0.5Ia+", "B0.5", LC::supergiant, ""},
     {"G8IIIBa2", "G8", LC::giant, "Ba2"},
     {"K0III-IVCH-1", "K0", LC::giant, "CH-1"},

@@ -8,7 +8,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,6 @@
 #include "cli/unknown_option.hpp"
 #include "rows/batch_row.hpp"
 #include "rows/version.hpp"
-#include "console/console.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"

@@ -191,11 +191,14 @@ std::size_t classlength(const Reader& r, std::size_t from) {
   for (const Roman& roman : kRomans) {
     if (!rest.starts_with(roman.text)) continue;
     std::size_t n = roman.text.size();
-    for (std::string_view sub : {"a-0", "a0", "ab", "a+", "a", "b", "+", "0"})
+    for (std::string_view sub : {"a-0", "a0", "ab", "a+", "a", "b", "+", "0"}) {
+      // Only the supergiants have a "+" class (Ia+); after any other it is a mark (III+).
+      if (sub.find('+') != std::string_view::npos && roman.text != "I") continue;
       if (rest.substr(n).starts_with(sub)) {
         n += sub.size();
         break;
       }
+    }
     // A Roman numeral running on into upper-case letters is not a class ("IIICN" is, as CN
     // is an abundance note, so only a run of I and V is refused).
     const char next = n < rest.size() ? rest[n] : '\0';
