@@ -16,11 +16,11 @@
 #include <string>
 
 #include "cli/batch_pipeline.hpp"
+#include "generated_catalogue.hpp"
+#include "marivolt/scan.hpp"
 #include "rows/batch_row.hpp"
 #include "rows/catalogue.hpp"
 #include "rows/catalogue_input.hpp"
-#include "generated_catalogue.hpp"
-#include "marivolt/scan.hpp"
 
 namespace {
 
@@ -73,11 +73,11 @@ const Evaluations& evaluations() {
     Evaluations sum;
     const std::vector<StarRequest> requests = bench::cataloguerequests(catalogue());
     for (const StarRequest& q : requests) {
-      const Result<BuiltStar> built = buildstar(q);
+      const Result<BuiltStar> built = build_star(q);
       if (!built) continue;
       const ScanResult result = scan(built->star);
       sum.scan += static_cast<double>(result.steps.size());
-      sum.zams += findzams(result).evaluations;
+      sum.zams += find_zams(result).evaluations;
     }
     sum.scan /= static_cast<double>(requests.size());
     sum.zams /= static_cast<double>(requests.size());

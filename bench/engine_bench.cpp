@@ -17,7 +17,7 @@ marivolt::Star sirius(double structure, double range) {
   q.chemistry = "schwarzschild";
   q.structure = structure;
   q.range = range;
-  return marivolt::buildstar(q)->star;
+  return marivolt::build_star(q)->star;
 }
 
 void BM_EngineScan(benchmark::State& state) {
@@ -37,7 +37,7 @@ BENCHMARK(BM_EngineScanWithReport)->Unit(benchmark::kMillisecond);
 void BM_FindZams(benchmark::State& state) {
   const marivolt::ScanResult result = marivolt::scan(sirius(3, state.range(0) == 0 ? 5 : 20));
   int evaluations = 0;
-  for (auto _ : state) evaluations = marivolt::findzams(result).evaluations;
+  for (auto _ : state) evaluations = marivolt::find_zams(result).evaluations;
   state.counters["models"] = evaluations;
 }
 BENCHMARK(BM_FindZams)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

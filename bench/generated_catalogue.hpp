@@ -171,7 +171,7 @@ inline std::vector<BenchStar> generatedstars(int rows, std::uint64_t seed = kCat
   std::vector<BenchStar> stars;
   Numbers n(seed + 1);
   for (const StarRequest& q : cataloguerequests(generatedcatalogue(rows, seed))) {
-    const Result<BuiltStar> built = buildstar(q);
+    const Result<BuiltStar> built = build_star(q);
     if (!built) continue;
     stars.push_back({built->star, built->star.distance_ly * n.loguniform(0.5, 2.0)});
   }

@@ -56,10 +56,10 @@ void BM_ScanWarnings(benchmark::State& state) {
   q.ly = state.range(0) == 0 ? 8.7 : 10;
   q.vmag = state.range(0) == 0 ? -1.42 : 18;
   q.type = state.range(0) == 0 ? "A1" : "M9";
-  const ScanResult result = scan(buildstar(q)->star);
+  const ScanResult result = scan(build_star(q)->star);
   std::size_t count = 0;
   for (auto _ : state) {
-    count = scanwarnings(result).size();
+    count = scan_warnings(result).size();
     benchmark::DoNotOptimize(count);
   }
   state.counters["warnings"] = static_cast<double>(count);

@@ -47,7 +47,7 @@ marivolt::Star sirius() {
   q.type = "A1";
   q.cls = "V";
   q.chemistry = "schwarzschild";
-  return marivolt::buildstar(q)->star;
+  return marivolt::build_star(q)->star;
 }
 
 double seconds() {
@@ -59,7 +59,7 @@ void BM_EngineScanWithZams(benchmark::State& state) {
   static const marivolt::Star star = sirius();
   for (auto _ : state) {
     const marivolt::ScanResult result = marivolt::scan(star);
-    benchmark::DoNotOptimize(marivolt::findzams(result).distance_ly);
+    benchmark::DoNotOptimize(marivolt::find_zams(result).distance_ly);
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -30,7 +30,7 @@ void onestep(benchmark::State& state, int starform) {
     const StarModel step = starmodel(p, s, 32.6);
     writestarmodel(report, step, starform);
     benchmark::DoNotOptimize(step.central_temperature_k);
-    benchmark::DoNotOptimize(nuclearluminosity(p, step, s.chemistry).total_lsun);
+    benchmark::DoNotOptimize(nuclearluminosity(p, step, s.chemistry).nuclear_lsun);
   }
 }
 
@@ -50,7 +50,7 @@ void luminosity(benchmark::State& state, int starform, const Kernels& kernels) {
   const Star s = sunlikestar(starform);
   const Polytrope& p = polytropeofcode(starform);
   const StarModel step = starmodel(p, s, 32.6);
-  for (auto _ : state) benchmark::DoNotOptimize(kernels.nuclear(p, step, s.chemistry).total_lsun);
+  for (auto _ : state) benchmark::DoNotOptimize(kernels.nuclear(p, step, s.chemistry).nuclear_lsun);
 }
 void luminosityonly(benchmark::State& state, int starform) {
   luminosity(state, starform, kEngineKernels);

@@ -18,10 +18,10 @@ marivolt::StarRequest sirius() {
 }
 
 void BM_ScanWithZams(benchmark::State& state) {
-  const marivolt::Star star = marivolt::buildstar(sirius())->star;
+  const marivolt::Star star = marivolt::build_star(sirius())->star;
   for (auto _ : state) {
     const marivolt::ScanResult result = marivolt::scan(star);
-    benchmark::DoNotOptimize(marivolt::findzams(result).distance_ly);
+    benchmark::DoNotOptimize(marivolt::find_zams(result).distance_ly);
   }
 }
 BENCHMARK(BM_ScanWithZams)->Unit(benchmark::kMicrosecond);
@@ -35,13 +35,13 @@ void BM_Draws(benchmark::State& state) {
     q.teff_error = 130;
   }
   q.samples = 1000;
-  const marivolt::Star star = marivolt::buildstar(q)->star;
-  const marivolt::ErrorPlan plan = **marivolt::builderrors(q);
-  const marivolt::Zams zams = marivolt::findzams(marivolt::scan(star));
+  const marivolt::Star star = marivolt::build_star(q)->star;
+  const marivolt::ErrorPlan plan = **marivolt::build_errors(q);
+  const marivolt::Zams zams = marivolt::find_zams(marivolt::scan(star));
   const marivolt::DrawPlan draws(star, zams, plan);
   long long models = 0, count = 0;
   for (auto _ : state) {
-    const std::vector<marivolt::Draw> all = marivolt::drawall(draws);
+    const std::vector<marivolt::Draw> all = marivolt::draw_all(draws);
     for (const marivolt::Draw& d : all) models += d.evaluations;
     count += static_cast<long long>(all.size());
     benchmark::DoNotOptimize(all.back().luminosity_lsun);

@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   r.y = number(lines[14]);
   r.cno = number(lines[15]);
 
-  const marivolt::Result<marivolt::BuiltStar> built = marivolt::buildstar(r);
+  const marivolt::Result<marivolt::BuiltStar> built = marivolt::build_star(r);
   if (!built) {
     const marivolt::FieldError& e = built.error();
     if (e.field.empty() || e.message().size() <= e.field.size()) std::abort();
     return 0;
   }
   const marivolt::ScanResult result = marivolt::scan(built->star);
-  const marivolt::Zams zams = marivolt::findzams(result);
+  const marivolt::Zams zams = marivolt::find_zams(result);
   (void)zams;
   return 0;
 }

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <streambuf>
-#include <optional>
 #include <new>
+#include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -18,11 +18,11 @@
 #include "cli/output_file.hpp"
 #include "cli/scan_command.hpp"
 #include "cli/serve_command.hpp"
-#include "rows/version.hpp"
 #include "console/console.hpp"
 #include "dialogue/entry_state.hpp"
 #include "dialogue/main_menu.hpp"
 #include "io/nearest_name.hpp"
+#include "rows/version.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under LeakSanitizer: fontconfig, which librsvg loads to draw PNG and PDF pictures, keeps its
@@ -92,7 +92,8 @@ int interactive() {
   const int status = marivolt::runmarivolt(console, state);
   out.flush();
   if (buffer.error() == 0) return status;
-  std::fprintf(stderr, "marivolt: standard output: cannot write: %s\n", std::strerror(buffer.error()));
+  std::fprintf(stderr, "marivolt: standard output: cannot write: %s\n",
+               std::strerror(buffer.error()));
   return 3;
 }
 
@@ -103,7 +104,8 @@ int dispatch(int argc, char** argv) {
   if (command == "batch") return marivolt::runbatchcommand(argc - 1, argv + 1);
   if (command == "fields") return marivolt::runfieldscommand(argc - 1, argv + 1);
   if (command == "serve") return marivolt::runservecommand(argc - 1, argv + 1);
-  if (command == "--help" || command == "-h") return marivolt::writestandardoutput(kUsage, "marivolt");
+  if (command == "--help" || command == "-h")
+    return marivolt::writestandardoutput(kUsage, "marivolt");
   if (command == "--version" || command == "-V")
     return marivolt::writestandardoutput(marivolt::versiontext(), "marivolt");
   // With the nearest command, as an unknown option gets the nearest option.

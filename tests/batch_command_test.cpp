@@ -48,7 +48,7 @@ ScanResult enginescan(const std::map<std::string, std::string>& row) {
   r.vmag = number(row, "vmag");
   r.type = text(row, "type");
   r.cls = text(row, "class");
-  const Result<BuiltStar> built = buildstar(r);
+  const Result<BuiltStar> built = build_star(r);
   EXPECT_TRUE(built.ok()) << row.at("name");
   return scan(built->star);
 }
@@ -87,10 +87,10 @@ TEST(BatchCommand, ShippedCatalogueGivesTheEngineScanOfEveryStar) {
     int posage = 0;
     for (const Step& s : result.steps) posage += s.positive_age();
     EXPECT_EQ(row.at("posage_steps"), std::to_string(posage));
-    const Zams zams = findzams(result);
+    const Zams zams = find_zams(result);
     EXPECT_EQ(row.at("zams_distance_ly"), zams.distance_ly ? shortest(*zams.distance_ly) : "");
-    EXPECT_EQ(row.at("zams_kind"), zamskindname(zams.kind));
-    EXPECT_EQ(row.at("zams_side"), zamssidename(zams.side));
+    EXPECT_EQ(row.at("zams_kind"), zams_kind_name(zams.kind));
+    EXPECT_EQ(row.at("zams_side"), zams_side_name(zams.side));
     EXPECT_EQ(row.at("zams_in_range"), zams.in_range() ? "true" : "false");
   }
   // Not a terminal: no progress display; the engine's notes (the giants without a giant

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "rows/batch_row_text.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/marivolt.hpp"
 #include "marivolt/outputs.hpp"
+#include "rows/batch_row_text.hpp"
 
 namespace marivolt {
 namespace {
@@ -117,17 +117,20 @@ TEST(BatchLayout, RefusesAHeaderThatIsNotACatalogues) {
       {{"ly", "vmag", "type", "note", "Note"}, "named twice"},
       {{"ly", "vmag", "type", " LY "}, "the column \" LY \" is named twice (columns 1 and 4)"},
       // a header naming no field lists what it found and what it needs
-      {{"a", "b c"}, "no column of the header names a field: found a, b c; expected columns "
-                     "among ly, pc, parallax, parallax_mas, au, name, vmag,"},
+      {{"a", "b c"},
+       "no column of the header names a field: found a, b c; expected columns "
+       "among ly, pc, parallax, parallax_mas, au, name, vmag,"},
       {{"name;ly;vmag;type"}, "found name;ly;vmag;type; expected"},
       // a required column missing, with the column that is near it
-      {{"ly", "vmg", "type"}, "no vmag or gmag or btmag column (the column vmg: did you mean vmag?)"},
+      {{"ly", "vmg", "type"},
+       "no vmag or gmag or btmag column (the column vmg: did you mean vmag?)"},
       // half a pair, with no other way to the magnitude
       {{"ly", "Gmag", "type"}, "the column Gmag needs a bp_rp column beside it"},
       {{"ly", "BTmag", "type", "VTmg"},
        "the column BTmag needs a vtmag column beside it (the column VTmg: did you mean vtmag?)"},
-      {{"name", "lyy", "vmag", "type"}, "no distance column: the header needs one of ly, pc, "
-                                        "parallax, parallax_mas, au (the column lyy: did you mean ly?)"},
+      {{"name", "lyy", "vmag", "type"},
+       "no distance column: the header needs one of ly, pc, "
+       "parallax, parallax_mas, au (the column lyy: did you mean ly?)"},
       {{"ly", "vmag", "Tef"}, "no teff or type column (the column Tef: did you mean teff?)"},
       {{"ly", "vmag", "sptyp"}, "(the column sptyp: did you mean sptype?)"},
   };
@@ -146,10 +149,10 @@ TEST(BatchLayout, RefusesAHeaderThatIsNotACatalogues) {
 // given, or a distance beside a distance, gets none.
 TEST(BatchLayout, MatchesNamesLooselyAndNotesColumnsNearAField) {
   const BatchLayout loose = batchlayout({" Name ", "LY\t", " VMAG", "SpType "});
-  EXPECT_EQ(loose.index[*fieldindex("name")], 0);
-  EXPECT_EQ(loose.index[*fieldindex("ly")], 1);
-  EXPECT_EQ(loose.index[*fieldindex("vmag")], 2);
-  EXPECT_EQ(loose.index[*fieldindex("type")], 3);
+  EXPECT_EQ(loose.index[*field_index("name")], 0);
+  EXPECT_EQ(loose.index[*field_index("ly")], 1);
+  EXPECT_EQ(loose.index[*field_index("vmag")], 2);
+  EXPECT_EQ(loose.index[*field_index("type")], 3);
   EXPECT_EQ(loose.columns[0], " Name ");  // passed through as it came
   EXPECT_TRUE(loose.notes.empty());
   struct Case {
@@ -225,10 +228,10 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
   for (const Case& c : cases) {
     const BatchLayout layout = batchlayout(c.header);
     const BatchRow row = computebatchrow(layout, c.cells, 7);
-    const Result<BuiltStar> built = buildstar(c.request);
+    const Result<BuiltStar> built = build_star(c.request);
     ASSERT_TRUE(built.ok()) << c.cells[0];
     const ScanResult result = scan(built->star);
-    const Zams zams = findzams(result);
+    const Zams zams = find_zams(result);
     const RowStatus status = result.end == ScanEnd::luminosity_limit ? RowStatus::luminositylimit
                              : result.undefined()                    ? RowStatus::modelundefined
                                                                      : RowStatus::ok;
@@ -288,7 +291,8 @@ TEST(BatchRow, GivesTheEngineScanOfTheSameStar) {
       EXPECT_TRUE(std::holds_alternative<std::monostate>(zd));
     }
     EXPECT_EQ(std::get<bool>(row.values[at(layout, "zams_in_range")]), zams.in_range());
-    EXPECT_EQ(std::get<std::string>(row.values[at(layout, "zams_kind")]), zamskindname(zams.kind));
+    EXPECT_EQ(std::get<std::string>(row.values[at(layout, "zams_kind")]),
+              zams_kind_name(zams.kind));
   }
 }
 
@@ -322,7 +326,8 @@ TEST(BatchRow, ABadRowSaysWhichColumnWhichValueAndWhatIsAllowed) {
       {{"a", "8.7", "", "1", "", "", "", "", "", "", "", "", ""}, "missing"},
       {{"a", "8.7", "", "1", "", "Q7", "", "", "", "", "", "", ""},
        "type: Q7 is not a spectral type"},
-      {{"a", "8.7", "", "1", "", "A1", "IX", "", "", "", "", "", ""}, "class: IX is not one of I, II, III, IV, V, ZAMS, VI, VII (or Ia"},
+      {{"a", "8.7", "", "1", "", "A1", "IX", "", "", "", "", "", ""},
+       "class: IX is not one of I, II, III, IV, V, ZAMS, VI, VII (or Ia"},
       {{"a", "8.7", "", "1", "", "A1", "", "0.7", "", "", "", "", ""}, "x, y and cno go together"},
       {{"a", "8.7", "", "1", "", "A1", "", "", "", "", "", "2", ""},
        "structure: 2 is not one of 3, 1.5, 3.5"},

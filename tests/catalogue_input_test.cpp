@@ -1,6 +1,8 @@
 // The catalogue files' readers: what each form's header gives (names, units), the rows as
 // text cells, the layouts of VizieR and ECSV, compressed input told by its first bytes, and
 // the columns' fields by name, unit and --map.
+#include "rows/catalogue_input.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "marivolt/fields.hpp"
 #include "rows/batch_row.hpp"
-#include "rows/catalogue_input.hpp"
 
 namespace marivolt {
 namespace {
@@ -126,7 +127,9 @@ TEST(CatalogueInput, RefusesWhatIsNotATableWithItsReason) {
   };
   const Case cases[] = {
       {kVizier, third, "stars", "--table 3: the file holds 2 tables"},
-      {"#INFO\tError=No catalogue or table was specified or found.\t\n", {}, "stars",
+      {"#INFO\tError=No catalogue or table was specified or found.\t\n",
+       {},
+       "stars",
        "VizieR answered with an error: No catalogue or table was specified or found."},
       {"name,ly,vmag,type\nSirius,8.7,-1.42,A1\n", vizier, "stars",
        "line 2: no row of dashes under the column names"},
@@ -137,17 +140,27 @@ TEST(CatalogueInput, RefusesWhatIsNotATableWithItsReason) {
       {"name,ly\n", {}, "stars.fits", "its name says FITS"},
       {"# only a comment\n", {}, "stars", "it holds only comment lines (a header row is needed)"},
       {"", {}, "stars", "it is empty (a header row is needed)"},
-      {"# %ECSV 1.0\n# ---\n# datatype:\n# - {name: a, datatype: float64}\nb\n1\n", {}, "stars",
+      {"# %ECSV 1.0\n# ---\n# datatype:\n# - {name: a, datatype: float64}\nb\n1\n",
+       {},
+       "stars",
        "its header row does not name the columns its ECSV header declares"},
       {"# %ECSV 1.0\n# ---\n# datatype: [\nb\n1\n", {}, "stars", "its ECSV header is not YAML"},
-      {"<?xml version=\"1.0\"?>\n<VOTABLE><RESOURCE></RESOURCE></VOTABLE>\n", {}, "stars",
+      {"<?xml version=\"1.0\"?>\n<VOTABLE><RESOURCE></RESOURCE></VOTABLE>\n",
+       {},
+       "stars",
        "it holds no TABLE element"},
       {"<?xml version=\"1.0\"?>\n<VOTABLE><RESOURCE><TABLE><FIELD name=\"a\" datatype=\"real\"/>",
-       {}, "stars", "the FIELD a has the datatype real, not one of VOTable's"},
+       {},
+       "stars",
+       "the FIELD a has the datatype real, not one of VOTable's"},
       {"<?xml version=\"1.0\"?>\n<VOTABLE><RESOURCE><INFO name=\"QUERY_STATUS\" value=\"ERROR\">"
        "Table not found</INFO></RESOURCE></VOTABLE>",
-       {}, "stars", "the VOTable says its query failed: Table not found"},
-      {"<?xml version=\"1.0\"?>\n<VOTABLE><RESOURCE><TABLE><FIELD name=\"a\"", {}, "stars",
+       {},
+       "stars",
+       "the VOTable says its query failed: Table not found"},
+      {"<?xml version=\"1.0\"?>\n<VOTABLE><RESOURCE><TABLE><FIELD name=\"a\"",
+       {},
+       "stars",
        "line 2: not well-formed XML"},
   };
   for (const Case& c : cases) {
@@ -196,7 +209,8 @@ TEST(CatalogueInput, EcsvTypedCellsMissingAndFloat32) {
 
 TEST(CatalogueInput, VoTableFieldsNullsAndFloat32) {
   const std::string vot =
-      "<?xml version=\"1.0\"?>\n<VOTABLE version=\"1.4\" xmlns=\"http://www.ivoa.net/xml/VOTable/v1.3\">\n"
+      "<?xml version=\"1.0\"?>\n<VOTABLE version=\"1.4\" "
+      "xmlns=\"http://www.ivoa.net/xml/VOTable/v1.3\">\n"
       "<RESOURCE><TABLE>\n"
       "<FIELD name=\"HIP\" datatype=\"int\"><VALUES null=\"-1\"/></FIELD>\n"
       "<FIELD name=\"Plx\" datatype=\"double\" unit=\"mas\" ucd=\"pos.parallax\"/>\n"
@@ -226,10 +240,36 @@ TEST(CatalogueInput, CompressedInputIsToldByItsFirstBytes) {
     Compression compression;
   };
   const Case cases[] = {
-      {"gzip", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcb\x4b\xcc\x4d\xd5\xc9\xa9\xd4\x29\xcb\x4d\x4c\xd7\x29\xa9\x2c\x48\xe5\x0a\xce\x2c\xca\x2c\x2d\xd6\xb1\xd0\x33\xd7\xd1\x35\xd4\x33\x31\xd2\x71\x34\xe4\x02\x00\xf7\x9c\x89\x6e\x26\x00\x00\x00", 58), Compression::gzip},
-      {"bzip2", std::string("\x42\x5a\x68\x39\x31\x41\x59\x26\x53\x59\x81\xc0\xff\x83\x00\x00\x0e\xdf\x80\x00\x10\x00\x07\x34\xc0\x20\x00\x08\x00\x22\xa7\x5f\x20\x20\x00\x22\x80\x34\x32\x0d\x03\x42\x80\x01\xa0\x64\xc8\x18\x06\xc1\xf6\x40\x90\x95\x48\x95\x15\x11\xeb\x6d\x33\xe4\x91\xe1\x7e\x24\x5a\xcf\x27\xc5\xdc\x91\x4e\x14\x24\x20\x70\x3f\xe0\xc0", 80), Compression::bzip2},
-      {"xz", std::string("\xfd\x37\x7a\x58\x5a\x00\x00\x04\xe6\xd6\xb4\x46\x02\x00\x21\x01\x16\x00\x00\x00\x74\x2f\xe5\xa3\x01\x00\x25\x6e\x61\x6d\x65\x2c\x6c\x79\x2c\x76\x6d\x61\x67\x2c\x74\x79\x70\x65\x0a\x53\x69\x72\x69\x75\x73\x2c\x38\x2e\x37\x2c\x2d\x31\x2e\x34\x32\x2c\x41\x31\x0a\x00\x00\x00\xaf\xe5\x54\xf4\x1c\x2a\x8a\xd4\x00\x01\x3e\x26\xab\x2b\x4e\xb3\x1f\xb6\xf3\x7d\x01\x00\x00\x00\x00\x04\x59\x5a", 96), Compression::xz},
-      {"zstd", std::string("\x28\xb5\x2f\xfd\x24\x26\x31\x01\x00\x6e\x61\x6d\x65\x2c\x6c\x79\x2c\x76\x6d\x61\x67\x2c\x74\x79\x70\x65\x0a\x53\x69\x72\x69\x75\x73\x2c\x38\x2e\x37\x2c\x2d\x31\x2e\x34\x32\x2c\x41\x31\x0a\xce\xc2\x2f\xb4", 51), Compression::zstd},
+      {"gzip",
+       std::string(
+           "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcb\x4b\xcc\x4d\xd5\xc9\xa9\xd4\x29\xcb\x4d"
+           "\x4c\xd7\x29\xa9\x2c\x48\xe5\x0a\xce\x2c\xca\x2c\x2d\xd6\xb1\xd0\x33\xd7\xd1\x35\xd4"
+           "\x33\x31\xd2\x71\x34\xe4\x02\x00\xf7\x9c\x89\x6e\x26\x00\x00\x00",
+           58),
+       Compression::gzip},
+      {"bzip2",
+       std::string(
+           "\x42\x5a\x68\x39\x31\x41\x59\x26\x53\x59\x81\xc0\xff\x83\x00\x00\x0e\xdf\x80\x00\x10"
+           "\x00\x07\x34\xc0\x20\x00\x08\x00\x22\xa7\x5f\x20\x20\x00\x22\x80\x34\x32\x0d\x03\x42"
+           "\x80\x01\xa0\x64\xc8\x18\x06\xc1\xf6\x40\x90\x95\x48\x95\x15\x11\xeb\x6d\x33\xe4\x91"
+           "\xe1\x7e\x24\x5a\xcf\x27\xc5\xdc\x91\x4e\x14\x24\x20\x70\x3f\xe0\xc0",
+           80),
+       Compression::bzip2},
+      {"xz",
+       std::string(
+           "\xfd\x37\x7a\x58\x5a\x00\x00\x04\xe6\xd6\xb4\x46\x02\x00\x21\x01\x16\x00\x00\x00\x74"
+           "\x2f\xe5\xa3\x01\x00\x25\x6e\x61\x6d\x65\x2c\x6c\x79\x2c\x76\x6d\x61\x67\x2c\x74\x79"
+           "\x70\x65\x0a\x53\x69\x72\x69\x75\x73\x2c\x38\x2e\x37\x2c\x2d\x31\x2e\x34\x32\x2c\x41"
+           "\x31\x0a\x00\x00\x00\xaf\xe5\x54\xf4\x1c\x2a\x8a\xd4\x00\x01\x3e\x26\xab\x2b\x4e\xb3"
+           "\x1f\xb6\xf3\x7d\x01\x00\x00\x00\x00\x04\x59\x5a",
+           96),
+       Compression::xz},
+      {"zstd",
+       std::string("\x28\xb5\x2f\xfd\x24\x26\x31\x01\x00\x6e\x61\x6d\x65\x2c\x6c\x79\x2c\x76\x6d"
+                   "\x61\x67\x2c\x74\x79\x70\x65\x0a\x53\x69\x72\x69\x75\x73\x2c\x38\x2e\x37\x2c"
+                   "\x2d\x31\x2e\x34\x32\x2c\x41\x31\x0a\xce\xc2\x2f\xb4",
+                   51),
+       Compression::zstd},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,7 +297,9 @@ TEST(CatalogueInput, CompressedInputIsToldByItsFirstBytes) {
     } catch (const NotACatalogue& e) {
       ADD_FAILURE() << e.what();
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(std::string("cannot read stars.csv.x: ") + c.name + ": ", 0), 0u)
+      EXPECT_EQ(
+          std::string(e.what()).rfind(std::string("cannot read stars.csv.x: ") + c.name + ": ", 0),
+          0u)
           << e.what();
     }
   }
@@ -265,7 +307,7 @@ TEST(CatalogueInput, CompressedInputIsToldByItsFirstBytes) {
 }
 
 int fieldof(const BatchLayout& layout, std::string_view field) {
-  return layout.index[*fieldindex(field)];
+  return layout.index[*field_index(field)];
 }
 
 TEST(CatalogueColumns, UnitsMoveAColumnToTheFieldOfThatUnitOrAreRefused) {
@@ -282,9 +324,13 @@ TEST(CatalogueColumns, UnitsMoveAColumnToTheFieldOfThatUnitOrAreRefused) {
       {{"parallax_mas", "arcsec", ""}, "parallax", ""},
       {{"ly", "pc", ""}, "pc", ""},
       {{"pc", "lyr", ""}, "ly", ""},
-      {{"Plx", "deg", ""}, nullptr, "the column Plx is in deg, a unit parallax is not given in (arcsec or mas"},
+      {{"Plx", "deg", ""},
+       nullptr,
+       "the column Plx is in deg, a unit parallax is not given in (arcsec or mas"},
       {{"parallax", "furlong", ""}, nullptr, "the column parallax is in furlong"},
-      {{"ly", "mas", ""}, nullptr, "the column ly is in mas, a unit ly is not given in (ly, pc or au"},
+      {{"ly", "mas", ""},
+       nullptr,
+       "the column ly is in mas, a unit ly is not given in (ly, pc or au"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column.name + " in " + c.column.unit);
@@ -302,26 +348,30 @@ TEST(CatalogueColumns, UnitsMoveAColumnToTheFieldOfThatUnitOrAreRefused) {
       }
     }
   }
-  const BatchLayout errors =
-      batchlayout({{"Plx", "mas", ""}, {"e_Plx", "mas", ""}, {"Vmag", "mag", ""}, {"e_Vmag", "mag", ""},
-                   {"SpType", "", ""}},
-                  {});
+  const BatchLayout errors = batchlayout({{"Plx", "mas", ""},
+                                          {"e_Plx", "mas", ""},
+                                          {"Vmag", "mag", ""},
+                                          {"e_Vmag", "mag", ""},
+                                          {"SpType", "", ""}},
+                                         {});
   EXPECT_EQ(fieldof(errors, "parallax_mas_error"), 1);
   EXPECT_EQ(fieldof(errors, "vmag_error"), 3);
   ASSERT_EQ(errors.notes.size(), 1u);
   EXPECT_EQ(errors.notes[0],
             "columns: Plx -> parallax_mas (unit mas), e_Plx -> parallax_mas_error (unit mas), "
             "Vmag -> vmag (unit mag), e_Vmag -> vmag_error (unit mag), SpType -> type");
-  EXPECT_NE(fieldof(batchlayout({{"Vmag", "mag", ""}, {"Vmag_K", "mag", ""}, {"Plx", "mas", ""},
-                                 {"teff", "K", ""}},
-                                {}),
-                    "teff"),
-            -1);
+  EXPECT_NE(
+      fieldof(
+          batchlayout(
+              {{"Vmag", "mag", ""}, {"Vmag_K", "mag", ""}, {"Plx", "mas", ""}, {"teff", "K", ""}},
+              {}),
+          "teff"),
+      -1);
 }
 
 TEST(CatalogueColumns, MapGivesAColumnItsFieldAndIsCheckedItself) {
-  const std::vector<InputColumn> columns = {{"HIP", "", ""}, {"pi", "mas", ""}, {"V", "", ""},
-                                            {"SpType", "", ""}};
+  const std::vector<InputColumn> columns = {
+      {"HIP", "", ""}, {"pi", "mas", ""}, {"V", "", ""}, {"SpType", "", ""}};
   const BatchLayout layout = batchlayout(columns, {{"pi", "parallax_mas"}, {"v", "vmag"}});
   EXPECT_EQ(fieldof(layout, "parallax_mas"), 1);
   EXPECT_EQ(fieldof(layout, "vmag"), 2);
@@ -356,10 +406,8 @@ TEST(CatalogueColumns, TheFirstOfNameMainIdHipSourceIdNamesTheStar) {
     const char* prefix;
   };
   const Case cases[] = {
-      {{"HIP", "source_id"}, 0, "HIP "},
-      {{"source_id", "HIP"}, 1, "HIP "},
-      {{"source_id"}, 0, "Gaia DR3 "},
-      {{"HIP", "MAIN_ID"}, 1, ""},
+      {{"HIP", "source_id"}, 0, "HIP "},   {{"source_id", "HIP"}, 1, "HIP "},
+      {{"source_id"}, 0, "Gaia DR3 "},     {{"HIP", "MAIN_ID"}, 1, ""},
       {{"hip", "main_id", "Name"}, 2, ""},
   };
   for (const Case& c : cases) {
@@ -372,9 +420,8 @@ TEST(CatalogueColumns, TheFirstOfNameMainIdHipSourceIdNamesTheStar) {
     EXPECT_TRUE(layout.notes.empty() == (*c.prefix == '\0')) << c.names[0];
   }
   // The prefix is part of the name: with it a 46-digit number makes 50 characters, too many.
-  const BatchLayout hip = batchlayout({{"HIP", "", ""}, {"ly", "", ""}, {"vmag", "", ""},
-                                       {"teff", "", ""}},
-                                      {});
+  const BatchLayout hip =
+      batchlayout({{"HIP", "", ""}, {"ly", "", ""}, {"vmag", "", ""}, {"teff", "", ""}}, {});
   const BatchRow row = computebatchrow(hip, {std::string(46, '1'), "8.7", "-1.42", "9000"}, 2);
   EXPECT_EQ(row.status, RowStatus::error);
   EXPECT_NE(row.error.find("HIP 1111"), std::string::npos) << row.error;
@@ -384,7 +431,8 @@ TEST(CatalogueColumns, TheFirstOfNameMainIdHipSourceIdNamesTheStar) {
 
 TEST(CatalogueColumns, NullIsMissingInAnyColumn) {
   const BatchLayout layout = batchlayout({"name", "ly", "vmag", "type", "class"});
-  EXPECT_EQ(computebatchrow(layout, {"null", "8.7", "-1.42", "A1", "null"}, 2).status, RowStatus::ok);
+  EXPECT_EQ(computebatchrow(layout, {"null", "8.7", "-1.42", "A1", "null"}, 2).status,
+            RowStatus::ok);
   const BatchRow missing = computebatchrow(layout, {"Sirius", "8.7", "null", "A1", ""}, 2);
   EXPECT_EQ(missing.status, RowStatus::error);
   EXPECT_EQ(missing.error.rfind("vmag: ", 0), 0u) << missing.error;

@@ -85,7 +85,7 @@ TEST(Classify, BoxBoundsAreInclusiveAndRedGiantBoundsStrict) {
     // A white-dwarf box and the red-dwarf box together make a red white dwarf.
     EXPECT_EQ(got.white_dwarf, c.wdwarf == 1 && c.reddwarf == 0)
         << "log T " << c.logt << " log L " << c.logl;
-    EXPECT_EQ(got.red_dwarf, c.wdwarf == 1 && c.reddwarf == 1)
+    EXPECT_EQ(got.red_white_dwarf, c.wdwarf == 1 && c.reddwarf == 1)
         << "log T " << c.logt << " log L " << c.logl;
     EXPECT_EQ(got.red_giant, c.redgiant == 1) << "log T " << c.logt << " log L " << c.logl;
   }

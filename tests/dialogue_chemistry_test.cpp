@@ -42,10 +42,10 @@ std::string enterchemistry(const std::string& input, EntryState& s, int* choice 
 }
 
 TEST(MeanMolecularWeight, IsThatOfAFullyIonisedGas) {
-  EXPECT_DOUBLE_EQ(meanmolecularweight(1, 0, 0), 0.5);
-  EXPECT_DOUBLE_EQ(meanmolecularweight(0, 1, 0), 4.0 / 3.0);
-  EXPECT_DOUBLE_EQ(meanmolecularweight(0, 0, 1), 2.0);
-  EXPECT_DOUBLE_EQ(meanmolecularweight(0.75, 0.23, 0.02), 1 / 1.6825);
+  EXPECT_DOUBLE_EQ(mean_molecular_weight(1, 0, 0), 0.5);
+  EXPECT_DOUBLE_EQ(mean_molecular_weight(0, 1, 0), 4.0 / 3.0);
+  EXPECT_DOUBLE_EQ(mean_molecular_weight(0, 0, 1), 2.0);
+  EXPECT_DOUBLE_EQ(mean_molecular_weight(0.75, 0.23, 0.02), 1 / 1.6825);
 }
 
 TEST(ChemistryEntry, StoresEachPresetWithTheDefaultCarbonNitrogenOxygen) {
@@ -172,7 +172,7 @@ TEST(CustomChemistry, AcceptsTheEndsOfEveryRange) {
     EXPECT_EQ(s.chemy, c.y) << c.input;
     EXPECT_EQ(s.chemz, c.z) << c.input;
     EXPECT_EQ(s.real_xcno, c.cno) << c.input;
-    EXPECT_EQ(s.chemmu, meanmolecularweight(c.x, c.y, c.z)) << c.input;
+    EXPECT_EQ(s.chemmu, mean_molecular_weight(c.x, c.y, c.z)) << c.input;
   }
 }
 
@@ -208,7 +208,7 @@ TEST(InputSummary, ShowsTheStarAsEnteredAndMarksItEntered) {
     s.chemx = 0.75;
     s.chemy = 0.23;
     s.chemz = 0.02;
-    s.chemmu = meanmolecularweight(0.75, 0.23, 0.02);
+    s.chemmu = mean_molecular_weight(0.75, 0.23, 0.02);
     std::istringstream in;
     std::ostringstream out;
     Console console(in, out);
@@ -405,9 +405,9 @@ TEST_F(RunScan, TheScanResultNamesTheChemistryAnswered) {
   };
   const Case cases[] = {
       {"1", ChemistryPreset::schwarzschild, 0.75},
-      {"2", ChemistryPreset::brask, chemistrypreset(ChemistryPreset::brask)->x},
+      {"2", ChemistryPreset::brask, chemistry_preset(ChemistryPreset::brask)->x},
       {"3 0.7 0.28 0.01", ChemistryPreset::custom, 0.7},
-      {"4", ChemistryPreset::experimental, chemistrypreset(ChemistryPreset::experimental)->x},
+      {"4", ChemistryPreset::experimental, chemistry_preset(ChemistryPreset::experimental)->x},
       {"5", ChemistryPreset::clayton, 0.5976},
   };
   static Chemistry named;
@@ -422,7 +422,7 @@ TEST_F(RunScan, TheScanResultNamesTheChemistryAnswered) {
     named.preset = ChemistryPreset{};
     modeldialogue(console, s_, scanned);
     EXPECT_EQ(named.preset, c.preset) << c.answers;
-    EXPECT_EQ(chemistryname(named.preset), chemistryname(c.preset)) << c.answers;
+    EXPECT_EQ(chemistry_name(named.preset), chemistry_name(c.preset)) << c.answers;
     EXPECT_EQ(named.x, c.x) << c.answers;
   }
 }

@@ -40,7 +40,7 @@ TEST(WholeSubtype, PrintsOnlyTheWholeNumbersZeroToTenAsIntegers) {
   };
   const Case cases[] = {{0.0, 0},   {3.0, 3},  {10.0, 10}, {3.5, -1}, {9.99, -1},
                         {0.05, -1}, {-0.0, 0}, {11.0, -1}, {-1.0, -1}};
-  for (const Case& c : cases) EXPECT_EQ(wholesubtype(c.number), c.whole) << c.number;
+  for (const Case& c : cases) EXPECT_EQ(whole_subtype(c.number), c.whole) << c.number;
 }
 
 TEST(StarName, KeepsOneTokenOfAtMostFortyNineCharacters) {

@@ -35,7 +35,7 @@ Star dialoguestar(const std::string& answers) {
 }
 
 Star built(const StarRequest& q) {
-  const Result<BuiltStar> b = buildstar(q);
+  const Result<BuiltStar> b = build_star(q);
   EXPECT_TRUE(b.ok()) << (b.ok() ? "" : b.error().message());
   return b.ok() ? b->star : Star{};
 }
@@ -278,7 +278,7 @@ TEST(Builders, RefuseWithTheFieldTheValueAndWhatIsAllowed) {
   for (const Case& c : cases) {
     StarRequest q = sirius();
     c.change(q);
-    const Result<BuiltStar> b = buildstar(q);
+    const Result<BuiltStar> b = build_star(q);
     ASSERT_FALSE(b.ok()) << c.what;
     EXPECT_EQ(b.error().message(), c.message) << c.what;
   }
@@ -286,7 +286,7 @@ TEST(Builders, RefuseWithTheFieldTheValueAndWhatIsAllowed) {
   StarRequest q = sirius();
   q.parallax_mas = 0;
   q.ly.reset();
-  EXPECT_EQ(buildstar(q).error().message("--parallax-mas"),
+  EXPECT_EQ(build_star(q).error().message("--parallax-mas"),
             "--parallax-mas: 0 is not a positive number");
 }
 
@@ -294,7 +294,7 @@ TEST(Builders, GiantFallbackIsNoted) {
   StarRequest q = sirius();
   q.type = "B2";
   q.cls = "III";
-  const Result<BuiltStar> b = buildstar(q);
+  const Result<BuiltStar> b = build_star(q);
   ASSERT_TRUE(b.ok());
   EXPECT_EQ(b->star.teff_k, 22100.0);
   EXPECT_EQ(b->star.luminosity_class, LuminosityClass::giant);
@@ -342,17 +342,20 @@ TEST(Builders, TypesCarryTheirClassAndClassesReadAsCataloguesWriteThem) {
     StarRequest plain = sirius();
     plain.type = c.plaintype;
     plain.cls = c.plainclass;
-    const Result<BuiltStar> b = buildstar(q);
+    const Result<BuiltStar> b = build_star(q);
     ASSERT_TRUE(b.ok()) << b.error().message();
     expectsamestar(b->star, built(plain));
-    std::vector<std::string> notes = buildstar(plain)->notes;  // a giant fallback's
+    std::vector<std::string> notes = build_star(plain)->notes;  // a giant fallback's
     if (*c.note != 0) notes.insert(notes.begin(), c.note);
     EXPECT_EQ(b->notes, notes);
   }
   // Refused: a class that disagrees with the type's, names both; what is not a class.
   const std::pair<const char*, const char*> refused[][2] = {
-      {{"G2V", "III"}, {"class", "class: III disagrees with the class V in the type G2V: give the class once"}},
-      {{"B9.5 III", "iv"}, {"class", "class: iv disagrees with the class III in the type B9.5 III: give the class once"}},
+      {{"G2V", "III"},
+       {"class", "class: III disagrees with the class V in the type G2V: give the class once"}},
+      {{"B9.5 III", "iv"},
+       {"class",
+        "class: iv disagrees with the class III in the type B9.5 III: give the class once"}},
       {{"A1x", nullptr}, {"type", "type: A1x has x after the type, which is not a mark"}},
       {{"G2 V V", nullptr}, {"type", "type: G2 V V has V after the type, which is not a mark"}},
       {{"A-1", nullptr}, {"type", "type: A-1 has 1 after the type, which is not a mark"}},
@@ -367,7 +370,7 @@ TEST(Builders, TypesCarryTheirClassAndClassesReadAsCataloguesWriteThem) {
     q.type = given.first;
     q.cls.reset();
     if (given.second) q.cls = given.second;
-    const Result<BuiltStar> b = buildstar(q);
+    const Result<BuiltStar> b = build_star(q);
     ASSERT_FALSE(b.ok());
     EXPECT_EQ(b.error().field, expected.first);
     EXPECT_EQ(b.error().message().rfind(expected.second, 0), 0u) << b.error().message();
@@ -384,13 +387,13 @@ void expectsamestep(const Step& a, const Step& b) {
   EXPECT_TRUE(same(a.model.central_density_kg_m3, b.model.central_density_kg_m3));
   EXPECT_TRUE(same(a.model.beta, b.model.beta));
   EXPECT_TRUE(same(a.model.central_temperature_k, b.model.central_temperature_k));
-  EXPECT_TRUE(same(a.nuclear.total_lsun, b.nuclear.total_lsun));
+  EXPECT_TRUE(same(a.nuclear.nuclear_lsun, b.nuclear.nuclear_lsun));
   EXPECT_TRUE(same(a.nuclear_ratio, b.nuclear_ratio));
   EXPECT_TRUE(same(a.core.age_yr, b.core.age_yr));
   EXPECT_TRUE(same(a.core.core_lifetime_yr, b.core.core_lifetime_yr));
   EXPECT_TRUE(same(a.core.core_mass_kg, b.core.core_mass_kg));
   EXPECT_EQ(a.flags.white_dwarf, b.flags.white_dwarf);
-  EXPECT_EQ(a.flags.red_dwarf, b.flags.red_dwarf);
+  EXPECT_EQ(a.flags.red_white_dwarf, b.flags.red_white_dwarf);
   EXPECT_EQ(a.flags.red_giant, b.flags.red_giant);
 }
 
@@ -406,8 +409,8 @@ TEST(Scan, ModelAtAStepsDistanceIsThatStep) {
       SCOPED_TRACE(j);
       const auto& step = result.steps[static_cast<std::size_t>(j)];
       EXPECT_EQ(step.index, j);
-      EXPECT_TRUE(same(step.distance_ly, stepdistance(star, j)));
-      expectsamestep(modelat(star, step.distance_ly), step);
+      EXPECT_TRUE(same(step.distance_ly, step_distance(star, j)));
+      expectsamestep(model_at(star, step.distance_ly), step);
     }
   }
 }
@@ -431,7 +434,7 @@ TEST(Scan, LuminosityStopIsAResult) {
   writeluminosityerror(console, result);
   EXPECT_NE(err.str().find("The object is in the supernova luminosity range.\n"),
             std::string::npos);
-  EXPECT_EQ(findzams(result).kind, ZamsKind::limit);
+  EXPECT_EQ(find_zams(result).kind, ZamsKind::limit);
 }
 
 TEST(Scan, AbsurdTemperatureGivesUndefinedSteps) {
@@ -443,15 +446,15 @@ TEST(Scan, AbsurdTemperatureGivesUndefinedSteps) {
   EXPECT_TRUE(result.undefined());
 }
 
-// modelat on both ends of the final bracket straddles 1.
+// model_at on both ends of the final bracket straddles 1.
 void expectstraddles(const Star& star, const Zams& z) {
   ASSERT_TRUE(z.distance_ly.has_value());
   EXPECT_EQ(*z.distance_ly, z.bracket_near_ly);
   EXPECT_TRUE(z.bracket_far_ly - z.bracket_near_ly <= 1e-9 * z.bracket_near_ly ||
               std::nextafter(z.bracket_near_ly, z.bracket_far_ly) >= z.bracket_far_ly)
       << z.bracket_near_ly << " " << z.bracket_far_ly;
-  const double ra = modelat(star, z.bracket_near_ly).nuclear_ratio;
-  const double rb = modelat(star, z.bracket_far_ly).nuclear_ratio;
+  const double ra = model_at(star, z.bracket_near_ly).nuclear_ratio;
+  const double rb = model_at(star, z.bracket_far_ly).nuclear_ratio;
   EXPECT_NE(ra < 1, rb < 1) << ra << " " << rb;
 }
 
@@ -477,7 +480,7 @@ TEST(Zams, FoundInRangeOutsideItOrNot) {
     c.change(q);
     const Star star = built(q);
     const ScanResult result = scan(star);
-    const Zams z = findzams(result);
+    const Zams z = find_zams(result);
     EXPECT_EQ(z.kind, c.kind);
     EXPECT_EQ(z.side, c.side);
     expectstraddles(star, z);
@@ -486,7 +489,7 @@ TEST(Zams, FoundInRangeOutsideItOrNot) {
     EXPECT_GT(z.evaluations, 0);
   }
   const Star star = built(sirius());
-  EXPECT_EQ(zamsnote(findzams(scan(star))),
+  EXPECT_EQ(zams_note(find_zams(scan(star))),
             "ZAMS distance 7.79 ly (outside the scanned range, nearer)");
 }
 
@@ -499,11 +502,11 @@ TEST(Zams, NoneWhenTheRatioNeverCrossesOne) {
   q.cno = 0;
   q.type = "M5";
   const ScanResult result = scan(built(q));
-  const Zams z = findzams(result);
+  const Zams z = find_zams(result);
   EXPECT_FALSE(z.distance_ly.has_value());
-  EXPECT_TRUE(z.kind == ZamsKind::none || z.kind == ZamsKind::limit) << zamskindname(z.kind);
+  EXPECT_TRUE(z.kind == ZamsKind::none || z.kind == ZamsKind::limit) << zams_kind_name(z.kind);
   EXPECT_LT(z.searched_near_ly, 8.7 / 999);
-  EXPECT_NE(zamsnote(z).find("no ZAMS distance"), std::string::npos) << zamsnote(z);
+  EXPECT_NE(zams_note(z).find("no ZAMS distance"), std::string::npos) << zams_note(z);
 }
 
 TEST(Zams, LimitWhenTheLuminosityLimitCutsTheSearch) {
@@ -515,9 +518,9 @@ TEST(Zams, LimitWhenTheLuminosityLimitCutsTheSearch) {
   q.ly = 5000;
   const ScanResult result = scan(built(q));
   EXPECT_EQ(result.end, ScanEnd::complete);
-  const Zams z = findzams(result);
+  const Zams z = find_zams(result);
   EXPECT_FALSE(z.distance_ly.has_value());
-  EXPECT_EQ(z.kind, ZamsKind::limit) << zamsnote(z);
+  EXPECT_EQ(z.kind, ZamsKind::limit) << zams_note(z);
   EXPECT_EQ(z.side, ZamsSide::none);
   EXPECT_GT(z.searched_far_ly, 5000.0);
   EXPECT_LT(z.searched_far_ly, 5000.0 * 1000);

@@ -2,7 +2,6 @@
 // builder it feeds, and every field is an option of `scan` (in --help and in the manual), a
 // catalogue column (by its name and its aliases) and an entry of `marivolt fields`.
 #include "marivolt/fields.hpp"
-#include "marivolt/uncertainty.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -15,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "rows/batch_row.hpp"
 #include "marivolt/outputs.hpp"
+#include "marivolt/uncertainty.hpp"
+#include "rows/batch_row.hpp"
 #include "support/cli_run.hpp"
 
 namespace marivolt {
@@ -40,7 +40,7 @@ StarRequest sirius() {
 
 // A request with one field's value given as the table gives it.
 StarRequest with(StarRequest r, const Field& f, const FieldValue& value) {
-  EXPECT_TRUE(setfield(r, f, fieldvaluetext(value))) << f.name;
+  EXPECT_TRUE(set_field(r, f, field_value_text(value))) << f.name;
   return r;
 }
 
@@ -50,13 +50,13 @@ TEST(FieldTable, EachFieldIsDeclaredOnceAndNamedByOneRulePerFrontEnd) {
     const Field& f = fields()[i];
     SCOPED_TRACE(std::string(f.name));
     EXPECT_TRUE(names.insert(std::string(f.name)).second);
-    EXPECT_TRUE(options.insert(optionname(f)).second);
-    EXPECT_TRUE(keywords.insert(keywordname(f)).second);
-    EXPECT_EQ(fieldindex(f.name), i);
+    EXPECT_TRUE(options.insert(option_name(f)).second);
+    EXPECT_TRUE(keywords.insert(keyword_name(f)).second);
+    EXPECT_EQ(field_index(f.name), i);
     // The settings of a whole run (samples, seed) are options and keywords, not columns.
-    EXPECT_EQ(fieldofcolumn(f.name), f.catalogue ? std::optional<std::size_t>(i) : std::nullopt);
+    EXPECT_EQ(field_of_column(f.name), f.catalogue ? std::optional<std::size_t>(i) : std::nullopt);
     for (std::string_view alias : f.aliases) {
-      EXPECT_EQ(fieldofcolumn(alias), i) << alias;
+      EXPECT_EQ(field_of_column(alias), i) << alias;
       EXPECT_TRUE(columns.insert(std::string(alias)).second) << alias;
     }
     // A value goes to exactly one member of the request, a number exactly when the field
@@ -74,21 +74,21 @@ TEST(FieldTable, EachFieldIsDeclaredOnceAndNamedByOneRulePerFrontEnd) {
     EXPECT_FALSE(f.metavar.empty());
   }
   for (const std::string& alias : columns) EXPECT_EQ(names.count(alias), 0u) << alias;
-  EXPECT_EQ(optionname(*findfield("parallax_mas")), "--parallax-mas");
-  EXPECT_EQ(keywordname(*findfield("class")), "cls");
-  EXPECT_EQ(fieldofcolumn("distance"), std::nullopt);
+  EXPECT_EQ(option_name(*find_field("parallax_mas")), "--parallax-mas");
+  EXPECT_EQ(keyword_name(*find_field("class")), "cls");
+  EXPECT_EQ(field_of_column("distance"), std::nullopt);
 }
 
 TEST(FieldTable, ChoicesAndDefaultsAreTheOnesTheBuilderTakes) {
-  const Result<BuiltStar> plain = buildstar(sirius());
+  const Result<BuiltStar> plain = build_star(sirius());
   ASSERT_TRUE(plain.ok());
   for (const Field& f : fields()) {
     SCOPED_TRACE(std::string(f.name));
     for (const FieldValue& v : f.choices)
-      EXPECT_TRUE(buildstar(with(sirius(), f, v)).ok()) << fieldvaluetext(v);
+      EXPECT_TRUE(build_star(with(sirius(), f, v)).ok()) << field_value_text(v);
     if (!f.default_value) continue;
     // Giving the default is not giving it.
-    const Result<BuiltStar> given = buildstar(with(sirius(), f, *f.default_value));
+    const Result<BuiltStar> given = build_star(with(sirius(), f, *f.default_value));
     ASSERT_TRUE(given.ok());
     EXPECT_EQ(star_outputs(given->star), star_outputs(plain->star));
   }
@@ -97,8 +97,8 @@ TEST(FieldTable, ChoicesAndDefaultsAreTheOnesTheBuilderTakes) {
       {"structure", "2"}, {"range", "7"}, {"class", "IX"}, {"chemistry", "solar"}};
   for (const auto& [name, value] : off) {
     StarRequest r = sirius();
-    ASSERT_TRUE(setfield(r, *findfield(name), value));
-    const Result<BuiltStar> built = buildstar(r);
+    ASSERT_TRUE(set_field(r, *find_field(name), value));
+    const Result<BuiltStar> built = build_star(r);
     ASSERT_FALSE(built.ok()) << name;
     EXPECT_EQ(built.error().field, name);
   }
@@ -112,10 +112,10 @@ TEST(FieldTable, ChoicesAndDefaultsAreTheOnesTheBuilderTakes) {
   custom.cno = 0.01;
   for (const auto& [name, request] :
        {std::pair<const char*, StarRequest>{"class", byteff}, {"chemistry", custom}}) {
-    const Field& f = *findfield(name);
+    const Field& f = *find_field(name);
     EXPECT_FALSE(f.default_stands_alone) << name;
-    ASSERT_TRUE(buildstar(request).ok()) << name;
-    const Result<BuiltStar> built = buildstar(with(request, f, *f.default_value));
+    ASSERT_TRUE(build_star(request).ok()) << name;
+    const Result<BuiltStar> built = build_star(with(request, f, *f.default_value));
     ASSERT_FALSE(built.ok()) << name;
     EXPECT_EQ(built.error().field, name);
   }
@@ -123,33 +123,33 @@ TEST(FieldTable, ChoicesAndDefaultsAreTheOnesTheBuilderTakes) {
 
 TEST(FieldTable, SetFieldTakesOneWholeNumberForNumbersAndAnyTextForTexts) {
   StarRequest r;
-  EXPECT_TRUE(setfield(r, *findfield("structure"), "1.5"));
+  EXPECT_TRUE(set_field(r, *find_field("structure"), "1.5"));
   EXPECT_EQ(r.structure, 1.5);
   for (const char* bad : {"", "1.5x", "nan", "inf", "1e999", " 3"})
-    EXPECT_FALSE(setfield(r, *findfield("vmag"), bad)) << bad;
+    EXPECT_FALSE(set_field(r, *find_field("vmag"), bad)) << bad;
   EXPECT_FALSE(r.vmag.has_value());
-  EXPECT_TRUE(setfield(r, *findfield("type"), " anything "));
+  EXPECT_TRUE(set_field(r, *find_field("type"), " anything "));
   EXPECT_EQ(r.type, " anything ");
-  EXPECT_TRUE(hasfield(r, *findfield("type")));
-  EXPECT_FALSE(hasfield(r, *findfield("teff")));
+  EXPECT_TRUE(has_field(r, *find_field("type")));
+  EXPECT_FALSE(has_field(r, *find_field("teff")));
 }
 
 // A whole-number field (the seed, the samples) takes a text only when the number it writes is
 // exactly a whole number within the bounds: a double would round 2^53 + 1, however written,
 // to 2^53 and a half above 2^52 to an even neighbour, so the draws would use a seed never given.
 TEST(FieldTable, AWholeNumberFieldTakesOnlyTextsThatAreExactlyOne) {
-  const Field& seed = *findfield("seed");
-  for (const char* good : {"0", "-0", "+5", "12.000", "1e3", "1.5e1", "150e-1", "0.0e5",
-                           "9007199254740992", "9.007199254740992e15", "90071992547409920e-1",
-                           "0.9007199254740992e16"})
-    EXPECT_EQ(fieldrefusal(seed, good), "") << good;
-  for (const char* bad : {"9007199254740993", "9007199254740993.0", "9.007199254740993e15",
-                          "4503599627370497.5", "1.5", "0.1", "1e17", "1e300", "18446744073709551617",
-                          "9007199254740992.5", "5e-1"})
-    EXPECT_EQ(fieldrefusal(seed, bad), "is not a whole number from 0 to 9007199254740992") << bad;
+  const Field& seed = *find_field("seed");
+  for (const char* good :
+       {"0", "-0", "+5", "12.000", "1e3", "1.5e1", "150e-1", "0.0e5", "9007199254740992",
+        "9.007199254740992e15", "90071992547409920e-1", "0.9007199254740992e16"})
+    EXPECT_EQ(field_refusal(seed, good), "") << good;
+  for (const char* bad :
+       {"9007199254740993", "9007199254740993.0", "9.007199254740993e15", "4503599627370497.5",
+        "1.5", "0.1", "1e17", "1e300", "18446744073709551617", "9007199254740992.5", "5e-1"})
+    EXPECT_EQ(field_refusal(seed, bad), "is not a whole number from 0 to 9007199254740992") << bad;
   // A field that is not whole takes any number; a whole one in range the same as before.
-  EXPECT_EQ(fieldrefusal(*findfield("vmag"), "9007199254740993.5"), "");
-  EXPECT_EQ(fieldrefusal(*findfield("samples"), "1000.0"), "");
+  EXPECT_EQ(field_refusal(*find_field("vmag"), "9007199254740993.5"), "");
+  EXPECT_EQ(field_refusal(*find_field("samples"), "1000.0"), "");
 }
 
 TEST(FieldsCommand, JsonListsEveryFieldWithTheDocumentedKeys) {
@@ -167,7 +167,7 @@ TEST(FieldsCommand, JsonListsEveryFieldWithTheDocumentedKeys) {
     EXPECT_EQ(got, keys) << i;
     EXPECT_EQ(o["name"], fields()[i].name);
   }
-  auto entry = [&](std::string_view name) { return list[*fieldindex(name)]; };
+  auto entry = [&](std::string_view name) { return list[*field_index(name)]; };
   const nlohmann::ordered_json vmag = nlohmann::ordered_json::parse(
       R"json({"name": "vmag", "kind": "number", "unit": "mag", "default": null,
           "allowed": {"min": null, "max": null, "min_inclusive": false, "max_inclusive": false},
@@ -202,8 +202,8 @@ TEST(FieldsCommand, TableForPeopleAndUsageErrors) {
   EXPECT_EQ(table.err, "");
   for (const Field& f : fields()) {
     EXPECT_TRUE(has(table.out, "\n  " + std::string(f.name) + " ")) << f.name;
-    EXPECT_TRUE(has(table.out,
-                    fieldtext(f.help, f.group, [](const Field& g) { return std::string(g.name); })))
+    EXPECT_TRUE(has(
+        table.out, field_text(f.help, f.group, [](const Field& g) { return std::string(g.name); })))
         << f.name;
   }
   EXPECT_TRUE(has(table.out, "\ndistance (exactly one of ly, pc, parallax, parallax_mas, au)\n"));
@@ -251,7 +251,7 @@ TEST(FieldsCommand, EveryFieldIsAScanOptionInHelpAndManualAndACatalogueColumn) {
   const CommandRun batchhelp = runmarivolt({"batch", "--help"});
   for (const Field& f : fields()) {
     SCOPED_TRACE(std::string(f.name));
-    const std::string option = optionname(f);
+    const std::string option = option_name(f);
     const std::string metavar(f.metavar);
     // A long option has its help on the next line.
     EXPECT_TRUE(has(help.out, "\n  " + option + " " + metavar + " ") ||
@@ -281,7 +281,7 @@ TEST(FieldsCommand, EveryFieldIsAScanOptionInHelpAndManualAndACatalogueColumn) {
       else
         header.push_back(upper);
       const BatchLayout layout = batchlayout(header);
-      EXPECT_GE(layout.index[*fieldindex(f.name)], 0) << column;
+      EXPECT_GE(layout.index[*field_index(f.name)], 0) << column;
     }
   }
 }
@@ -353,7 +353,7 @@ TEST(FieldTable, ErrorsPairWithTheirValuesAndTheirUnits) {
     SCOPED_TRACE(std::string(f.name));
     // Every measurement error is in the errors group, of fields that exist, in their unit.
     for (std::string_view name : f.error_of) {
-      const Field* of = findfield(name);
+      const Field* of = find_field(name);
       ASSERT_NE(of, nullptr) << name;
       EXPECT_EQ(f.group, FieldGroup::errors);
       if (!of->unit.empty()) {
@@ -362,7 +362,7 @@ TEST(FieldTable, ErrorsPairWithTheirValuesAndTheirUnits) {
     }
     // A distance: a unit, both conversions (each the other's inverse) and twins unless ly.
     if (!f.distance_unit) continue;
-    EXPECT_EQ(&distancefield(*f.distance_unit), &f);
+    EXPECT_EQ(&distance_field(*f.distance_unit), &f);
     ASSERT_NE(f.lightyears, nullptr);
     ASSERT_NE(f.from_lightyears, nullptr);
     for (double v : {0.5, 8.7, 379.21, 1e6}) {
@@ -429,42 +429,43 @@ TEST(FieldRules, EachRuleRefusesOnItsFieldInTheEnginesAndTheOptionsWords) {
        "seed: 7 needs an error field (ly_error ... teff_error)",
        "--seed 7: needs an error (--vmag-error, --teff-error or the distance's)"},
   };
-  EXPECT_EQ(checkfieldrules(ok), std::nullopt);
+  EXPECT_EQ(check_field_rules(ok), std::nullopt);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.engine);
     StarRequest r = ok;
     c.breakit(r);
-    const std::optional<FieldRuleBreach> breach = checkfieldrules(r);
+    const std::optional<FieldRuleBreach> breach = check_field_rules(r);
     ASSERT_TRUE(breach);
     EXPECT_EQ(breach->rule->name, c.rule);
-    EXPECT_EQ(fieldrulerror(*breach, r).message(), c.engine);
+    EXPECT_EQ(field_rule_error(*breach, r).message(), c.engine);
     const auto typed = [&r](const Field& f) {
       return f.number != nullptr ? shortest(*(r.*f.number)) : *(r.*f.text);
     };
-    EXPECT_EQ(fieldruleoptiontext(*breach, [](const Field& f) { return optionname(f); }, typed),
+    EXPECT_EQ(field_rule_option_text(
+                  *breach, [](const Field& f) { return option_name(f); }, typed),
               c.option);
-    // The builders refuse the same way: buildstar the star's rules, builderrors the errors'.
-    const std::string refused = errorrule(*breach->rule) ? builderrors(r).error().message()
-                                                         : buildstar(r).error().message();
+    // The builders refuse the same way: build_star the star's rules, build_errors the errors'.
+    const std::string refused = error_rule(*breach->rule) ? build_errors(r).error().message()
+                                                          : build_star(r).error().message();
     EXPECT_EQ(refused, c.engine);
   }
 }
 
 TEST(FieldBounds, WordsMadeFromTheBoundsAndWholeNumbersTypedPastTheMaximum) {
-  EXPECT_EQ(fieldboundswords(*findfield("ly")), "is not a positive number");
-  EXPECT_EQ(fieldboundswords(*findfield("x")), "is outside 0 to 1");
-  EXPECT_EQ(fieldboundswords(*findfield("y")), "is negative");
-  EXPECT_EQ(fieldboundswords(*findfield("samples")), "is not a whole number from 10 to 1000000");
+  EXPECT_EQ(field_bounds_words(*find_field("ly")), "is not a positive number");
+  EXPECT_EQ(field_bounds_words(*find_field("x")), "is outside 0 to 1");
+  EXPECT_EQ(field_bounds_words(*find_field("y")), "is negative");
+  EXPECT_EQ(field_bounds_words(*find_field("samples")), "is not a whole number from 10 to 1000000");
   Field open{.name = "f", .bounds = {.min = 1.5, .max = 2.0, .min_inclusive = false}};
-  EXPECT_EQ(fieldboundswords(open), "is not a number > 1.5 and <= 2");
-  EXPECT_FALSE(infieldbounds(open.bounds, 1.5));
-  EXPECT_TRUE(infieldbounds(open.bounds, 2.0));
-  EXPECT_FALSE(infieldbounds(Field{}.bounds, INFINITY));
+  EXPECT_EQ(field_bounds_words(open), "is not a number > 1.5 and <= 2");
+  EXPECT_FALSE(in_field_bounds(open.bounds, 1.5));
+  EXPECT_TRUE(in_field_bounds(open.bounds, 2.0));
+  EXPECT_FALSE(in_field_bounds(Field{}.bounds, INFINITY));
   // 2^53 + 1 would read as 2^53, inside the seed's bounds: the digits say it is not.
-  const Field& seed = *findfield("seed");
-  EXPECT_EQ(fieldrefusal(seed, "9007199254740992"), "");
-  EXPECT_EQ(fieldrefusal(seed, "9007199254740993"), fieldboundswords(seed));
-  EXPECT_EQ(fieldrefusal(seed, "99999999999999999999999"), fieldboundswords(seed));
+  const Field& seed = *find_field("seed");
+  EXPECT_EQ(field_refusal(seed, "9007199254740992"), "");
+  EXPECT_EQ(field_refusal(seed, "9007199254740993"), field_bounds_words(seed));
+  EXPECT_EQ(field_refusal(seed, "99999999999999999999999"), field_bounds_words(seed));
 }
 
 }  // namespace

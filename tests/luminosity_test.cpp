@@ -19,7 +19,7 @@ void nuclearluminosity(ModelState& s, int /*j*/) {
   s.heliumluminosity = n.triple_alpha_lsun;
   s.scclaytonluminosity = n.pp_lsun;
   s.totalhluminosity = n.hydrogen_lsun;
-  s.totalluminosity = n.total_lsun;
+  s.totalluminosity = n.nuclear_lsun;
 }
 
 // The Clayton solar chemistry in a model with the worked central values.

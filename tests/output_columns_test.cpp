@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "rows/batch_row.hpp"
 #include "marivolt/marivolt.hpp"
 #include "marivolt/outputs.hpp"
 #include "render/csv_output.hpp"
 #include "render/json_output.hpp"
 #include "render/scan_text.hpp"
 #include "render/table.hpp"
+#include "rows/batch_row.hpp"
 #include "scan/depth_scan.hpp"
 #include "support/cli_run.hpp"
 #include "support/csv_reader.hpp"
@@ -24,8 +24,8 @@
 namespace marivolt {
 namespace {
 
-using testing::readcsv;
 using testing::CommandRun;
+using testing::readcsv;
 using testing::runmarivolt;
 
 const OutputValue* find(const OutputRow& fields, std::string_view name) {
@@ -50,14 +50,12 @@ struct UnitCase {
 };
 
 const UnitCase kUnits[] = {
-    {DistanceUnit::pc, &StarRequest::pc, 2.6687, "distance_pc", "zams_distance_pc",
-     "distance pc"},
+    {DistanceUnit::pc, &StarRequest::pc, 2.6687, "distance_pc", "zams_distance_pc", "distance pc"},
     {DistanceUnit::parallax, &StarRequest::parallax, 0.37921, "distance_parallax",
      "zams_distance_parallax", "parallax arcsec"},
     {DistanceUnit::parallax_mas, &StarRequest::parallax_mas, 379.21, "distance_parallax_mas",
      "zams_distance_parallax_mas", "parallax mas"},
-    {DistanceUnit::au, &StarRequest::au, 550147, "distance_au", "zams_distance_au",
-     "distance au"},
+    {DistanceUnit::au, &StarRequest::au, 550147, "distance_au", "zams_distance_au", "distance au"},
 };
 
 StarRequest sirius() {
@@ -76,12 +74,12 @@ TEST(DistanceTwins, EveryOutputGivesTheDistanceInTheUnitGiven) {
     SCOPED_TRACE(c.twin);
     StarRequest r = sirius();
     r.*c.field = c.given;
-    const Result<BuiltStar> built = buildstar(r);
+    const Result<BuiltStar> built = build_star(r);
     ASSERT_TRUE(built.ok());
     const Star& star = built->star;
     EXPECT_EQ(star.distance_unit, c.unit);
     const ScanResult result = scan(star);
-    const Zams zams = findzams(result);
+    const Zams zams = find_zams(result);
     ASSERT_EQ(result.steps.size(), 20u);
 
     const OutputRow starf = star_outputs(star);
@@ -96,7 +94,7 @@ TEST(DistanceTwins, EveryOutputGivesTheDistanceInTheUnitGiven) {
       if (step.index == 10) {
         EXPECT_EQ(twin, c.given);
       }
-      const Result<double> back = lightyearsfrom(c.unit, twin);
+      const Result<double> back = lightyears_from(c.unit, twin);
       ASSERT_TRUE(back.ok());
       EXPECT_NEAR(*back, step.distance_ly, 1e-13 * step.distance_ly) << step.index;
     }
@@ -106,7 +104,7 @@ TEST(DistanceTwins, EveryOutputGivesTheDistanceInTheUnitGiven) {
     const auto& z = json["zams"];
     ASSERT_TRUE(z.contains(c.twin)) << z.dump();
     EXPECT_EQ(std::next(z.begin()).key(), c.twin);  // beside distance_ly
-    EXPECT_NEAR(*lightyearsfrom(c.unit, z[c.twin].get<double>()), *zams.distance_ly,
+    EXPECT_NEAR(*lightyears_from(c.unit, z[c.twin].get<double>()), *zams.distance_ly,
                 1e-13 * *zams.distance_ly);
     EXPECT_EQ(json["steps"][10][c.twin].get<double>(), c.given);
     EXPECT_EQ(json["star"][c.twin].get<double>(), c.given);
@@ -122,10 +120,10 @@ TEST(DistanceTwins, EveryOutputGivesTheDistanceInTheUnitGiven) {
   // Light-years have no twin anywhere.
   StarRequest r = sirius();
   r.ly = 8.7;
-  const ScanResult plain = scan(buildstar(r)->star);
+  const ScanResult plain = scan(build_star(r)->star);
   EXPECT_EQ(step_columns(step_columns_of(plain.star)), step_columns());
   EXPECT_EQ(names(star_outputs(plain.star)), star_columns());
-  const nlohmann::ordered_json json = scanjson(plain, findzams(plain));
+  const nlohmann::ordered_json json = scanjson(plain, find_zams(plain));
   EXPECT_EQ(json["zams"].size(), 5u) << json["zams"].dump();
 }
 
@@ -145,8 +143,8 @@ TEST(StepColumns, NegAgeHasNoAge) {
   StarRequest r = sirius();
   r.ly = 8.7;
   r.range = 20;
-  const ScanResult result = scan(buildstar(r)->star);
-  const Zams zams = findzams(result);
+  const ScanResult result = scan(build_star(r)->star);
+  const Zams zams = find_zams(result);
   const nlohmann::ordered_json json = scanjson(result, zams);
   const auto rows = readcsv(scancsv(result));
   const std::string table = scantable(result, zams);
@@ -199,8 +197,8 @@ TEST(StepColumns, RedDwarfIsTheRedDwarfRegion) {
     SCOPED_TRACE(std::to_string(p.logt) + " " + std::to_string(p.logl));
     const Classification c = classify(std::pow(10.0, p.logl), 1.0, 1.0, std::pow(10.0, p.logt));
     EXPECT_EQ(c.white_dwarf, p.white_dwarf);
-    EXPECT_EQ(c.red_dwarf, p.red_dwarf_report);
-    EXPECT_EQ(c.red_dwarf_region, p.red_dwarf_region);
+    EXPECT_EQ(c.red_white_dwarf, p.red_dwarf_report);
+    EXPECT_EQ(c.red_dwarf, p.red_dwarf_region);
     Step step;
     step.flags = c;
     const OutputRow f = step_outputs(step);
@@ -213,7 +211,7 @@ TEST(StepColumns, RedDwarfIsTheRedDwarfRegion) {
   r.ly = 10;
   r.vmag = 18;
   r.type = "M9";
-  const ScanResult result = scan(buildstar(r)->star);
+  const ScanResult result = scan(build_star(r)->star);
   ASSERT_EQ(result.steps.size(), 20u);
   for (const Step& step : result.steps) {
     EXPECT_TRUE(std::get<bool>(*find(step_outputs(step), "red_dwarf"))) << step.index;
@@ -229,7 +227,7 @@ TEST(StepColumns, RedDwarfIsTheRedDwarfRegion) {
 TEST(StepColumns, AllAddsTheReportsQuantitiesFromTheEngineRecord) {
   StarRequest r = sirius();
   r.ly = 8.7;
-  const ScanResult result = scan(buildstar(r)->star);
+  const ScanResult result = scan(build_star(r)->star);
   const Step& step = result.steps[10];
   const OutputRow f = step_outputs(step, result.star, true);
   std::vector<std::string_view> want = step_columns();
@@ -240,7 +238,7 @@ TEST(StepColumns, AllAddsTheReportsQuantitiesFromTheEngineRecord) {
       {"pp_lsun", step.nuclear.pp_lsun},
       {"cno_lsun", step.nuclear.cno_lsun},
       {"triple_alpha_lsun", step.nuclear.triple_alpha_lsun},
-      {"nuclear_lsun", step.nuclear.total_lsun},
+      {"nuclear_lsun", step.nuclear.nuclear_lsun},
       {"beta", step.model.beta},
       {"gas_pressure_pa", step.model.gas_pressure_pa},
       {"radiation_pressure_pa", step.model.radiation_pressure_pa},
@@ -263,15 +261,14 @@ TEST(StepColumns, AllAddsTheReportsQuantitiesFromTheEngineRecord) {
   const auto rows = readcsv(scancsv(result, true));
   std::vector<std::string> header(rows[0].begin() + 1, rows[0].end());
   EXPECT_EQ(header, std::vector<std::string>(want.begin(), want.end()));
-  const nlohmann::ordered_json json = scanjson(result, findzams(result), true);
+  const nlohmann::ordered_json json = scanjson(result, find_zams(result), true);
   EXPECT_EQ(json["steps"][10].size(), want.size());
-  EXPECT_EQ(scanjson(result, findzams(result))["steps"][10].size(), step_columns().size());
+  EXPECT_EQ(scanjson(result, find_zams(result))["steps"][10].size(), step_columns().size());
 }
 
 // The scan's own options: the table refuses --columns all; --help names every column.
 TEST(StepColumns, TheCommandTakesColumnsAllForCsvAndJson) {
-  const std::vector<std::string> star = {"scan", "--ly", "8.7", "--vmag", "-1.42", "--type",
-                                         "A1"};
+  const std::vector<std::string> star = {"scan", "--ly", "8.7", "--vmag", "-1.42", "--type", "A1"};
   auto with = [&star](std::vector<std::string> more) {
     std::vector<std::string> args = star;
     args.insert(args.end(), more.begin(), more.end());
@@ -294,7 +291,7 @@ TEST(StepColumns, TheScanCsvStartsWithTheName) {
   StarRequest r = sirius();
   r.ly = 8.7;
   r.name = "Sirius, A";
-  const std::string csv = scancsv(scan(buildstar(r)->star));
+  const std::string csv = scancsv(scan(build_star(r)->star));
   EXPECT_TRUE(csv.starts_with("name,step,distance_ly,")) << csv.substr(0, 40);
   const auto rows = readcsv(csv);
   ASSERT_EQ(rows.size(), 21u);
@@ -305,8 +302,8 @@ TEST(StepColumns, TheScanCsvStartsWithTheName) {
 // zams_distance_ly, filled in the rows that gave that unit, blank in the others; a row the
 // luminosity limit stopped says why in error.
 TEST(BatchTwins, EachDistanceColumnHasItsTwinsAndLimitRowsTheirReason) {
-  const std::vector<std::string> header = {"name", "ly", "pc", "parallax_mas", "au", "vmag",
-                                           "type"};
+  const std::vector<std::string> header = {"name", "ly",   "pc",  "parallax_mas",
+                                           "au",   "vmag", "type"};
   const BatchLayout layout = batchlayout(header);
   auto at = [&layout](const std::string& column) {
     for (std::size_t i = 0; i < layout.columns.size(); ++i)
@@ -362,7 +359,7 @@ TEST(BatchTwins, EachDistanceColumnHasItsTwinsAndLimitRowsTheirReason) {
   r.pc = 2.6687;
   r.vmag = -1.42;
   r.type = "A1";
-  const ScanResult result = scan(buildstar(r)->star);
+  const ScanResult result = scan(build_star(r)->star);
   const OutputRow f = step_outputs(result.steps[10], result.star, true);
   for (std::string_view name : all_step_columns()) {
     std::size_t i = 0;

@@ -221,7 +221,7 @@ TEST(ScanPlot, NoZamsDistanceGivesTheEnginesNote) {
     z.searched_near_ly = 0.0087, z.searched_far_ly = 8700;
     const SvgRender s = rendersvg(scanplotsvg(r, z), {});
     expectsound(s, kScanPlotWidth, kScanPlotHeight);
-    EXPECT_TRUE(s.hastext(zamsnote(z))) << s.alltext();
+    EXPECT_TRUE(s.hastext(zams_note(z))) << s.alltext();
     EXPECT_FALSE(s.hastext("ZAMS at")) << s.alltext();
   }
 }
@@ -272,7 +272,7 @@ TEST(ScanPlot, VeryNearAndFarStarsGetAScaledDistanceAxis) {
 TEST(ScanPlot, ClassifiedStepsAreMarkedAndExplained) {
   ScanResult r = sirius(siriusratio);
   r.steps[2].flags.white_dwarf = true;
-  r.steps[5].flags.red_dwarf = r.steps[5].flags.red_dwarf_region = true;
+  r.steps[5].flags.red_white_dwarf = r.steps[5].flags.red_dwarf = true;
   r.steps[9].flags.red_giant = true;
   const SvgRender s =
       rendersvg(scanplotsvg(r, zamsat(7.79, ZamsSide::nearer)), {"#D55E00", "#CC79A7"});
@@ -363,10 +363,12 @@ struct PlacedText {
   std::string anchor, text;
 };
 std::vector<PlacedText> placedtexts(const std::string& svg) {
-  static const std::regex text(R"re(<text x="([-0-9.]+)" y="[-0-9.]+" font-size="([0-9.]+)"([^>]*)>([^<]*)</text>)re");
+  static const std::regex text(
+      R"re(<text x="([-0-9.]+)" y="[-0-9.]+" font-size="([0-9.]+)"([^>]*)>([^<]*)</text>)re");
   static const std::regex anchor(R"re(text-anchor="(\w+)")re");
   std::vector<PlacedText> out;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
+       ++it) {
     const std::smatch& m = *it;
     const bool bold = m.str(0).find("font-weight=\"bold\"") != std::string::npos;
     const double size = std::stod(m.str(2));
@@ -383,7 +385,7 @@ std::vector<PlacedText> placedtexts(const std::string& svg) {
 TEST(NarrowPictures, TextStaysLargeAndInside) {
   ScanResult classified = sirius(siriusratio);
   classified.steps[2].flags.white_dwarf = true;
-  classified.steps[5].flags.red_dwarf_region = true;
+  classified.steps[5].flags.red_dwarf = true;
   classified.steps[9].flags.red_giant = true;
   ScanResult limit = sirius(siriusratio);
   limit.steps.resize(1);
@@ -405,8 +407,7 @@ TEST(NarrowPictures, TextStaysLargeAndInside) {
   };
   for (const Case& c : cases) {
     std::vector<ScanPlotMark> marks;
-    const std::string svg =
-        scanplotsvg(c.scan, c.zams, nullptr, ScanPlotLayout::narrow, &marks);
+    const std::string svg = scanplotsvg(c.scan, c.zams, nullptr, ScanPlotLayout::narrow, &marks);
     const SvgRender s = rendersvg(svg, {});
     EXPECT_TRUE(s.xml) << c.what << ": " << s.xmlerror;
     EXPECT_EQ(s.rsvgstatus, 0) << c.what << ": " << s.rsvgerror;
@@ -438,8 +439,8 @@ TEST(NarrowPictures, TextStaysLargeAndInside) {
   // The wide picture's marks sit where its points (PosAge circles here) are drawn.
   std::vector<ScanPlotMark> wide;
   const auto above = [](double d) { return 1.0 + d / 10.0; };
-  const std::string widesvg = scanplotsvg(sirius(above), zamsat(7.79, ZamsSide::nearer),
-                                          nullptr, ScanPlotLayout::wide, &wide);
+  const std::string widesvg = scanplotsvg(sirius(above), zamsat(7.79, ZamsSide::nearer), nullptr,
+                                          ScanPlotLayout::wide, &wide);
   ASSERT_EQ(wide.size(), 20u);
   for (const ScanPlotMark& m : wide) {
     char at[64];
@@ -460,7 +461,9 @@ TEST(NarrowPictures, TextStaysLargeAndInside) {
   for (const PlacedText& t : placedtexts(histograms)) {
     EXPECT_GE(t.size, 12.0) << t.text;
     if (t.text == "draws") continue;  // the y title, turned upright
-    const double x0 = t.anchor == "middle" ? t.x - t.width / 2 : t.anchor == "end" ? t.x - t.width : t.x;
+    const double x0 = t.anchor == "middle" ? t.x - t.width / 2
+                      : t.anchor == "end"  ? t.x - t.width
+                                           : t.x;
     EXPECT_GE(x0, 0.0) << t.text;
     EXPECT_LE(x0 + t.width, kDrawsPlotNarrowWidth + 0.5) << t.text;
   }

@@ -18,7 +18,7 @@ constexpr LC kNone = static_cast<LC>(0);  // no class in the type: the builders 
 
 struct Case {
   const char* text;
-  const char* type;  // as spectraltypename() writes it
+  const char* type;  // as spectral_type_name() writes it
   LC cls;
   const char* noted;  // a part of the note; "" for no note at all
 };
@@ -103,9 +103,9 @@ const Case kCases[] = {
 TEST(SpectralType, ReadsTheFormsCataloguesWrite) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
-    const Result<TypeReading> r = readspectraltype(c.text);
+    const Result<TypeReading> r = read_spectral_type(c.text);
     ASSERT_TRUE(r.ok()) << r.error().message();
-    EXPECT_EQ(spectraltypename(r->type), c.type);
+    EXPECT_EQ(spectral_type_name(r->type), c.type);
     EXPECT_FALSE(r->teff_k.has_value());
     if (c.cls == kNone) {
       EXPECT_FALSE(r->cls.has_value());
@@ -135,9 +135,9 @@ TEST(SpectralType, WhiteDwarfsTakeTheirTemperatureFromTheIndex) {
   };
   for (const WD& c : cases) {
     SCOPED_TRACE(c.text);
-    const Result<TypeReading> r = readspectraltype(c.text);
+    const Result<TypeReading> r = read_spectral_type(c.text);
     ASSERT_TRUE(r.ok()) << r.error().message();
-    EXPECT_EQ(spectraltypename(r->type), c.type);
+    EXPECT_EQ(spectral_type_name(r->type), c.type);
     ASSERT_TRUE(r->teff_k.has_value());
     EXPECT_EQ(*r->teff_k, c.teff_k);
     ASSERT_TRUE(r->cls.has_value());
@@ -181,8 +181,8 @@ TEST(SpectralType, RefusesWhatItCannotReadSayingWhy) {
   };
   for (const auto& [text, problem] : refused) {
     SCOPED_TRACE(text);
-    const Result<TypeReading> r = readspectraltype(text);
-    ASSERT_FALSE(r.ok()) << spectraltypename(r->type);
+    const Result<TypeReading> r = read_spectral_type(text);
+    ASSERT_FALSE(r.ok()) << spectral_type_name(r->type);
     EXPECT_EQ(r.error().field, "type");
     EXPECT_EQ(r.error().problem.rfind(problem, 0), 0u) << r.error().problem;
   }
@@ -204,7 +204,7 @@ TEST(SpectralType, ReadsNearlyAllOfACataloguesTypes) {
     fields >> count >> family;
     std::getline(fields, text);
     text.erase(0, text.find_first_not_of(' '));
-    const Result<TypeReading> r = readspectraltype(text);
+    const Result<TypeReading> r = read_spectral_type(text);
     if (family == "other") {
       EXPECT_FALSE(r.ok()) << text;
       continue;

@@ -23,7 +23,7 @@ bool same(double a, double b) {
 }
 
 Star built(const StarRequest& q) {
-  const Result<BuiltStar> b = buildstar(q);
+  const Result<BuiltStar> b = build_star(q);
   EXPECT_TRUE(b.ok()) << (b.ok() ? "" : b.error().message());
   return b.ok() ? b->star : Star{};
 }
@@ -51,7 +51,7 @@ StarRequest witherrors(StarRequest star, const StarRequest& errors) {
 }
 
 ErrorPlan planof(const StarRequest& star, const StarRequest& errors) {
-  const auto plan = builderrors(witherrors(star, errors));
+  const auto plan = build_errors(witherrors(star, errors));
   EXPECT_TRUE(plan.ok()) << (plan.ok() ? "" : plan.error().message());
   EXPECT_TRUE(plan.ok() && plan->has_value());
   return plan.ok() && *plan ? **plan : ErrorPlan{};
@@ -68,27 +68,27 @@ MonteCarlo run(const StarRequest& q, const StarRequest& e) {
   MonteCarlo r;
   r.star = built(q);
   r.plan = planof(q, e);
-  const DrawPlan plan(r.star, findzams(scan(r.star)), r.plan);
-  r.draws = drawall(plan);
+  const DrawPlan plan(r.star, find_zams(scan(r.star)), r.plan);
+  r.draws = draw_all(plan);
   r.result = summarize(r.plan, r.draws);
   return r;
 }
 
 TEST(UncertaintyRandom, PhiloxKnownAnswerAndKeys) {
   // Philox4x64-10 with counter and key all zero, from the generator's published test vectors.
-  const std::array<std::uint64_t, 4> zero = drawbits(0, 0, 0);
+  const std::array<std::uint64_t, 4> zero = draw_bits(0, 0, 0);
   EXPECT_EQ(zero[0], 0x16554d9eca36314cULL);
   EXPECT_EQ(zero[1], 0xdb20fe9d672d0fdcULL);
   EXPECT_EQ(zero[2], 0xd7e772cee186176bULL);
   EXPECT_EQ(zero[3], 0x7e68b68aec7ba23bULL);
 
   // Each of seed, row and draw changes every deviate; the same three give the same bits.
-  const Deviates base = drawdeviates(1, 0, 7);
-  const Deviates again = drawdeviates(1, 0, 7);
+  const Deviates base = draw_deviates(1, 0, 7);
+  const Deviates again = draw_deviates(1, 0, 7);
   EXPECT_TRUE(same(base.distance, again.distance) && same(base.vmag, again.vmag) &&
               same(base.teff, again.teff));
-  for (const Deviates& other : {drawdeviates(2, 0, 7), drawdeviates(1, 1, 7), drawdeviates(1, 0, 8),
-                                drawdeviates(kMaxSeed, 0, 7)}) {
+  for (const Deviates& other : {draw_deviates(2, 0, 7), draw_deviates(1, 1, 7),
+                                draw_deviates(1, 0, 8), draw_deviates(kMaxSeed, 0, 7)}) {
     EXPECT_FALSE(same(base.distance, other.distance));
     EXPECT_FALSE(same(base.vmag, other.vmag));
     EXPECT_FALSE(same(base.teff, other.teff));
@@ -104,14 +104,14 @@ TEST(UncertaintyRandom, NormalQuantileAndMoments) {
                         {0.02275013194817921, -2.0},
                         {0.8413447460685429, 1.0},
                         {1e-10, -6.361340902404056}};
-  for (const Case& c : cases) EXPECT_NEAR(normalquantile(c.p), c.z, 1e-12) << c.p;
+  for (const Case& c : cases) EXPECT_NEAR(normal_quantile(c.p), c.z, 1e-12) << c.p;
 
   // A million deviates: mean 0, variance 1, and the one-sigma fraction of a normal.
   RunningMoments m;
   int inside = 0;
   constexpr int kN = 1000000;
   for (int i = 0; i < kN; ++i) {
-    const double z = drawdeviates(5, 3, static_cast<std::uint64_t>(i)).vmag;
+    const double z = draw_deviates(5, 3, static_cast<std::uint64_t>(i)).vmag;
     m.add(z);
     inside += std::fabs(z) < 1;
   }
@@ -137,7 +137,7 @@ TEST(UncertaintyStatistics, PercentilesType7AndWelford) {
   EXPECT_TRUE(same(equal.mean, 0.1));
   EXPECT_TRUE(same(equal.std(), 0.0));
   const std::vector<double> tenths(1000, 0.1);
-  for (double p : defaultpercentiles()) EXPECT_TRUE(same(percentile(tenths, p), 0.1));
+  for (double p : default_percentiles()) EXPECT_TRUE(same(percentile(tenths, p), 0.1));
 
   RunningMoments m;
   for (double x : {2, 4, 4, 4, 5, 5, 7, 9}) m.add(x);
@@ -160,7 +160,7 @@ TEST(UncertaintyStatistics, PercentilesType7AndWelford) {
                        {0.5, "q00_5"},
                        {100, "q100"},
                        {0, "q00"}})
-    EXPECT_EQ(percentilekey(k.p), k.key);
+    EXPECT_EQ(percentile_key(k.p), k.key);
 }
 
 TEST(UncertaintyFields, RefusalsNameTheField) {
@@ -235,7 +235,7 @@ TEST(UncertaintyFields, RefusalsNameTheField) {
        ""},
   };
   for (const Case& c : cases) {
-    const auto plan = builderrors(witherrors(c.star, c.errors));
+    const auto plan = build_errors(witherrors(c.star, c.errors));
     if (*c.message) {
       ASSERT_FALSE(plan.ok()) << c.what;
       EXPECT_EQ(plan.error().message(), c.message) << c.what;
@@ -244,7 +244,7 @@ TEST(UncertaintyFields, RefusalsNameTheField) {
       EXPECT_TRUE(plan->has_value()) << c.what;
     }
   }
-  const auto none = builderrors(sirius());
+  const auto none = build_errors(sirius());
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none->has_value());
 }
@@ -259,8 +259,8 @@ TEST(UncertaintyDraws, ZeroErrorsGiveTheNominalValuesExactly) {
   e.teff_error = 0;
   e.samples = 50;
   const MonteCarlo r = run(q, e);
-  const Step nominal = modelat(r.star, r.star.distance_ly);
-  const Zams zams = findzams(scan(r.star));
+  const Step nominal = model_at(r.star, r.star.distance_ly);
+  const Zams zams = find_zams(scan(r.star));
   ASSERT_TRUE(zams.distance_ly);
   const struct {
     const char* name;
@@ -275,7 +275,7 @@ TEST(UncertaintyDraws, ZeroErrorsGiveTheNominalValuesExactly) {
       {"central_density_kg_m3", nominal.model.central_density_kg_m3},
       {"nuclear_ratio", nominal.nuclear_ratio},
       {"zams_distance_ly", *zams.distance_ly},
-      {"zams_distance_parallax_mas", lightyearsto(DistanceUnit::parallax_mas, *zams.distance_ly)},
+      {"zams_distance_parallax_mas", lightyears_to(DistanceUnit::parallax_mas, *zams.distance_ly)},
   };
   EXPECT_EQ(r.result.samples, 50);
   EXPECT_EQ(r.result.dropped + r.result.luminosity_limit + r.result.undefined, 0);
@@ -305,8 +305,8 @@ std::vector<double> quantitiesat(const StarRequest& base, Moved m) {
   *q.vmag += m.vmag;
   *q.teff += m.teff;
   const Star star = built(q);
-  const Step s = modelat(star, star.distance_ly);
-  const Zams z = findzams(scan(star));
+  const Step s = model_at(star, star.distance_ly);
+  const Zams z = find_zams(scan(star));
   return {s.model.luminosity_lsun,       s.model.mass_msun,
           s.model.radius_rsun,           s.model.central_temperature_k,
           s.model.central_density_kg_m3, s.nuclear_ratio,
@@ -379,10 +379,10 @@ TEST(UncertaintyDraws, SeedsAndOrder) {
   e.teff_error = 150;
   e.samples = 40;
   const Star star = built(q);
-  const Zams zams = findzams(scan(star));
+  const Zams zams = find_zams(scan(star));
   const ErrorPlan plan = planof(q, e);
   const DrawPlan draws(star, zams, plan);
-  const std::vector<Draw> forward = drawall(draws);
+  const std::vector<Draw> forward = draw_all(draws);
   // In any order (as threads would take them), a draw is the same.
   for (int i = plan.settings.samples - 1; i >= 0; i -= 3) {
     const Draw d = draws.draw(i);
@@ -392,7 +392,7 @@ TEST(UncertaintyDraws, SeedsAndOrder) {
   }
   ErrorPlan other = plan;
   other.settings.seed = 2;
-  const std::vector<Draw> reseeded = drawall(DrawPlan(star, zams, other));
+  const std::vector<Draw> reseeded = draw_all(DrawPlan(star, zams, other));
   int differ = 0;
   for (int i = 0; i < plan.settings.samples; ++i)
     differ += !same(reseeded[i].luminosity_lsun, forward[i].luminosity_lsun);
@@ -405,7 +405,7 @@ TEST(UncertaintyDraws, SeedsAndOrder) {
     Star drawn = star;
     drawn.vmag = d.vmag;
     drawn.teff_k = d.teff_k;
-    const Zams full = findzams(scan(drawn));
+    const Zams full = find_zams(scan(drawn));
     ASSERT_TRUE(full.distance_ly && d.zams_distance_ly) << d.index;
     EXPECT_NEAR(*d.zams_distance_ly / *full.distance_ly, 1.0, 5e-8) << d.index;
     models += d.evaluations;

@@ -20,7 +20,7 @@ namespace {
 using Codes = std::vector<std::string>;
 
 ScanResult scanned(const StarRequest& q) {
-  const Result<BuiltStar> b = buildstar(q);
+  const Result<BuiltStar> b = build_star(q);
   EXPECT_TRUE(b.ok()) << (b.ok() ? "" : b.error().message());
   return b.ok() ? scan(b->star) : ScanResult{};
 }
@@ -77,7 +77,7 @@ TEST(ScanWarnings, EachCodeFromTheStarsThatCallForIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ScanResult result = scanned(c.star);
-    const std::vector<ScanWarning> warnings = scanwarnings(result);
+    const std::vector<ScanWarning> warnings = scan_warnings(result);
     EXPECT_EQ(codes(warnings), c.expected);
     for (const ScanWarning& w : warnings) {
       // One plain sentence.
@@ -91,7 +91,7 @@ TEST(ScanWarnings, EachCodeFromTheStarsThatCallForIt) {
 
 TEST(ScanWarnings, MessagesCarryTheNumbersThatMatter) {
   auto message = [](const StarRequest& q, const std::string& code) {
-    for (const ScanWarning& w : scanwarnings(scanned(q)))
+    for (const ScanWarning& w : scan_warnings(scanned(q)))
       if (w.code == code) return w.message;
     return std::string("(no " + code + ")");
   };
@@ -126,7 +126,7 @@ TEST(ScanWarnings, MessagesCarryTheNumbersThatMatter) {
 TEST(ScanWarnings, LimitsAreStrictAndCountOnlyDefinedValues) {
   ScanResult result = scanned(typed("A1", "V", 8.7, -1.42));
   ASSERT_EQ(result.steps.size(), 20u);
-  ASSERT_TRUE(scanwarnings(result).empty());
+  ASSERT_TRUE(scan_warnings(result).empty());
 
   ScanResult edge = result;
   edge.steps[3].model.radius_rsun = kLargestRadiusRsun;
@@ -134,7 +134,7 @@ TEST(ScanWarnings, LimitsAreStrictAndCountOnlyDefinedValues) {
   edge.steps[5].model.mass_msun = kHeaviestMassMsun;
   edge.steps[6].core.age_yr = kUniverseAgeYr;
   edge.steps[6].nuclear_ratio = 2;
-  EXPECT_TRUE(scanwarnings(edge).empty());
+  EXPECT_TRUE(scan_warnings(edge).empty());
 
   ScanResult past = result;
   past.steps[3].model.radius_rsun = std::nextafter(kLargestRadiusRsun, 2e3);
@@ -145,23 +145,24 @@ TEST(ScanWarnings, LimitsAreStrictAndCountOnlyDefinedValues) {
   past.steps[8].nuclear_ratio = 2;
   past.steps[9].core.age_yr = 1e12;  // NegAge: no age to judge
   past.steps[9].nuclear_ratio = 0.5;
-  EXPECT_EQ(codes(scanwarnings(past)),
+  EXPECT_EQ(codes(scan_warnings(past)),
             (Codes{"radius_beyond_1000_rsun", "mass_outside_0.08_150_msun"}));
   past.steps[6].core.age_yr = std::nextafter(kUniverseAgeYr, 1e11);
   past.steps[6].nuclear_ratio = 1;  // PosAge from a ratio of 1
-  EXPECT_EQ(codes(scanwarnings(past)), (Codes{"age_beyond_universe", "radius_beyond_1000_rsun",
-                                              "mass_outside_0.08_150_msun"}));
+  EXPECT_EQ(codes(scan_warnings(past)), (Codes{"age_beyond_universe", "radius_beyond_1000_rsun",
+                                               "mass_outside_0.08_150_msun"}));
 }
 
 TEST(ScanWarnings, TheTableListsEveryCodeOnceInTheOrderGiven) {
   Codes table;
-  for (const ScanWarningKind& k : scanwarningkinds()) {
+  for (const ScanWarningKind& k : scan_warning_kinds()) {
     table.emplace_back(k.code);
     EXPECT_FALSE(k.meaning.empty()) << k.code;
   }
-  EXPECT_EQ(table, (Codes{"parallax_nearer_than_proxima", "tycho_v_for_m_type", "teff_outside_tables", "age_beyond_universe", "radius_beyond_1000_rsun",
-                          "mass_outside_0.08_150_msun", "white_dwarf_flag_without_class_vii",
-                          "luminosity_limit"}));
+  EXPECT_EQ(table,
+            (Codes{"parallax_nearer_than_proxima", "tycho_v_for_m_type", "teff_outside_tables",
+                   "age_beyond_universe", "radius_beyond_1000_rsun", "mass_outside_0.08_150_msun",
+                   "white_dwarf_flag_without_class_vii", "luminosity_limit"}));
   // The temperature's limits are the tables' own ends.
   const BolometricSpan bc = bolometricspan();
   EXPECT_DOUBLE_EQ(bc.coolest_logt, 3.42);
@@ -170,7 +171,7 @@ TEST(ScanWarnings, TheTableListsEveryCodeOnceInTheOrderGiven) {
   EXPECT_DOUBLE_EQ(types.coolest_k, 2200);
   EXPECT_DOUBLE_EQ(types.hottest_k, 38000);
   for (double t : {std::pow(10.0, 3.42) * 1.0001, 10000.0, std::pow(10.0, 4.5) * 0.9999}) {
-    const Codes found = codes(scanwarnings(scanned(hot(t, 10, 5))));
+    const Codes found = codes(scan_warnings(scanned(hot(t, 10, 5))));
     EXPECT_EQ(std::count(found.begin(), found.end(), "teff_outside_tables"), 0) << t;
   }
 }
@@ -186,7 +187,7 @@ TEST(ScanWarnings, TheManualNamesEveryCode) {
   ASSERT_NE(section, std::string::npos);
   const std::size_t end = text.find("\n.SS ", section + 1);
   const std::string part = text.substr(section, end - section);
-  for (const ScanWarningKind& k : scanwarningkinds())
+  for (const ScanWarningKind& k : scan_warning_kinds())
     EXPECT_NE(part.find("\n.B " + std::string(k.code) + "\n"), std::string::npos) << k.code;
 }
 

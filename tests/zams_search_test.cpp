@@ -22,13 +22,13 @@ struct Tally {
 
 // The search's answer for `result` holds to the reference's.
 void expectlikereference(const ScanResult& result, Tally& tally) {
-  const Zams z = findzams(result);
+  const Zams z = find_zams(result);
   const Zams r = literal::findzams(result);
   ++tally.rows;
   tally.evaluations += z.evaluations;
   tally.referenceevaluations += r.evaluations;
-  EXPECT_EQ(zamskindname(z.kind), std::string(zamskindname(r.kind)));
-  EXPECT_EQ(zamssidename(z.side), std::string(zamssidename(r.side)));
+  EXPECT_EQ(zams_kind_name(z.kind), std::string(zams_kind_name(r.kind)));
+  EXPECT_EQ(zams_side_name(z.side), std::string(zams_side_name(r.side)));
   ASSERT_EQ(z.distance_ly.has_value(), r.distance_ly.has_value());
   if (!z.distance_ly) {
     // Nothing found: both searched both sides to the end.
@@ -43,8 +43,8 @@ void expectlikereference(const ScanResult& result, Tally& tally) {
               std::nextafter(z.bracket_near_ly, z.bracket_far_ly) >= z.bracket_far_ly)
       << z.bracket_near_ly << " " << z.bracket_far_ly;
   // The bracket straddles 1, on models computed afresh.
-  const double ra = modelat(result.star, z.bracket_near_ly).nuclear_ratio;
-  const double rb = modelat(result.star, z.bracket_far_ly).nuclear_ratio;
+  const double ra = model_at(result.star, z.bracket_near_ly).nuclear_ratio;
+  const double rb = model_at(result.star, z.bracket_far_ly).nuclear_ratio;
   EXPECT_NE(ra < 1, rb < 1) << ra << " " << rb;
   EXPECT_EQ(ra, z.ratio_near);
   EXPECT_EQ(rb, z.ratio_far);
@@ -62,7 +62,7 @@ StarRequest sirius() {
 }
 
 Star built(const StarRequest& q) {
-  const Result<BuiltStar> b = buildstar(q);
+  const Result<BuiltStar> b = build_star(q);
   EXPECT_TRUE(b.ok()) << (b.ok() ? "" : b.error().message());
   return b.ok() ? b->star : Star{};
 }
@@ -132,9 +132,9 @@ TEST(ZamsSearch, AgreesWithTheReferenceOnEveryOutcome) {
     StarRequest q = sirius();
     c.change(q);
     const ScanResult result = scan(built(q));
-    const Zams z = findzams(result);
-    EXPECT_EQ(zamskindname(z.kind), std::string(zamskindname(c.kind)));
-    EXPECT_EQ(zamssidename(z.side), std::string(zamssidename(c.side)));
+    const Zams z = find_zams(result);
+    EXPECT_EQ(zams_kind_name(z.kind), std::string(zams_kind_name(c.kind)));
+    EXPECT_EQ(zams_side_name(z.side), std::string(zams_side_name(c.side)));
     expectlikereference(result, tally);
   }
 }
@@ -145,12 +145,12 @@ TEST(ZamsSearch, AgreesWithTheReferenceOnGeneratedStars) {
   Tally tally;
   int kinds[4] = {}, sides[4] = {};
   for (const StarRequest& q : requests) {
-    const Result<BuiltStar> b = buildstar(q);
+    const Result<BuiltStar> b = build_star(q);
     if (!b) continue;
     SCOPED_TRACE(*q.name);
     const ScanResult result = scan(b->star);
     expectlikereference(result, tally);
-    const Zams z = findzams(result);
+    const Zams z = find_zams(result);
     ++kinds[static_cast<int>(z.kind)];
     ++sides[static_cast<int>(z.side)];
   }

@@ -20,9 +20,12 @@ namespace {
 std::string roff(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c == '-') out += "\\-";
-    else if (c == '\\') out += "\\e";
-    else out += c;
+    if (c == '-')
+      out += "\\-";
+    else if (c == '\\')
+      out += "\\e";
+    else
+      out += c;
   }
   return out;
 }
@@ -44,7 +47,7 @@ std::string roffvalue(const OptionDefinition& d) {
 }
 
 const FieldRule* ruleof(const Field& field, FieldRuleKind kind) {
-  for (const FieldRule& r : fieldrules()) {
+  for (const FieldRule& r : field_rules()) {
     if (r.kind != kind) continue;
     if (r.group && *r.group == field.group) return &r;
     for (std::string_view f : r.fields)
@@ -54,8 +57,7 @@ const FieldRule* ruleof(const Field& field, FieldRuleKind kind) {
 }
 
 std::string optionline(const OptionDefinition& d) {
-  if (d.repeatable)
-    return ".RB [ " + roffnames(d) + "\n.IR " + roffvalue(d) + " ]...\n";
+  if (d.repeatable) return ".RB [ " + roffnames(d) + "\n.IR " + roffvalue(d) + " ]...\n";
   if (d.value.empty()) return ".OP " + roffnames(d) + "\n";
   return ".OP " + roffnames(d) + " " + roffvalue(d) + "\n";
 }
@@ -71,11 +73,11 @@ std::string synopsis() {
         out += ".IR " + roff(d.names) + (d.file ? " | \\-" : "") + "\n";
         continue;
       }
-      const Field* field = command == "scan" ? findfield(longname(d).substr(2)) : nullptr;
+      const Field* field = command == "scan" ? find_field(longname(d).substr(2)) : nullptr;
       if (field == nullptr) {
         // The option's name with - for _ is not always the field's: look it up by option.
         for (const Field& f : fields())
-          if (command == "scan" && optionname(f) == longname(d)) field = &f;
+          if (command == "scan" && option_name(f) == longname(d)) field = &f;
       }
       const FieldRule* one = field ? ruleof(*field, FieldRuleKind::exactly_one) : nullptr;
       if (open != nullptr && one != open) {
@@ -83,8 +85,8 @@ std::string synopsis() {
         open = nullptr;
       }
       if (one != nullptr) {
-        out += std::string(open == nullptr ? ".RB { " : ".RB \"| \" ") + roffnames(d) +
-               "\n.I " + roffvalue(d) + "\n";
+        out += std::string(open == nullptr ? ".RB { " : ".RB \"| \" ") + roffnames(d) + "\n.I " +
+               roffvalue(d) + "\n";
         open = one;
         continue;
       }
@@ -119,9 +121,10 @@ std::string stepcolumns() {
         out += std::string(firsttwin ? "" : " \", \" ") + output_twin_name(q, u);
         firsttwin = false;
       }
-      out += "\nFor a star given in another unit than light-years, the same distance in that "
-             "unit (pc, arcsec, mas, AU), converted as the distance given was: at step 10 the "
-             "value given.\n";
+      out +=
+          "\nFor a star given in another unit than light-years, the same distance in that "
+          "unit (pc, arcsec, mas, AU), converted as the distance given was: at step 10 the "
+          "value given.\n";
     }
   }
   return out;
@@ -222,8 +225,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string page = marivolt::filled(text.str());
-  return std::fwrite(page.data(), 1, page.size(), stdout) == page.size() &&
-                 std::fflush(stdout) == 0
+  return std::fwrite(page.data(), 1, page.size(), stdout) == page.size() && std::fflush(stdout) == 0
              ? 0
              : 1;
 }

@@ -2,7 +2,7 @@
 // and bounds, catalogue aliases, help, group and pairing, and the rules between fields. The
 // command line's options and --help, the catalogue's columns, the Python keywords, the web
 // form and the refusals are all made from this table, and the builders enforce it, so a new
-// field is one entry here plus the lines of buildstar() that give it its meaning.
+// field is one entry here plus the lines of build_star() that give it its meaning.
 #pragma once
 
 #include <optional>
@@ -32,7 +32,7 @@ using FieldValue = std::variant<double, std::string_view>;
 // The numbers a number field takes: an interval whose ends are each closed, open or absent
 // (nullopt: no bound on that side), optionally of whole numbers only. Every number is also
 // finite. The builders refuse a value outside it on the field, with `problem` after the
-// value, or words made from the bounds when `problem` is empty (fieldboundsproblem()).
+// value, or words made from the bounds when `problem` is empty (field_bounds_problem()).
 struct FieldBounds {
   std::optional<double> min = {};
   std::optional<double> max = {};
@@ -89,7 +89,7 @@ struct Field {
 };
 
 // The rules between fields, as data: each front end checks a request against them
-// (checkfieldrules()) and words a breach from the rule's texts.
+// (check_field_rules()) and words a breach from the rule's texts.
 enum class FieldRuleKind {
   required,       // fields[0] must be given
   exactly_one,    // exactly one of the fields
@@ -99,7 +99,7 @@ enum class FieldRuleKind {
   paired,         // each measurement error only with a field it is the error of (error_of)
 };
 // The words of one way of breaking a rule. `problem` follows the value in the engine's
-// FieldError (names as "{x}", see fieldruletext()); `option` is the command line's whole
+// FieldError (names as "{x}", see field_rule_text()); `option` is the command line's whole
 // sentence, with options for the names.
 struct FieldRuleWords {
   std::string_view problem = {};
@@ -132,100 +132,100 @@ struct FieldRuleBreach {
 };
 
 // The rules, in the order they are checked.
-std::span<const FieldRule> fieldrules();
-// Whether a rule is about the measurement errors (needs_error, paired): buildstar() leaves
-// them to builderrors().
-bool errorrule(const FieldRule& rule);
-// Which rules to check: all, those of the star (buildstar()) or those of the errors.
+std::span<const FieldRule> field_rules();
+// Whether a rule is about the measurement errors (needs_error, paired): build_star() leaves
+// them to build_errors().
+bool error_rule(const FieldRule& rule);
+// Which rules to check: all, those of the star (build_star()) or those of the errors.
 enum class FieldRules { all, star, errors };
 // The first rule of `which` the request breaks, in the rules' order, or nullopt.
-std::optional<FieldRuleBreach> checkfieldrules(const StarRequest& request,
-                                               FieldRules which = FieldRules::all);
+std::optional<FieldRuleBreach> check_field_rules(const StarRequest& request,
+                                                 FieldRules which = FieldRules::all);
 // A rule text (a rule's `text` or words) with "{fields}" as the rule's fields joined by
 // ", ", "{given}" as the fields given joined by " and ", "{absent}" as those missing joined
 // by " ", "{value}" as `value`, and "{name}" as label(field).
 template <typename Label>
-std::string fieldruletext(std::string_view text, const FieldRuleBreach& breach,
-                          std::string_view value, Label label);
+std::string field_rule_text(std::string_view text, const FieldRuleBreach& breach,
+                            std::string_view value, Label label);
 // The breach as the engine words it: a FieldError on the rule's label or the field.
-FieldError fieldrulerror(const FieldRuleBreach& breach, const StarRequest& request);
+FieldError field_rule_error(const FieldRuleBreach& breach, const StarRequest& request);
 // The command line's sentence for the breach, with label(field) for the names and
 // typed(field) for a value as it was typed.
 template <typename Label, typename Typed>
-std::string fieldruleoptiontext(const FieldRuleBreach& breach, Label label, Typed typed);
+std::string field_rule_option_text(const FieldRuleBreach& breach, Label label, Typed typed);
 // The words of an error field's breach: "needs the distance ly, but the distance is given as
 // pc"; with option labels, "goes with --pc, but the distance is given with --ly".
 template <typename Label>
-std::string fielderrorpairtext(const FieldRuleBreach& breach, bool option, Label label);
+std::string field_error_pair_text(const FieldRuleBreach& breach, bool option, Label label);
 
 // The refusal of a number outside a field's bounds, or nullopt when it is inside.
-std::optional<std::string> fieldboundsproblem(const Field& field, double value);
+std::optional<std::string> field_bounds_problem(const Field& field, double value);
 // The words of that refusal, made from the bounds: "is not a positive number", "is not a
 // whole number from 10 to 1000000", "is outside 0 to 1", "is not a number >= 0".
-std::string fieldboundswords(const Field& field);
+std::string field_bounds_words(const Field& field);
 // Whether `value` is inside a field's bounds.
-bool infieldbounds(const FieldBounds& bounds, double value);
+bool in_field_bounds(const FieldBounds& bounds, double value);
 // A number field's value from the request, refused on the field when outside its bounds.
-Result<double> boundedfield(const StarRequest& request, const Field& field);
+Result<double> bounded_field(const StarRequest& request, const Field& field);
 
 // The distance fields by unit, and the unit of a distance field.
-const Field& distancefield(DistanceUnit unit);
+const Field& distance_field(DistanceUnit unit);
 // Every distance field, in the table's order.
-std::vector<const Field*> distancefields();
+std::vector<const Field*> distance_fields();
 // The unit of the table that `spelling` names (a unit itself or one of its spellings), or
 // nullopt. The kind of quantity of a field's unit: its own, or its value's for an error.
-std::optional<std::string_view> fieldunitnamed(std::string_view spelling);
-std::string_view fielddimension(const Field& field);
+std::optional<std::string_view> field_unit_named(std::string_view spelling);
+std::string_view field_dimension(const Field& field);
 // The units of the distance fields with twin columns (all but light-years), in that order.
-std::vector<DistanceUnit> twinunits();
+std::vector<DistanceUnit> twin_units();
 
 // Every field, in the order of the options in `marivolt scan --help`.
 std::span<const Field> fields();
 // The index of a field in fields(), or nullopt.
-std::optional<std::size_t> fieldindex(std::string_view name);
-const Field* findfield(std::string_view name);
+std::optional<std::size_t> field_index(std::string_view name);
+const Field* find_field(std::string_view name);
 
 // "distance", "star", "temperature", "chemistry", "errors".
-std::string_view fieldgroupname(FieldGroup group);
+std::string_view field_group_name(FieldGroup group);
 // The group's heading ("Distance") and its rule ("exactly one of {fields}"; empty when it has
 // none). In the rule, "{fields}" stands for the group's fields and "{x}" for the field x.
-std::string_view fieldgrouptitle(FieldGroup group);
-std::string_view fieldgrouprule(FieldGroup group);
+std::string_view field_group_title(FieldGroup group);
+std::string_view field_group_rule(FieldGroup group);
 // The groups in the order the options are shown.
-std::span<const FieldGroup> fieldgroups();
+std::span<const FieldGroup> field_groups();
 
 // The names each front end gives a field.
-std::string optionname(const Field& field);   // "--parallax-mas": "--" and "_" as "-"
-std::string keywordname(const Field& field);  // Python: the name; "cls" for "class"
+std::string option_name(const Field& field);   // "--parallax-mas": "--" and "_" as "-"
+std::string keyword_name(const Field& field);  // Python: the name; "cls" for "class"
 // The catalogue column a lower-case header cell names: a field's name or one of its
 // aliases; nullopt for a column that passes through.
-std::optional<std::size_t> fieldofcolumn(std::string_view lowercasename);
+std::optional<std::size_t> field_of_column(std::string_view lowercasename);
 
 // A help text or group rule with each "{name}" replaced by label(field) and "{fields}" by
 // the labels of `group`'s fields, joined by ", ".
 template <typename Label>
-std::string fieldtext(std::string_view text, FieldGroup group, Label label);
+std::string field_text(std::string_view text, FieldGroup group, Label label);
 
 // A bound as text: a whole number in digits ("1000000", "9007199254740992"), any other in
 // its shortest form.
-std::string fieldnumbertext(double value);
+std::string field_number_text(double value);
 // A value as text: a number in its shortest form ("3", "1.5"), a word as it is.
-std::string fieldvaluetext(const FieldValue& value);
+std::string field_value_text(const FieldValue& value);
 
 // Puts a field's text into a request: a number field (or a choice of numbers) takes one whole
 // decimal number and returns false for anything else, leaving the request as it was; a text
 // field takes the text as it is.
-bool setfield(StarRequest& request, const Field& field, std::string_view text);
-// Why setfield() would refuse `text` for `field`, in the words every front end puts after the
+bool set_field(StarRequest& request, const Field& field, std::string_view text);
+// Why set_field() would refuse `text` for `field`, in the words every front end puts after the
 // value (a scan option, a catalogue cell, a Python keyword): "is out of the range of
 // numbers", "is not a number (...)", "contains a NUL byte", and a whole number typed beyond
 // the field's maximum that a double would round into it. Empty when the text is taken.
-std::string fieldrefusal(const Field& field, std::string_view text);
+std::string field_refusal(const Field& field, std::string_view text);
 // Whether the request has the field.
-bool hasfield(const StarRequest& request, const Field& field);
+bool has_field(const StarRequest& request, const Field& field);
 
 template <typename Label>
-std::string fieldtext(std::string_view text, FieldGroup group, Label label) {
+std::string field_text(std::string_view text, FieldGroup group, Label label) {
   std::string out;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -242,7 +242,7 @@ std::string fieldtext(std::string_view text, FieldGroup group, Label label) {
         out += label(f);
         first = false;
       }
-    } else if (const Field* f = findfield(key)) {
+    } else if (const Field* f = find_field(key)) {
       out += label(*f);
     } else {
       out.append(text.substr(open, close - open + 1));
@@ -256,8 +256,8 @@ std::string fieldtext(std::string_view text, FieldGroup group, Label label) {
 namespace detail {
 // The fields of a list of names, joined by `separator`, each as label(field).
 template <typename Label>
-std::string joinedlabels(const std::vector<const Field*>& list, std::string_view separator,
-                         Label label) {
+std::string joined_labels(const std::vector<const Field*>& list, std::string_view separator,
+                          Label label) {
   std::string out;
   for (const Field* f : list) {
     if (!out.empty()) out += separator;
@@ -266,13 +266,13 @@ std::string joinedlabels(const std::vector<const Field*>& list, std::string_view
   return out;
 }
 // The exactly_one rule that has `field` among its fields, or nullptr.
-const FieldRule* exactlyonerule(const Field& field);
-std::vector<const Field*> rulefields(const FieldRule& rule);
+const FieldRule* exactly_one_rule(const Field& field);
+std::vector<const Field*> rule_fields(const FieldRule& rule);
 }  // namespace detail
 
 template <typename Label>
-std::string fieldruletext(std::string_view text, const FieldRuleBreach& breach,
-                          std::string_view value, Label label) {
+std::string field_rule_text(std::string_view text, const FieldRuleBreach& breach,
+                            std::string_view value, Label label) {
   std::string out;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -282,14 +282,14 @@ std::string fieldruletext(std::string_view text, const FieldRuleBreach& breach,
     out.append(text.substr(at, open - at));
     const std::string_view key = text.substr(open + 1, close - open - 1);
     if (key == "fields" && breach.rule != nullptr) {
-      out += detail::joinedlabels(detail::rulefields(*breach.rule), ", ", label);
+      out += detail::joined_labels(detail::rule_fields(*breach.rule), ", ", label);
     } else if (key == "given") {
-      out += detail::joinedlabels(breach.given, " and ", label);
+      out += detail::joined_labels(breach.given, " and ", label);
     } else if (key == "absent") {
-      out += detail::joinedlabels(breach.absent, " ", label);
+      out += detail::joined_labels(breach.absent, " ", label);
     } else if (key == "value") {
       out += value;
-    } else if (const Field* f = findfield(key)) {
+    } else if (const Field* f = find_field(key)) {
       out += label(*f);
     } else {
       out.append(text.substr(open, close - open + 1));
@@ -301,25 +301,27 @@ std::string fieldruletext(std::string_view text, const FieldRuleBreach& breach,
 }
 
 template <typename Label, typename Typed>
-std::string fieldruleoptiontext(const FieldRuleBreach& breach, Label label, Typed typed) {
+std::string field_rule_option_text(const FieldRuleBreach& breach, Label label, Typed typed) {
   const std::string value = breach.given.empty() ? std::string() : typed(*breach.given[0]);
   if (breach.rule->kind == FieldRuleKind::paired)
-    return label(*breach.given[0]) + " " + value + ": " + fielderrorpairtext(breach, true, label);
+    return label(*breach.given[0]) + " " + value + ": " +
+           field_error_pair_text(breach, true, label);
   const FieldRuleWords& words = breach.missing ? breach.rule->missing : breach.rule->several;
-  return fieldruletext(words.option, breach, value, label);
+  return field_rule_text(words.option, breach, value, label);
 }
 
 template <typename Label>
-std::string fielderrorpairtext(const FieldRuleBreach& breach, bool option, Label label) {
+std::string field_error_pair_text(const FieldRuleBreach& breach, bool option, Label label) {
   // One field it is the error of, one of an exactly_one rule (a distance): the rule's name,
   // and the field of the rule given instead.
   const FieldRule* rule =
-      breach.absent.size() == 1 ? detail::exactlyonerule(*breach.absent[0]) : nullptr;
+      breach.absent.size() == 1 ? detail::exactly_one_rule(*breach.absent[0]) : nullptr;
   if (rule == nullptr)
-    return (option ? "goes with " : "needs ") + detail::joinedlabels(breach.absent, " or ", label);
+    return (option ? "goes with " : "needs ") + detail::joined_labels(breach.absent, " or ", label);
   const Field* instead = breach.given.size() > 1 ? breach.given[1] : nullptr;
-  std::string out = option ? "goes with " + label(*breach.absent[0])
-                           : "needs the " + std::string(rule->name) + " " + label(*breach.absent[0]);
+  std::string out = option
+                        ? "goes with " + label(*breach.absent[0])
+                        : "needs the " + std::string(rule->name) + " " + label(*breach.absent[0]);
   if (instead != nullptr)
     out += ", but the " + std::string(rule->name) + " is given " + (option ? "with " : "as ") +
            label(*instead);

@@ -54,7 +54,7 @@ struct OutputRecords {
 };
 
 struct OutputQuantity {
-  std::string_view name;     // "luminosity_lsun"
+  std::string_view name;          // "luminosity_lsun"
   std::string_view unit = {};     // "Lsun", "K", "kg/m^3"; empty for none
   std::string_view meaning = {};  // one line, for the help screens, the listing and the manual
   OutputSection section = OutputSection::step;
@@ -105,7 +105,7 @@ std::string_view zams_twin_name(DistanceUnit unit);
 // The unit of a distance in `unit`: "ly", "pc", "arcsec", "mas", "AU".
 std::string_view distance_unit_symbol(DistanceUnit unit);
 // Light-years in the unit the star's distance was given in: at the nominal distance exactly
-// the value given, elsewhere through the builders' own conversion (lightyearsto).
+// the value given, elsewhere through the builders' own conversion (lightyears_to).
 double distance_as_given(const Star& star, double lightyears);
 
 // Which columns a step has: the default ones, and with `all` every further quantity the

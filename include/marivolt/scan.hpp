@@ -63,7 +63,7 @@ struct Nuclear {
   double cno_lsun = 0.0;
   double triple_alpha_lsun = 0.0;
   double hydrogen_lsun = 0.0;  // pp + CNO
-  double total_lsun = 0.0;
+  double nuclear_lsun = 0.0;
 };
 
 // The classification's regions in the plane log10 Teff (K), log10 L/Lsun. A box holds the
@@ -84,15 +84,15 @@ inline constexpr GiantRegion kRedGiantRegion = {3.4, 3.7, 0.5, 3.0};
 // Whether a point lies in a white-dwarf region: in one of kWhiteDwarfBoxes, or smaller than
 // 0.03 Rsun with at least 0.22 Msun. This is the white-dwarf flag as the classification first
 // finds it, before a point in the red-dwarf box is told apart.
-bool inwhitedwarfregion(double lsun, double msun, double rsun, double teff_k);
+bool in_white_dwarf_region(double lsun, double msun, double rsun, double teff_k);
 
 struct Classification {
-  bool white_dwarf = false;  // in a white-dwarf box, not in the red-dwarf box
-  bool red_dwarf = false;  // a red white dwarf: in a white-dwarf box and in the red-dwarf box
+  bool white_dwarf = false;      // in a white-dwarf box, not in the red-dwarf box
+  bool red_white_dwarf = false;  // in a white-dwarf box and in the red-dwarf box
   bool red_giant = false;
-  // In the red-dwarf box, white-dwarf box or not: what the data outputs call red_dwarf. The
-  // report names a red dwarf only with the white-dwarf flag (red_dwarf above).
-  bool red_dwarf_region = false;
+  // In the red-dwarf box, white-dwarf box or not: the outputs' red_dwarf. The report names a
+  // red dwarf only with the white-dwarf flag (red_white_dwarf above).
+  bool red_dwarf = false;
 };
 
 // The hydrogen-burning core (hotter than 10^7 K) and the age it gives.
@@ -144,7 +144,7 @@ struct ScanResult {
 
 ScanResult scan(const Star& star);
 // One step at any distance, the same arithmetic as a scan step (index -1).
-Step modelat(const Star& star, double distance);
+Step model_at(const Star& star, double distance);
 
 namespace detail {
 // Called with the bolometric correction of every table segment evaluated, for a front end
@@ -154,31 +154,31 @@ using BolometricProbe = std::function<void(double bc, int segment)>;
 ScanResult scan(const Star& star, const BolometricProbe& probe);
 }  // namespace detail
 // The distance of scan step j.
-double stepdistance(const Star& star, int j);
+double step_distance(const Star& star, int j);
 
 // What a scan gives but the model cannot vouch for: a polytrope with fixed tables, asked about
 // a star outside what they hold. A warning is a result, not a failure: the values stand.
 struct ScanWarning {
-  std::string code;     // one of scanwarningkinds()
+  std::string code;     // one of scan_warning_kinds()
   std::string message;  // one sentence with the numbers that matter
 };
-// Every warning code with what it means, in the order scanwarnings() gives them:
+// Every warning code with what it means, in the order scan_warnings() gives them:
 // teff_outside_tables, age_beyond_universe, radius_beyond_1000_rsun,
 // mass_outside_0.08_150_msun, white_dwarf_flag_without_class_vii, luminosity_limit.
 struct ScanWarningKind {
   std::string_view code;
   std::string_view meaning;  // one line, for the field listing and the manual
 };
-std::span<const ScanWarningKind> scanwarningkinds();
+std::span<const ScanWarningKind> scan_warning_kinds();
 // The limits the warnings hold a scan to.
 inline constexpr double kUniverseAgeYr = 13.8e9;
 inline constexpr double kLargestRadiusRsun = 1000.0;
 inline constexpr double kLightestMassMsun = 0.08, kHeaviestMassMsun = 150.0;
 // Proxima Centauri's parallax: no star but the Sun has a larger one.
 inline constexpr double kProximaParallaxArcsec = 0.7685;
-// The warnings of a result, each code at most once, in the order of scanwarningkinds(). Steps
+// The warnings of a result, each code at most once, in the order of scan_warning_kinds(). Steps
 // count where their value is defined; an age counts where the step has one (PosAge).
-std::vector<ScanWarning> scanwarnings(const ScanResult& result);
+std::vector<ScanWarning> scan_warnings(const ScanResult& result);
 
 enum class ZamsKind { crossing, jump, none, limit };
 enum class ZamsSide { in, nearer, farther, none };
@@ -201,11 +201,11 @@ struct Zams {
   bool in_range() const { return side == ZamsSide::in; }
 };
 
-Zams findzams(const ScanResult& result);
-const char* zamskindname(ZamsKind kind);  // "crossing", "jump", "none", "limit"
-const char* zamssidename(ZamsSide side);  // "in", "nearer", "farther", "" for none
+Zams find_zams(const ScanResult& result);
+const char* zams_kind_name(ZamsKind kind);  // "crossing", "jump", "none", "limit"
+const char* zams_side_name(ZamsSide side);  // "in", "nearer", "farther", "" for none
 // One line for people: "ZAMS distance 7.79 ly (outside the scanned range, nearer)", or why
 // there is none.
-std::string zamsnote(const Zams& zams);
+std::string zams_note(const Zams& zams);
 
 }  // namespace marivolt

@@ -16,7 +16,7 @@ namespace marivolt {
 //
 // The plain forms read as they always have: a letter O B A F G K M (or V, the calibration
 // sun) in either case, an optional subtype 0 to 10 and an optional class as
-// readluminosityclass() takes it, blanks between them allowed ("A1", "a1", "G2.5", "G2V",
+// read_luminosity_class() takes it, blanks between them allowed ("A1", "a1", "G2.5", "G2V",
 // "g2v", "A1 V", "B9.5III", "K0 IV", "G8III-IV"). The catalogue forms, where type letters and
 // classes are upper case and prefixes and marks lower case:
 // - a companion after "+" (when a type letter, "sd", "D" or "(" follows it) is dropped, and
@@ -44,11 +44,11 @@ struct TypeReading {
   // class's own note (a range) is in `cls`.
   std::string note;
 };
-Result<TypeReading> readspectraltype(std::string_view text);
-// The type alone of readspectraltype().
-Result<SpectralType> parsespectraltype(std::string_view text);
+Result<TypeReading> read_spectral_type(std::string_view text);
+// The type alone of read_spectral_type().
+Result<SpectralType> parse_spectral_type(std::string_view text);
 
 // A white dwarf's temperature from its index: 50,400 / N K.
-double whitedwarftemperature(double index);
+double white_dwarf_temperature(double index);
 
 }  // namespace marivolt

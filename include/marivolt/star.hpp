@@ -71,8 +71,8 @@ enum class MagnitudeSource { vmag, gaia, tycho };
 
 // Everything a depth scan needs.
 struct Star {
-  std::string name = "star";   // at most 49 characters
-  double distance_ly = 0.0;    // nominal distance
+  std::string name = "star";  // at most 49 characters
+  double distance_ly = 0.0;   // nominal distance
   // The distance as it was given: its unit and value (distance_ly for ly). Outputs give
   // distances in this unit too.
   DistanceUnit distance_unit = DistanceUnit::ly;
@@ -83,7 +83,7 @@ struct Star {
   double vmag = 0.0;           // the apparent visual magnitude the model sees: vmag_used - av
   double vmag_used = 0.0;      // the apparent V given or derived, before extinction
   MagnitudeSource vmag_from = MagnitudeSource::vmag;
-  double av = 0.0;             // interstellar extinction in V, mag
+  double av = 0.0;  // interstellar extinction in V, mag
   SpectralType type;
   LuminosityClass luminosity_class = LuminosityClass::dwarf;
   double teff_k = 5770.0;
@@ -128,11 +128,11 @@ std::string shortest(double value);
 // Distances: each returns light-years, converted as the dialogue converts them (3.26 ly per
 // parsec; parallax through the program's own degree and radian factors), refused as the
 // dialogue refuses them (not a positive finite number, or no positive finite distance).
-Result<double> lightyearsfromly(double ly);
-Result<double> lightyearsfrompc(double pc);
-Result<double> lightyearsfromparallax(double arcseconds);
-Result<double> lightyearsfromparallaxmas(double milliarcseconds);
-Result<double> lightyearsfromau(double au);
+Result<double> lightyears_from_ly(double ly);
+Result<double> lightyears_from_pc(double pc);
+Result<double> lightyears_from_parallax(double arcseconds);
+Result<double> lightyears_from_parallax_mas(double milliarcseconds);
+Result<double> lightyears_from_au(double au);
 
 struct ScanRange {
   double range_scale;
@@ -143,25 +143,25 @@ struct ScanRange {
 inline constexpr ScanRange kScanRanges[] = {{1, 5},      {2.0, 10.0}, {4.0, 20.0},
                                             {8.0, 40.0}, {0.2, 1},    {0.02, 0.1}};
 // The dialogue's scan ranges by percent: 5, 10, 20, 40, 1 or 0.1.
-Result<ScanRange> scanrangefrompercent(double percent);
+Result<ScanRange> scan_range_from_percent(double percent);
 // A polytrope index 3, 1.5 or 3.5.
-Result<double> checkstructure(double n);
+Result<double> check_structure(double n);
 // Any finite magnitude.
-Result<double> checkvmag(double vmag);
+Result<double> check_vmag(double vmag);
 
 // "vmag", "gaia", "tycho".
-std::string_view magnitudesourcename(MagnitudeSource source);
+std::string_view magnitude_source_name(MagnitudeSource source);
 // V from Gaia EDR3/DR3 G and BP-RP (c): V = G - (-0.02704 + 0.01424 c - 0.2156 c^2 +
 // 0.01426 c^3), evaluated as written (the powers of c as products, the sum left to right).
 // Riello et al. 2021, A&A 649, A3, tables C.1 and C.2: for -0.5 < BP-RP < 5.0, with a scatter
 // of 0.03017 mag. Not for DR2's G.
-double vmagfromgaia(double gmag, double bp_rp);
+double vmag_from_gaia(double gmag, double bp_rp);
 inline constexpr double kGaiaColourMin = -0.5, kGaiaColourMax = 5.0;
 inline constexpr double kGaiaScatter = 0.03017;
 // V from Tycho BT and VT: V = VT - 0.090 (BT - VT), the Hipparcos catalogue's transformation
 // (ESA 1997, vol. 1, section 1.3), for -0.2 < BT-VT < 1.8; not for M types or strongly
 // reddened stars.
-double vmagfromtycho(double btmag, double vtmag);
+double vmag_from_tycho(double btmag, double vtmag);
 inline constexpr double kTychoColourMin = -0.2, kTychoColourMax = 1.8;
 // The largest interstellar extinction taken, mag.
 inline constexpr double kMaxExtinction = 30.0;
@@ -181,9 +181,9 @@ struct StarType {
 };
 // The temperature of a type and class as the dialogue looks it up, giant fallback included.
 // letter: O B A F G K M or V (lower case raised); subtype 0 to 10; class 1 to 8.
-Result<StarType> spectraltypefrom(char letter, double subtype, LuminosityClass luminosity_class);
+Result<StarType> spectral_type_from(char letter, double subtype, LuminosityClass luminosity_class);
 // A surface temperature (positive, finite) with the dwarf type of that temperature.
-Result<StarType> spectraltypefromtemperature(double kelvin);
+Result<StarType> spectral_type_from_temperature(double kelvin);
 // A class as users and catalogues write it (field "class"), in any case, blanks around it
 // ignored: "I", "II", "III", "IV", "V", "ZAMS", "VI", "VII"; the supergiants' "Ia", "Iab",
 // "Ib", "Ia+" and "0" are class I. A range of two classes ("IV-V", "III/IV") takes the first,
@@ -192,30 +192,30 @@ struct ClassReading {
   LuminosityClass luminosity_class = LuminosityClass::dwarf;
   std::string note;
 };
-Result<ClassReading> readluminosityclass(std::string_view text);
-Result<LuminosityClass> parseluminosityclass(std::string_view text);
+Result<ClassReading> read_luminosity_class(std::string_view text);
+Result<LuminosityClass> parse_luminosity_class(std::string_view text);
 // A spectral type as users and catalogues write it: see marivolt/spectral_type.hpp.
 // The class as the options name it ("V" for dwarf or regular, "ZAMS", ...).
-std::string luminosityclassname(LuminosityClass luminosity_class);
+std::string luminosity_class_name(LuminosityClass luminosity_class);
 // The type as the program prints it: a subtype equal to a whole number 0 to 10 with %d
 // ("A1", "M10", "V0"), any other with %2.1f ("A1.5"); a white dwarf with its letters and
 // its index in the shortest form ("DA2", "DB3.5").
-std::string spectraltypename(char letter, double subtype);
-std::string spectraltypename(const SpectralType& type);
+std::string spectral_type_name(char letter, double subtype);
+std::string spectral_type_name(const SpectralType& type);
 // That whole number, or -1 for the %2.1f form.
-int wholesubtype(double subtype);
+int whole_subtype(double subtype);
 
 // Mean molecular weight of a fully ionised gas.
-double meanmolecularweight(double x, double y, double z);
+double mean_molecular_weight(double x, double y, double z);
 // The presets 1, 2, 4, 5 of the chemistry menu (custom is refused: it needs X, Y, CNO).
-Result<Chemistry> chemistrypreset(ChemistryPreset preset);
+Result<Chemistry> chemistry_preset(ChemistryPreset preset);
 // A preset by name (schwarzschild, brask, experimental, clayton, any case) or number.
-Result<Chemistry> chemistrynamed(std::string_view name);
+Result<Chemistry> chemistry_named(std::string_view name);
 // The custom composition: Z = 1 - X - Y, refused as the dialogue refuses (X outside 0..1, Z
 // outside 0..1, Y < 0, CNO < 0 or CNO > Z).
-Result<Chemistry> customchemistry(double x, double y, double cno);
-// The preset's name as chemistrynamed takes it; "custom" for a custom composition.
-std::string chemistryname(ChemistryPreset preset);
+Result<Chemistry> custom_chemistry(double x, double y, double cno);
+// The preset's name as chemistry_named takes it; "custom" for a custom composition.
+std::string chemistry_name(ChemistryPreset preset);
 
 // A star as the command line, a catalogue row or a Python call gives it: every field
 // optional, with the defaults of `marivolt scan`. Exactly one distance; teff or type; the
@@ -237,7 +237,7 @@ struct StarRequest {
   std::optional<double> x, y, cno;
   // The one-sigma errors (group "errors"): of the distance given, in its unit; of the
   // magnitudes and the extinction; of the temperature (teff's, or the type's). With samples
-  // and seed, what the draws take; see marivolt/uncertainty.hpp. buildstar() does not read
+  // and seed, what the draws take; see marivolt/uncertainty.hpp. build_star() does not read
   // them.
   std::optional<double> ly_error, pc_error, parallax_error, parallax_mas_error, au_error;
   std::optional<double> vmag_error, teff_error;
@@ -251,6 +251,6 @@ struct BuiltStar {
 };
 // The star, or the first field refused. A missing or conflicting field is an error on the
 // field concerned (field "distance" when none or several distances are given).
-Result<BuiltStar> buildstar(const StarRequest& request);
+Result<BuiltStar> build_star(const StarRequest& request);
 
 }  // namespace marivolt

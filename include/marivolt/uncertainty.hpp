@@ -21,12 +21,12 @@
 namespace marivolt {
 
 // "ly", "pc", "parallax", "parallax_mas", "au".
-std::string_view distancefieldname(DistanceUnit unit);
+std::string_view distance_field_name(DistanceUnit unit);
 // A distance given in `unit` in light-years, converted and refused as the builders do.
-Result<double> lightyearsfrom(DistanceUnit unit, double value);
+Result<double> lightyears_from(DistanceUnit unit, double value);
 // Light-years in `unit`, the inverse of the conversion above (parallaxes in arc-seconds or
 // milli-arc-seconds).
-double lightyearsto(DistanceUnit unit, double lightyears);
+double lightyears_to(DistanceUnit unit, double lightyears);
 
 // The samples' and the seed's bounds are the field table's (marivolt/fields.hpp); the seed
 // keys the draws' stream with at most 53 bits, a double's whole numbers.
@@ -63,7 +63,7 @@ struct DrawSettings {
 };
 
 // Whether the request gives any field of the group errors (samples and seed included).
-bool haserrorfields(const StarRequest& request);
+bool has_error_fields(const StarRequest& request);
 
 struct ErrorPlan {
   MeasurementErrors errors;
@@ -74,7 +74,7 @@ struct ErrorPlan {
 // it is the error of ("pc_error: 0.1 needs the distance pc, but the distance is given as
 // ly"), samples or seed without any error, then a value outside its field's bounds (an error
 // below 0, samples outside 10 to 1000000 or not whole, a seed outside 0 to 2^53).
-Result<std::optional<ErrorPlan>> builderrors(const StarRequest& request);
+Result<std::optional<ErrorPlan>> build_errors(const StarRequest& request);
 
 // Random numbers. Draw `draw` of row `row` under `seed` is one Philox4x64 block: counter
 // (draw, 0, 0, 0), key (seed, row). Its first three words become uniforms in (0, 1) on the
@@ -86,18 +86,18 @@ struct Deviates {
 };
 // The block of draw `draw`: Philox4x64 (ten rounds) of counter (draw, word, 0, 0), key (seed,
 // row); word 0 for the deviates above.
-std::array<std::uint64_t, 4> drawbits(std::uint64_t seed, std::uint64_t row, std::uint64_t draw,
-                                      std::uint64_t word = 0);
-Deviates drawdeviates(std::uint64_t seed, std::uint64_t row, std::uint64_t draw);
+std::array<std::uint64_t, 4> draw_bits(std::uint64_t seed, std::uint64_t row, std::uint64_t draw,
+                                       std::uint64_t word = 0);
+Deviates draw_deviates(std::uint64_t seed, std::uint64_t row, std::uint64_t draw);
 // The photometry's deviates, from the block of word 1 (its first three words): the
 // extinction, the colour (bp_rp or btmag) and the Gaia relation's scatter.
 struct PhotometryDeviates {
   double av = 0.0, colour = 0.0, scatter = 0.0;
 };
-PhotometryDeviates drawphotometrydeviates(std::uint64_t seed, std::uint64_t row,
-                                          std::uint64_t draw);
+PhotometryDeviates draw_photometry_deviates(std::uint64_t seed, std::uint64_t row,
+                                            std::uint64_t draw);
 // The standard normal quantile of p in (0, 1).
-double normalquantile(double p);
+double normal_quantile(double p);
 
 // Statistics over a sample.
 // The p-th percentile (0 <= p <= 100) of sorted values, linear between order statistics
@@ -147,13 +147,13 @@ class DrawPlan {
   Draw draw(int index) const;
   const Star& star() const { return star_; }
   const ErrorPlan& plan() const { return plan_; }
-  int setupevaluations() const { return setupevaluations_; }
+  int setup_evaluations() const { return setupevaluations_; }
 
  private:
-  std::optional<double> zamsfor(const Star& drawn, double vmagshift, double teffshift,
-                                int& evaluations) const;
+  std::optional<double> zams_for(const Star& drawn, double vmagshift, double teffshift,
+                                 int& evaluations) const;
   // The V the model sees in draw `index`, z the draw's magnitude deviate.
-  double drawnvmag(int index, double z) const;
+  double drawn_vmag(int index, double z) const;
   Star star_;
   Zams nominalzams_;
   ErrorPlan plan_;
@@ -163,9 +163,9 @@ class DrawPlan {
 };
 
 // The percentiles summarised by default: 2.5, 16, 50, 84, 97.5.
-const std::vector<double>& defaultpercentiles();
+const std::vector<double>& default_percentiles();
 // The key of a percentile: "q" + two-digit integer part + "_" + decimals: q02_5, q50, q99_9.
-std::string percentilekey(double p);
+std::string percentile_key(double p);
 
 struct QuantitySummary {
   std::string_view name;            // luminosity_lsun, ..., zams_distance_ly, zams_distance_pc, ...
@@ -190,14 +190,14 @@ struct Uncertainty {
 // The quantities summarised, in order: distance_ly, luminosity_lsun, mass_msun, radius_rsun,
 // central_temperature_k, central_density_kg_m3, nuclear_ratio, age_yr, zams_distance_ly; then
 // for a distance given in another unit its twins distance_<unit> and zams_distance_<unit>.
-std::vector<std::string_view> quantitynames(DistanceUnit unit);
+std::vector<std::string_view> quantity_names(DistanceUnit unit);
 // A draw's value of a quantity, if it has one.
-std::optional<double> quantityof(const Draw& draw, std::string_view name, DistanceUnit unit);
+std::optional<double> quantity_of(const Draw& draw, std::string_view name, DistanceUnit unit);
 
 Uncertainty summarize(const ErrorPlan& plan, std::span<const Draw> draws,
-                      const std::vector<double>& asked = defaultpercentiles());
+                      const std::vector<double>& asked = default_percentiles());
 
 // Every draw of the plan in order, one after the other.
-std::vector<Draw> drawall(const DrawPlan& plan);
+std::vector<Draw> draw_all(const DrawPlan& plan);
 
 }  // namespace marivolt

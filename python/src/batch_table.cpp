@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "rows/batch_row.hpp"
 #include "marivolt/star.hpp"
 #include "parallel_rows.hpp"
+#include "rows/batch_row.hpp"
 
 namespace py = pybind11;
 
@@ -73,14 +73,13 @@ enum class Kind { number, flag, count, text };
 
 Kind kindof(std::string_view name) {
   if (name.substr(0, 5) == "star_") name.remove_prefix(5);
-  for (std::string_view t :
-       {"status", "error", "warnings", "type", "class", "vmag_from", "verdict", "zams_kind",
-        "zams_side"})
+  for (std::string_view t : {"status", "error", "warnings", "type", "class", "vmag_from", "verdict",
+                             "zams_kind", "zams_side"})
     if (name == t) return Kind::text;
   for (std::string_view f : {"white_dwarf", "red_dwarf", "red_giant", "zams_in_range"})
     if (name == f) return Kind::flag;
-  for (std::string_view c : {"line", "posage_steps", "draws_dropped", "draws_luminosity_limit",
-                             "draws_undefined"})
+  for (std::string_view c :
+       {"line", "posage_steps", "draws_dropped", "draws_luminosity_limit", "draws_undefined"})
     if (name == c) return Kind::count;
   return Kind::number;
 }

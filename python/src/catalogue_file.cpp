@@ -22,7 +22,8 @@ InputOptions readoptions(const std::string& delimiter, const std::string& format
   const std::optional<InputFormat> f = inputformatfrom(format.empty() ? "auto" : format);
   if (!f) throw py::value_error("input_format: " + format + " is not one of " + inputformatnames());
   options.format = *f;
-  if (table < 0) throw py::value_error("table: " + std::to_string(table) + " is not a table number from 1");
+  if (table < 0)
+    throw py::value_error("table: " + std::to_string(table) + " is not a table number from 1");
   options.table = table;
   options.map = map;
   return options;

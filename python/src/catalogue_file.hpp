@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include <string>
-
 namespace marivolt::python {
 
 // {"columns": [...], "rows": [[cell, ...], ...], "lines": [...], "notes": [...]}: the header

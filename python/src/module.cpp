@@ -10,21 +10,21 @@
 #include <vector>
 
 #include "batch_table.hpp"
-#include "io/nearest_name.hpp"
 #include "catalogue_file.hpp"
-#include "rows/batch_row.hpp"
-#include "rows/error_options.hpp"
-#include "marivolt/uncertainty.hpp"
-#include "render/uncertainty_output.hpp"
-#include "rows/version.hpp"
+#include "io/nearest_name.hpp"
+#include "marivolt/outputs.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
-#include "marivolt/outputs.hpp"
+#include "marivolt/uncertainty.hpp"
 #include "render/field_table.hpp"
-#include "render/output_table.hpp"
 #include "render/json_output.hpp"
+#include "render/output_table.hpp"
 #include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
+#include "render/uncertainty_output.hpp"
+#include "rows/batch_row.hpp"
+#include "rows/error_options.hpp"
+#include "rows/version.hpp"
 #include "star_arguments.hpp"
 #include "step_arrays.hpp"
 
@@ -60,18 +60,18 @@ py::dict stardict(const Star& star) {
   py::dict d;
   for (const auto& [name, cell] : star_outputs(star))
     d[std::string(name).c_str()] = fieldobject(cell);
-  d["chemistry"] = chemistryname(star.chemistry.preset);
+  d["chemistry"] = chemistry_name(star.chemistry.preset);
   return d;
 }
 
 std::string starrepr(const Star& star) {
   std::string s = "Star(name=" + py::repr(py::str(star.name)).cast<std::string>();
   s += ", distance_ly=" + shortest(star.distance_ly);
-  s += ", type='" + spectraltypename(star.type) + "'";
-  s += ", cls='" + luminosityclassname(star.luminosity_class) + "'";
+  s += ", type='" + spectral_type_name(star.type) + "'";
+  s += ", cls='" + luminosity_class_name(star.luminosity_class) + "'";
   s += ", teff_k=" + shortest(star.teff_k);
   s += ", vmag=" + shortest(star.vmag);
-  s += ", chemistry='" + chemistryname(star.chemistry.preset) + "'";
+  s += ", chemistry='" + chemistry_name(star.chemistry.preset) + "'";
   s += ", x=" + shortest(star.chemistry.x) + ", y=" + shortest(star.chemistry.y) +
        ", z=" + shortest(star.chemistry.z) + ")";
   return s;
@@ -82,7 +82,7 @@ py::tuple starkey(const PyStar& s) {
   py::list items;
   for (const auto& [name, cell] : star_outputs(s.star))
     items.append(py::make_tuple(std::string(name), fieldobject(cell)));
-  items.append(py::make_tuple("chemistry", chemistryname(s.star.chemistry.preset)));
+  items.append(py::make_tuple("chemistry", chemistry_name(s.star.chemistry.preset)));
   items.append(py::make_tuple("teff_given", s.star.type_from_teff));
   items.append(py::make_tuple("notes", py::tuple(py::cast(s.notes))));
   return py::tuple(items);
@@ -91,7 +91,7 @@ py::tuple starkey(const PyStar& s) {
 // The error bars of a scan whose star was given with errors: (the uncertainty as JSON text,
 // the draws as CSV text), or None without errors. Refused errors raise ValueError.
 std::optional<ErrorPlan> errorsorraise(const StarRequest& request) {
-  const auto plan = builderrors(request);
+  const auto plan = build_errors(request);
   if (!plan) {
     FieldError e = plan.error();
     throw py::value_error(e.message(keywordfor(e.field)));
@@ -108,7 +108,8 @@ py::object scanuncertainty(const PyStar& star, const Zams& zams) {
     const DrawPlan draws(star.star, zams, *plan);
     const std::vector<Draw> all = drawinparallel(draws);
     const Uncertainty u = summarize(*plan, all);
-    json = uncertaintyjson(u).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    json =
+        uncertaintyjson(u).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     csv = drawscsv(u.unit, all);
   }
   return py::make_tuple(json, csv);
@@ -128,7 +129,7 @@ std::shared_ptr<PyScan> runscan(const std::shared_ptr<const PyStar>& star) {
   {
     py::gil_scoped_release release;
     s->result = scan(star->star);
-    s->zams = findzams(s->result);
+    s->zams = find_zams(s->result);
   }
   return s;
 }
@@ -149,7 +150,7 @@ py::dict modelatdistance(const PyStar& star, py::handle distance) {
   Step step;
   {
     py::gil_scoped_release release;
-    step = modelat(star.star, d);
+    step = model_at(star.star, d);
   }
   return stepdict(step, star.star);
 }
@@ -190,8 +191,7 @@ PYBIND11_MODULE(_core, m) {
         [quantity](const PyStar& s) { return fieldobject(quantity->read(OutputRecords{s.star})); },
         q.meaning.data());  // a literal of the table: it ends in a NUL
   }
-  star
-      .def_property_readonly(
+  star.def_property_readonly(
           "notes", [](const PyStar& s) { return s.notes; },
           "What the engine had to say about the input (the giant fallback).")
       .def(
@@ -241,7 +241,7 @@ PYBIND11_MODULE(_core, m) {
       .def("warnings",
            [](const PyScan& s) {
              py::list out;
-             for (const ScanWarning& w : scanwarnings(s.result))
+             for (const ScanWarning& w : scan_warnings(s.result))
                out.append(py::make_tuple(w.code, w.message));
              return out;
            })
@@ -288,14 +288,14 @@ PYBIND11_MODULE(_core, m) {
     py::dict units;
     for (const Field& f : fields()) {
       // An error in the unit of the value it is the error of.
-      const Field& of = f.error_of.empty() ? f : *findfield(f.error_of[0]);
-      if (!of.astropy_unit.empty()) units[py::str(keywordname(f))] = py::str(of.astropy_unit);
+      const Field& of = f.error_of.empty() ? f : *find_field(f.error_of[0]);
+      if (!of.astropy_unit.empty()) units[py::str(keyword_name(f))] = py::str(of.astropy_unit);
     }
     return units;
   });
   m.def("distance_twin_words", [] {
     py::dict words;
-    for (const Field* f : distancefields())
+    for (const Field* f : distance_fields())
       if (!f->twin.empty()) words[py::str(f->twin)] = py::str(f->given_as);
     return words;
   });
@@ -314,7 +314,7 @@ PYBIND11_MODULE(_core, m) {
   });
   m.def("warning_kinds", [] {
     py::list out;
-    for (const ScanWarningKind& k : scanwarningkinds())
+    for (const ScanWarningKind& k : scan_warning_kinds())
       out.append(py::make_tuple(std::string(k.code), std::string(k.meaning)));
     return out;
   });
@@ -331,8 +331,7 @@ PYBIND11_MODULE(_core, m) {
       },
       py::arg("word"), py::arg("known"));
   m.def("keyword_parameters", &keywordparameters);
-  m.def("step_columns",
-        [] {
+  m.def("step_columns", [] {
     const std::vector<std::string_view> names = step_columns();
     return std::vector<std::string>(names.begin(), names.end());
   });

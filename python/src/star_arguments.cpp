@@ -79,7 +79,7 @@ std::optional<double> number(py::handle value, const Field& field, const char* k
     const auto limit = static_cast<long long>(*field.bounds.max);
     if (overflow != 0 || whole > limit || whole < -limit)
       throw py::value_error(std::string(keyword) + ": " + reprof(integer) + " " +
-                            fieldboundswords(field));
+                            field_bounds_words(field));
   }
   const double d = PyFloat_AsDouble(p);
   if (d == -1.0 && PyErr_Occurred()) {
@@ -117,7 +117,7 @@ std::optional<std::string> text(py::handle value, const char* keyword) {
 }
 
 // The chemistry by name ("schwarzschild") or by its menu number (1, 2, 4, 5).
-std::optional<std::string> chemistryname(py::handle value) {
+std::optional<std::string> chemistry_name(py::handle value) {
   if (value.is_none()) return std::nullopt;
   PyObject* p = value.ptr();
   if (PyLong_Check(p) && !PyBool_Check(p)) return py::str(value).cast<std::string>();
@@ -148,7 +148,7 @@ std::string escaped(std::string_view text) {
 // Every keyword, in the table's order: "ly, pc, ...".
 std::string keywordlist() {
   std::string list;
-  for (const Field& f : fields()) list += (list.empty() ? "" : ", ") + keywordname(f);
+  for (const Field& f : fields()) list += (list.empty() ? "" : ", ") + keyword_name(f);
   return list;
 }
 
@@ -162,20 +162,20 @@ StarRequest starrequestfrom(const py::dict& kwargs) {
   for (const auto& item : kwargs) {
     const std::string key = py::str(item.first).cast<std::string>();
     bool known = false;
-    for (const Field& f : fields()) known = known || key == keywordname(f);
+    for (const Field& f : fields()) known = known || key == keyword_name(f);
     if (!known)
       throw py::type_error("unexpected keyword argument '" + escaped(key) + "' (the keywords are " +
                            keywordlist() + ")");
   }
   StarRequest r;
   for (const Field& f : fields()) {
-    const std::string keyword = keywordname(f);
+    const std::string keyword = keyword_name(f);
     const py::handle value =
         kwargs.contains(keyword) ? py::handle(kwargs[keyword.c_str()]) : py::handle(Py_None);
     if (f.number != nullptr)
       r.*f.number = number(value, f, keyword.c_str());
     else if (f.name == "chemistry")  // also the dialogue's menu numbers
-      r.*f.text = chemistryname(value);
+      r.*f.text = chemistry_name(value);
     else
       r.*f.text = text(value, keyword.c_str());
   }
@@ -183,7 +183,7 @@ StarRequest starrequestfrom(const py::dict& kwargs) {
 }
 
 std::string keywordfor(std::string_view field) {
-  if (const Field* f = findfield(field)) return keywordname(*f);
+  if (const Field* f = find_field(field)) return keyword_name(*f);
   return std::string(field);
 }
 
@@ -195,7 +195,7 @@ py::dict requestkeywords(const StarRequest& request) {
       value = py::float_(*(request.*f.number));
     else if (f.text != nullptr && request.*f.text)
       value = py::str(*(request.*f.text));
-    d[py::str(keywordname(f))] = value;
+    d[py::str(keyword_name(f))] = value;
   }
   return d;
 }
@@ -212,23 +212,24 @@ py::object pythonvalue(const FieldValue& value) {
 }
 
 std::string pythonrepr(const FieldValue& value) {
-  if (std::holds_alternative<double>(value)) return fieldvaluetext(value);
-  return "'" + fieldvaluetext(value) + "'";
+  if (std::holds_alternative<double>(value)) return field_value_text(value);
+  return "'" + field_value_text(value) + "'";
 }
 
 std::string keywordtext(std::string_view text, FieldGroup group) {
-  return fieldtext(text, group, [](const Field& f) { return keywordname(f); });
+  return field_text(text, group, [](const Field& f) { return keyword_name(f); });
 }
 
 // A number's bounds for the docstring: ", 0 to 1", ", > 0", ", >= 0", ", whole".
 std::string keywordbounds(const FieldBounds& b) {
   std::string out;
   if (b.min && b.max && b.min_inclusive && b.max_inclusive) {
-    out = ", " + fieldnumbertext(*b.min) + " to " + fieldnumbertext(*b.max);
+    out = ", " + field_number_text(*b.min) + " to " + field_number_text(*b.max);
   } else {
-    if (b.min) out += std::string(b.min_inclusive ? ", >= " : ", > ") + fieldnumbertext(*b.min);
-    if (b.max) out += std::string(b.min ? " and" : ",") + (b.max_inclusive ? " <= " : " < ") +
-                      fieldnumbertext(*b.max);
+    if (b.min) out += std::string(b.min_inclusive ? ", >= " : ", > ") + field_number_text(*b.min);
+    if (b.max)
+      out += std::string(b.min ? " and" : ",") + (b.max_inclusive ? " <= " : " < ") +
+             field_number_text(*b.max);
   }
   if (b.whole) out += ", whole";
   return out;
@@ -241,16 +242,16 @@ py::list keywordsignature() {
   for (const Field& f : fields()) {
     py::object fallback = py::none();
     if (f.default_value && f.default_stands_alone) fallback = pythonvalue(*f.default_value);
-    list.append(py::make_tuple(keywordname(f), fallback));
+    list.append(py::make_tuple(keyword_name(f), fallback));
   }
   return list;
 }
 
 std::string keywordparameters() {
   std::string doc;
-  for (FieldGroup group : fieldgroups()) {
-    const std::string rule = keywordtext(fieldgrouprule(group), group);
-    if (!rule.empty()) doc += std::string(fieldgrouptitle(group)) + ": " + rule + ".\n";
+  for (FieldGroup group : field_groups()) {
+    const std::string rule = keywordtext(field_group_rule(group), group);
+    if (!rule.empty()) doc += std::string(field_group_title(group)) + ": " + rule + ".\n";
   }
   doc += "\nParameters\n----------\n";
   for (const Field& f : fields()) {
@@ -266,13 +267,13 @@ std::string keywordparameters() {
     if (f.kind == FieldKind::number) type += keywordbounds(f.bounds);
     if (!f.unit.empty()) type += ", unit " + std::string(f.unit);
     if (f.default_value) type += ", default " + pythonrepr(*f.default_value);
-    doc += keywordname(f) + " : " + type + "\n    " + keywordtext(f.help, f.group) + "\n";
+    doc += keyword_name(f) + " : " + type + "\n    " + keywordtext(f.help, f.group) + "\n";
   }
   return doc;
 }
 
 BuiltStar buildstarorraise(const StarRequest& request) {
-  Result<BuiltStar> built = buildstar(request);
+  Result<BuiltStar> built = build_star(request);
   if (!built) {
     FieldError e = built.error();
     e.value = escaped(e.value);

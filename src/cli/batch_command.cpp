@@ -1,9 +1,9 @@
 #include "cli/batch_command.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <oneapi/tbb/info.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,33 +20,33 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <optional>
 #include <new>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "cli/batch_pipeline.hpp"
 #include "cli/batch_progress.hpp"
-#include "rows/batch_plot.hpp"
 #include "cli/batch_resume.hpp"
 #include "cli/batch_settings.hpp"
+#include "cli/file_formats.hpp"
+#include "cli/help_layout.hpp"
+#include "cli/options.hpp"
+#include "cli/output_file.hpp"
+#include "cli/unknown_option.hpp"
+#include "marivolt/outputs.hpp"
+#include "render/hr_plot.hpp"
+#include "render/output_table.hpp"
+#include "render/picture.hpp"
+#include "render/text_wrap.hpp"
+#include "rows/batch_plot.hpp"
 #include "rows/batch_row.hpp"
 #include "rows/batch_row_text.hpp"
 #include "rows/catalogue.hpp"
 #include "rows/catalogue_files.hpp"
 #include "rows/catalogue_input.hpp"
-#include "cli/file_formats.hpp"
-#include "cli/help_layout.hpp"
 #include "rows/error_options.hpp"
-#include "cli/options.hpp"
-#include "marivolt/outputs.hpp"
-#include "render/output_table.hpp"
-#include "render/text_wrap.hpp"
-#include "cli/output_file.hpp"
-#include "cli/unknown_option.hpp"
 #include "rows/version.hpp"
-#include "render/hr_plot.hpp"
-#include "render/picture.hpp"
 
 namespace marivolt {
 
@@ -314,20 +314,22 @@ Exit status:
 // The output's columns, from the output table.
 std::string footer() {
   std::string text = kFooterStart;
-  text += "Output (CSV, or JSON Lines with --format json), one row per input row, in input "
-          "order:\n  every input column as it came (input_NAME where the name is an output "
-          "column's),\n";
+  text +=
+      "Output (CSV, or JSON Lines with --format json), one row per input row, in input "
+      "order:\n  every input column as it came (input_NAME where the name is an output "
+      "column's),\n";
   text += outputlines(OutputSection::row, output_place::batch, 28, 90);
-  text += wrappedtext("  ", outputlist(OutputSection::star, output_place::batch, true) +
-                                ": the star as understood (star_NAME where the input has NAME)",
+  text += wrappedtext("  ",
+                      outputlist(OutputSection::star, output_place::batch, true) +
+                          ": the star as understood (star_NAME where the input has NAME)",
                       90);
-  text += wrappedtext(
-      "  ",
-      "at the nominal distance (step 10 of the scan): " +
-          outputlist(OutputSection::step, output_place::batch, true) +
-          "; with --columns all every further quantity of 'scan --columns all'; then " +
-          outputlist(OutputSection::zams, output_place::batch, true),
-      90);
+  text +=
+      wrappedtext("  ",
+                  "at the nominal distance (step 10 of the scan): " +
+                      outputlist(OutputSection::step, output_place::batch, true) +
+                      "; with --columns all every further quantity of 'scan --columns all'; then " +
+                      outputlist(OutputSection::zams, output_place::batch, true),
+                  90);
   text += wrappedtext(
       "  ",
       "for each distance column in another unit (pc, parallax, parallax_mas, au): its twins "
@@ -352,7 +354,6 @@ std::string footer() {
   return text + kFooterEnd;
 }
 
-
 // --jobs as a count: the whole text one whole number from 1 to 1024.
 std::optional<int> jobsvalue(std::string_view text) {
   int n = 0;
@@ -372,7 +373,7 @@ struct Options {
   bool quiet = false;
   bool nosync = false;  // --no-sync: the finished files are not flushed to the disk
   std::optional<std::string> plot;
-  InputOptions input_options;  // --input-format, --table, --map, --delimiter
+  InputOptions input_options;       // --input-format, --table, --map, --delimiter
   std::string columns = "default";  // or all
   std::optional<std::string> samples, seed, quantiles;
   BatchErrorSettings errors;
@@ -451,8 +452,8 @@ std::string bytesat(int fd, std::uint64_t start, std::uint64_t end) {
   std::string text(end - start, '\0');
   std::size_t got = 0;
   while (got < text.size()) {
-    const ssize_t n = ::pread(fd, text.data() + got, text.size() - got,
-                              static_cast<off_t>(start + got));
+    const ssize_t n =
+        ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(start + got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
@@ -479,7 +480,9 @@ std::string inputpath(const std::string& name) {
 // Every setting that changes a row's bytes, with the values in effect (a default as itself).
 RunSettings runsettings(const Options& o, const CatalogueStream& input) {
   RunSettings s;
-  auto add = [&](const char* key, std::string value) { s.entries.emplace_back(key, std::move(value)); };
+  auto add = [&](const char* key, std::string value) {
+    s.entries.emplace_back(key, std::move(value));
+  };
   add("version", programversion());
   add("format", o.format);
   add("columns", o.columns);
@@ -594,14 +597,15 @@ class BatchRun {
     try {
       try {
         // The file's header (and what lies before it) read by the reader of its form.
-        reader_ = opencatalogue(std::make_unique<FdSource>(inputfd_.get(), inputname_, &interrupted),
-                                inputname_, o_.input_options, fromstdin_ ? std::string() : o_.input);
+        reader_ =
+            opencatalogue(std::make_unique<FdSource>(inputfd_.get(), inputname_, &interrupted),
+                          inputname_, o_.input_options, fromstdin_ ? std::string() : o_.input);
       } catch (const NotACatalogue& e) {
         return fail(kUsage, inputname_ + " is not a catalogue: " + e.what());
       }
       try {
-        layout_ = batchlayout(reader_->columns(), o_.input_options.map, o_.errors,
-                              o_.columns == "all");
+        layout_ =
+            batchlayout(reader_->columns(), o_.input_options.map, o_.errors, o_.columns == "all");
         settings_ = runsettings(o_, *reader_);
         if (o_.inputs.size() > 1) addfilecolumn(layout_, o_.inputs);
       } catch (const ErrorsWithoutErrorColumn& e) {
@@ -679,7 +683,9 @@ class BatchRun {
       range = shardrange(rows, o_.shard, o_.shards);
       shardrows_ = static_cast<long>(range.last - range.first);
     }
-    auto open = [this](std::size_t k) { return opencatalogue(o_.inputs[k], o_.input_options, &interrupted); };
+    auto open = [this](std::size_t k) {
+      return opencatalogue(o_.inputs[k], o_.input_options, &interrupted);
+    };
     reader_ = std::make_unique<CatalogueFiles>(std::move(reader_), o_.inputs.size(), open, range);
     notessaid_ = reader_->notes().size();
     return {};
@@ -698,7 +704,8 @@ class BatchRun {
     // a shell's `>` refuses it; a link to nowhere makes the file it names.
     if (!tostdout_)
       if (const int refused = targeterror_ != 0 ? targeterror_ : replaceproblem(target_))
-        return fail(kOutputFailed, "--output " + o_.output + ": cannot write: " + std::strerror(refused));
+        return fail(kOutputFailed,
+                    "--output " + o_.output + ": cannot write: " + std::strerror(refused));
     if (tostdout_) {
       outputfd_ = Fd(STDOUT_FILENO);
       return {};
@@ -759,8 +766,8 @@ class BatchRun {
           kUsage,
           partial_ + " exists: an interrupted run; continue it with --resume, or remove it");
     if (fd.get() < 0)
-      return fail(kOutputFailed,
-                  "--output " + o_.output + ": cannot write " + partial_ + ": " + std::strerror(errno));
+      return fail(kOutputFailed, "--output " + o_.output + ": cannot write " + partial_ + ": " +
+                                     std::strerror(errno));
     if (const Status status = lockpartial(fd.get())) return status;
     if (const Status status = writesettings()) {
       ::unlink(partial_.c_str());
@@ -781,11 +788,13 @@ class BatchRun {
                                 "file's lock); nothing was changed");
       return fail(kOutputFailed, "cannot lock " + partial_ + ": " + std::strerror(errno));
     }
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (::fstat(fd, &held) != 0 || ::lstat(partial_.c_str(), &named) != 0 ||
         held.st_dev != named.st_dev || held.st_ino != named.st_ino)
-      return fail(kUsage, partial_ + " was finished or removed by another run meanwhile; "
-                                     "nothing was changed");
+      return fail(kUsage, partial_ +
+                              " was finished or removed by another run meanwhile; "
+                              "nothing was changed");
     return {};
   }
 
@@ -833,8 +842,9 @@ class BatchRun {
     }
     const std::optional<RunSettings> then = parsesettings(text);
     if (!then)
-      return fail(kUsage, settingsfile_ + " is not the settings file of a marivolt batch run: " +
-                              partial_ + " cannot be checked; remove both and start afresh; "
+      return fail(kUsage, settingsfile_ +
+                              " is not the settings file of a marivolt batch run: " + partial_ +
+                              " cannot be checked; remove both and start afresh; "
                               "nothing was changed");
     if (const std::string problem = settingsdiffer(*then, settings_, partial_); !problem.empty())
       return fail(kUsage, problem + "; nothing was changed");
@@ -860,9 +870,10 @@ class BatchRun {
       FdSource partialsource(fd.get(), partial_);
       const ResumePoint point = resumepoint(partialsource, static_cast<std::uint64_t>(st.st_size),
                                             partial_, format_, layout_, *reader_);
-      checkkeptrows(point, [&](std::uint64_t start, std::uint64_t end) {
-        return bytesat(fd.get(), start, end);
-      }, partial_, format_, layout_);
+      checkkeptrows(
+          point,
+          [&](std::uint64_t start, std::uint64_t end) { return bytesat(fd.get(), start, end); },
+          partial_, format_, layout_);
       if (::ftruncate(fd.get(), static_cast<off_t>(point.keep)) != 0 ||
           ::lseek(fd.get(), 0, SEEK_END) < 0)
         return fail(kOutputFailed, writeproblem(std::strerror(errno)));
@@ -984,10 +995,11 @@ class BatchRun {
     // The settings go with the partial file, once it is renamed (even if its folder's sync fails).
     if (code == 0 || std::string_view(step) == "folder") ::unlink(settingsfile_.c_str());
     if (code == 0) return {};
-    if (std::string_view(step) == "write") return fail(kOutputFailed, writeproblem(std::strerror(code)));
+    if (std::string_view(step) == "write")
+      return fail(kOutputFailed, writeproblem(std::strerror(code)));
     if (std::string_view(step) == "folder")
-      return fail(kOutputFailed, "--output " + o_.output + ": cannot sync its folder: " +
-                                     std::strerror(code));
+      return fail(kOutputFailed,
+                  "--output " + o_.output + ": cannot sync its folder: " + std::strerror(code));
     return fail(kOutputFailed, "--output " + o_.output + ": cannot rename " + partial_ + " to " +
                                    o_.output + ": " + std::strerror(code));
   }
@@ -996,13 +1008,13 @@ class BatchRun {
   const BatchFormat format_;
   const bool fromstdin_, tostdout_;
   const std::string inputname_;
-  int targeterror_ = 0;        // why --output names no file (ELOOP), found with target_
-  const std::string target_;   // --output's file: a symbolic link followed to what it names
-  const std::string partial_;  // target_ + ".partial", where the rows go while the run goes
+  int targeterror_ = 0;             // why --output names no file (ELOOP), found with target_
+  const std::string target_;        // --output's file: a symbolic link followed to what it names
+  const std::string partial_;       // target_ + ".partial", where the rows go while the run goes
   const std::string settingsfile_;  // partial_ + ".settings": what the run was begun with
-  RunSettings settings_;  // once the header has told the separator
-  mode_t partialmode_ = 0666;  // FILE.partial's, and its settings'
-  bool direct_ = false;        // --output is a device or a FIFO, written straight to
+  RunSettings settings_;            // once the header has told the separator
+  mode_t partialmode_ = 0666;       // FILE.partial's, and its settings'
+  bool direct_ = false;             // --output is a device or a FIFO, written straight to
   const Clock::time_point started_ = Clock::now();
   Fd inputfd_;
   std::uint64_t inputsize_ = 0;  // the bytes from inputstart_ to the end, for a regular file
@@ -1039,8 +1051,7 @@ int runbatchcommand(int argc, char** argv) {
   addoption(app, "batch", "--delimiter", delimiter)
       ->check(CLI::Validator(
           [](std::string& text) -> std::string {
-            return delimiterfrom(text) != 0 ? std::string()
-                                            : text + " is not one of ',', ';', tab";
+            return delimiterfrom(text) != 0 ? std::string() : text + " is not one of ',', ';', tab";
           },
           ""));
   std::optional<std::string> inputformat;
@@ -1095,8 +1106,9 @@ int runbatchcommand(int argc, char** argv) {
           [](std::string& text) -> std::string {
             std::uint64_t i = 0, n = 0;
             return shardvalue(text, i, n) ? std::string()
-                                          : text + " is not I/N, whole numbers with 1 <= I <= N "
-                                                   "<= 1000000 (as 3/8: the third of eight parts)";
+                                          : text +
+                                                " is not I/N, whole numbers with 1 <= I <= N "
+                                                "<= 1000000 (as 3/8: the third of eight parts)";
           },
           ""));
   addoption(app, "batch", "--samples", o.samples);
@@ -1104,8 +1116,7 @@ int runbatchcommand(int argc, char** argv) {
   addoption(app, "batch", "--quantiles", o.quantiles);
   app.footer(footer());
   // argv[0], "batch", stands for the program name.
-  if (const std::optional<int> status = parsecommandline(app, argc, argv, "batch"))
-    return *status;
+  if (const std::optional<int> status = parsecommandline(app, argc, argv, "batch")) return *status;
   if (delimiter) o.input_options.delimiter = delimiterfrom(*delimiter);
   o.input = o.inputs.front();
   if (shard) shardvalue(*shard, o.shard, o.shards);

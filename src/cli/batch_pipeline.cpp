@@ -4,8 +4,8 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <vector>

@@ -15,12 +15,12 @@
 namespace marivolt {
 
 struct Progress {
-  long done = 0;                 // rows written, a resumed run's earlier rows included
+  long done = 0;  // rows written, a resumed run's earlier rows included
   long failed = 0;
-  std::optional<long> total;     // the catalogue's rows, once counted
+  std::optional<long> total;       // the catalogue's rows, once counted
   std::optional<double> fraction;  // of the input read, where the rows are not counted yet
-  double rate = 0;               // rows per second of this run; 0 before any
-  std::optional<double> left;    // seconds, where it can be told
+  double rate = 0;                 // rows per second of this run; 0 before any
+  std::optional<double> left;      // seconds, where it can be told
 };
 
 // "1200 of 5000 rows (24%), 310 rows/s, 3 failed, 0:12 left": the rows against their total

@@ -113,7 +113,8 @@ std::string lineendnote(const std::string& written, const std::string& computed)
 
 // The text of each value of a JSON Lines row, the keys being `columns` in order; empty where
 // the row is not such a row. A key's quotes cannot occur unescaped inside a string value.
-std::vector<std::string> jsonvalues(const std::string& row, const std::vector<std::string>& columns) {
+std::vector<std::string> jsonvalues(const std::string& row,
+                                    const std::vector<std::string>& columns) {
   std::vector<std::size_t> at;  // where each value begins
   std::size_t from = 0;
   for (const std::string& column : columns) {
@@ -133,8 +134,8 @@ std::vector<std::string> jsonvalues(const std::string& row, const std::vector<st
   return values;
 }
 
-std::string whatdiffers(const std::string& written, const std::string& computed,
-                        BatchFormat format, const BatchLayout& layout) {
+std::string whatdiffers(const std::string& written, const std::string& computed, BatchFormat format,
+                        const BatchLayout& layout) {
   if (const std::string note = lineendnote(written, computed); !note.empty()) return note;
   std::vector<std::string> a, b;
   if (format == BatchFormat::csv) {
@@ -190,8 +191,10 @@ ResumePoint csvpoint(ByteSource& partial, std::uint64_t size, const std::string&
       if (r.cells[i] != expected[i]) differs(name, layout, in, "has another " + layout.columns[i]);
     const std::size_t at = layout.lineat();
     if (layout.file && r.cells[at - 1] != layout.files.at(in.file))
-      differs(name, layout, in, "comes from another file (" + batchshownvalue(r.cells[at - 1]) + ")");
-    if (r.cells[at] != std::to_string(in.line)) differs(name, layout, in, "has another line number");
+      differs(name, layout, in,
+              "comes from another file (" + batchshownvalue(r.cells[at - 1]) + ")");
+    if (r.cells[at] != std::to_string(in.line))
+      differs(name, layout, in, "has another line number");
     count(point.counts, r.cells[at + 1] == "ok");
     point.keep = r.end;
     sampler.add(std::move(in), start, r.end);
@@ -276,8 +279,9 @@ void checkkeptrows(const ResumePoint& point, const PartialBytes& bytes, const st
   if (point.header) {
     const std::string header = bytes(0, point.headerend);
     if (header != csvheader(layout))
-      throw ResumeMismatch(name + " does not continue this run: its header row is not the one "
-                                  "this run writes, byte for byte" +
+      throw ResumeMismatch(name +
+                           " does not continue this run: its header row is not the one "
+                           "this run writes, byte for byte" +
                            lineendnote(header, csvheader(layout)));
   }
   const std::vector<KeptRow>& rows = point.sample;

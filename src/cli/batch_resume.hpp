@@ -29,10 +29,10 @@ struct KeptRow {
 };
 
 struct ResumePoint {
-  std::uint64_t keep = 0;  // bytes of the partial file that stay; the rest is cut off
-  bool header = false;     // those bytes begin with the CSV header
+  std::uint64_t keep = 0;       // bytes of the partial file that stay; the rest is cut off
+  bool header = false;          // those bytes begin with the CSV header
   std::uint64_t headerend = 0;  // where the header row ends
-  BatchCounts counts;      // the rows kept
+  BatchCounts counts;           // the rows kept
   // The rows to compute again: the last kSampledLast and one at each kSampledSpread-th of the
   // partial's bytes (the first row among them), in file order.
   std::vector<KeptRow> sample;

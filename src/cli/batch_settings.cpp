@@ -12,9 +12,12 @@ constexpr const char* kFirstLine =
 std::string escaped(const std::string& value) {
   std::string out;
   for (const char c : value) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
   }
   return out;
 }
@@ -27,9 +30,12 @@ std::optional<std::string> unescaped(const std::string& text) {
       continue;
     }
     if (++i == text.size()) return std::nullopt;
-    if (text[i] == '\\') out += '\\';
-    else if (text[i] == 'n') out += '\n';
-    else return std::nullopt;
+    if (text[i] == '\\')
+      out += '\\';
+    else if (text[i] == 'n')
+      out += '\n';
+    else
+      return std::nullopt;
   }
   return out;
 }
@@ -100,7 +106,8 @@ std::string settingsdiffer(const RunSettings& then, const RunSettings& now,
     if (a == b) continue;
     if (key == "version")
       return partial + " was begun by marivolt " + joined(a) + ", and this is marivolt " +
-             joined(b) + ": it cannot be continued; remove it and start afresh, or finish it "
+             joined(b) +
+             ": it cannot be continued; remove it and start afresh, or finish it "
              "with the version that began it";
     if (key == "input")
       return "FILE: " + partial + " was begun with the input " + joined(a) +

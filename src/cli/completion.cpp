@@ -87,7 +87,9 @@ std::string bashcompletion() {
          "_marivolt() {\n"
          "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
          "    if ((COMP_CWORD == 1)); then\n"
-         "        COMPREPLY=($(compgen -W '" + words + "--help --version -V' -- \"$cur\"))\n"
+         "        COMPREPLY=($(compgen -W '" +
+         words +
+         "--help --version -V' -- \"$cur\"))\n"
          "        return\n"
          "    fi\n"
          "    case ${COMP_WORDS[1]} in\n" +

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/output_file.hpp"
 #include "cli/options.hpp"
+#include "cli/output_file.hpp"
 #include "cli/unknown_option.hpp"
-#include "rows/version.hpp"
 #include "render/field_table.hpp"
 #include "render/output_table.hpp"
+#include "rows/version.hpp"
 
 namespace marivolt {
 
@@ -62,8 +62,7 @@ int runfieldscommand(int argc, char** argv) {
   addflag(app, "fields", "--outputs", outputs);
   addflag(app, "fields", "--rules", rules);
   addversionflag(app, "fields", versiontext());
-  if (const std::optional<int> status = parsecommandline(app, argc, argv, "fields"))
-    return *status;
+  if (const std::optional<int> status = parsecommandline(app, argc, argv, "fields")) return *status;
   // One list at a time: the first two given of them are named.
   std::vector<const char*> lists;
   if (rules) lists.push_back("--rules");
@@ -75,11 +74,11 @@ int runfieldscommand(int argc, char** argv) {
     return 2;
   }
   const bool json = format == "json";
-  const std::string text =
-      warnings ? (json ? warningkindsjson().dump(2) + "\n" : warningkindstext())
-      : rules  ? (json ? fieldrulesjson().dump(2) + "\n" : fieldrulestext())
-      : outputs ? (json ? outputsjsontext() : outputstext())
-               : (json ? fieldsjsontext() : fieldstext());
+  const std::string text = warnings
+                               ? (json ? warningkindsjson().dump(2) + "\n" : warningkindstext())
+                           : rules   ? (json ? fieldrulesjson().dump(2) + "\n" : fieldrulestext())
+                           : outputs ? (json ? outputsjsontext() : outputstext())
+                                     : (json ? fieldsjsontext() : fieldstext());
   std::string error;
   if (writeall(STDOUT_FILENO, text, &error) == StreamWrite::failed) {
     saytostderr("marivolt fields: standard output: cannot write: " + error + "\n");

@@ -14,14 +14,14 @@
 namespace marivolt {
 
 struct OptionDefinition {
-  std::string_view command;  // scan, batch, fields or serve
-  std::string_view names;    // as CLI11 takes them: "-o,--output"; a positional: "FILE"
+  std::string_view command;     // scan, batch, fields or serve
+  std::string_view names;       // as CLI11 takes them: "-o,--output"; a positional: "FILE"
   std::string_view value = {};  // the value's name in usage lines: "FILE"; empty for a flag
   std::string_view help = {};   // one line
   std::string_view group = {};  // the heading it is listed under; empty: "Options"
   std::span<const std::string_view> choices = {};  // the words it takes, for completion
-  bool file = false;        // its value is a file name
-  bool repeatable = false;  // may be given more than once
+  bool file = false;                               // its value is a file name
+  bool repeatable = false;                         // may be given more than once
 };
 
 // The commands, in the order the program lists them.

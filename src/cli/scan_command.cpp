@@ -11,26 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "cli/error_files.hpp"
 #include "cli/file_formats.hpp"
 #include "cli/help_layout.hpp"
-#include "cli/error_files.hpp"
 #include "cli/options.hpp"
 #include "cli/output_file.hpp"
 #include "cli/unknown_option.hpp"
-#include "rows/batch_row.hpp"
-#include "rows/version.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
 #include "marivolt/uncertainty.hpp"
+#include "render/draws_plot.hpp"
 #include "render/output_table.hpp"
 #include "render/picture.hpp"
-#include "render/text_wrap.hpp"
 #include "render/scan_output.hpp"
-#include "render/draws_plot.hpp"
-#include "render/uncertainty_output.hpp"
 #include "render/scan_plot.hpp"
 #include "render/scan_text.hpp"
+#include "render/text_wrap.hpp"
+#include "render/uncertainty_output.hpp"
+#include "rows/batch_row.hpp"
+#include "rows/version.hpp"
 
 namespace marivolt {
 
@@ -86,10 +86,10 @@ std::string footer() {
       "\"name\"):\n";
   text += outputlines(OutputSection::step, output_place::scan_csv, 25, 90);
   text += "--columns all adds every quantity the report prints for a step, after red_giant:\n";
-  text += wrappedtext("  ", outputlist(OutputSection::step_all, output_place::scan_csv, false),
-                      90);
-  text += "An undefined value is an empty CSV cell or JSON null; numbers read back as the same "
-          "double.\n'marivolt fields --outputs' lists every column with its unit and meaning.\n\n";
+  text += wrappedtext("  ", outputlist(OutputSection::step_all, output_place::scan_csv, false), 90);
+  text +=
+      "An undefined value is an empty CSV cell or JSON null; numbers read back as the same "
+      "double.\n'marivolt fields --outputs' lists every column with its unit and meaning.\n\n";
   const std::string json =
       "{\"star\": {" + outputlist(OutputSection::star, output_place::scan_json, false, true) +
       "}, \"steps\": [...], \"zams\": {" +
@@ -106,7 +106,6 @@ std::string footer() {
   }
   return text + kFooterEnd;
 }
-
 
 constexpr const char* kHint = "marivolt scan: see 'marivolt scan --help' for the options\n";
 
@@ -127,14 +126,14 @@ struct ScanOptions {
   bool nosync = false;  // --no-sync: the files are not flushed to the disk
 
   const std::optional<std::string>& of(std::string_view name) const {
-    return field[*fieldindex(name)];
+    return field[*field_index(name)];
   }
 };
 
 CLI::Validator numbervalidator(const Field& field) {
   return CLI::Validator(
       [&field](std::string& text) -> std::string {
-        const std::string problem = fieldrefusal(field, text);
+        const std::string problem = field_refusal(field, text);
         if (problem.empty()) return {};
         return text + " " + std::string(problem);
       },
@@ -146,7 +145,7 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
   // first option, the table's order.
   for (std::size_t i = 0; i < fields().size(); ++i) {
     const Field& f = fields()[i];
-    CLI::Option* option = addoption(app, "scan", optionname(f), o.field[i]);
+    CLI::Option* option = addoption(app, "scan", option_name(f), o.field[i]);
     if (f.number != nullptr) option->check(numbervalidator(f));
   }
   addoption(app, "scan", "--format", o.format)->check(choicevalidator("scan", "--format"));
@@ -162,18 +161,18 @@ void defineoptions(CLI::App& app, ScanOptions& o) {
 StarRequest requestof(const ScanOptions& o) {
   StarRequest r;
   for (std::size_t i = 0; i < fields().size(); ++i)
-    if (o.field[i]) setfield(r, fields()[i], *o.field[i]);
+    if (o.field[i]) set_field(r, fields()[i], *o.field[i]);
   return r;
 }
 
 // The engine's refusal in the options' terms: the field's option as the label and a number
 // as it was typed ("2.0" rather than the engine's "2").
 std::string refusal(FieldError error, const ScanOptions& o) {
-  const std::optional<std::size_t> i = fieldindex(error.field);
+  const std::optional<std::size_t> i = field_index(error.field);
   if (!i) return error.message(error.field);  // "distance": none or several given
   const Field& f = fields()[*i];
   if (f.number != nullptr && o.field[*i]) error.value = *o.field[*i];
-  return error.message(optionname(f));
+  return error.message(option_name(f));
 }
 
 // Every message, with the control bytes of the arguments it quotes escaped.
@@ -248,10 +247,10 @@ std::string parsemessage(const CLI::ParseError& error) {
 // terms; checked before the star is built so that the message names the options concerned.
 void checkrules(const ScanOptions& o) {
   const StarRequest request = requestof(o);
-  if (const std::optional<FieldRuleBreach> breach = checkfieldrules(request))
-    throw UsageError{fieldruleoptiontext(
-        *breach, [](const Field& f) { return optionname(f); },
-        [&o](const Field& f) { return o.field[*fieldindex(f.name)].value_or(""); })};
+  if (const std::optional<FieldRuleBreach> breach = check_field_rules(request))
+    throw UsageError{field_rule_option_text(
+        *breach, [](const Field& f) { return option_name(f); },
+        [&o](const Field& f) { return o.field[*field_index(f.name)].value_or(""); })};
   const std::string errors = erroroutputproblem(request, o.errorfiles);
   if (!errors.empty()) throw UsageError{errors};
 }
@@ -266,11 +265,11 @@ int run(const ScanOptions& o) {
   if (o.columns == "all" &&
       o.format.value_or(dataformatof(o.output.value_or("-")).value_or("table")) == "table")
     throw UsageError{"--columns all: the table has its own columns; give --format csv or json"};
-  const Result<BuiltStar> built = buildstar(requestof(o));
+  const Result<BuiltStar> built = build_star(requestof(o));
   if (!built) throw UsageError{refusal(built.error(), o)};
   for (const std::string& note : built->notes) saytostderr("marivolt scan: note: " + note + "\n");
 
-  const auto errorplan = builderrors(requestof(o));
+  const auto errorplan = build_errors(requestof(o));
   if (!errorplan) throw UsageError{refusal(errorplan.error(), o)};
 
   // Every file to be written is checked before the scan: a missing or read-only folder is
@@ -285,14 +284,14 @@ int run(const ScanOptions& o) {
   for (const auto& [option, path] : outputs) {
     if (!path || *path == "-") continue;
     if (const std::string problem = outputproblem(*path); !problem.empty()) {
-      saytostderr(std::string("marivolt scan: ") + option + " " + *path + ": cannot write: " +
-                  problem + "\n");
+      saytostderr(std::string("marivolt scan: ") + option + " " + *path +
+                  ": cannot write: " + problem + "\n");
       return 3;
     }
   }
 
   const ScanResult result = scan(built->star);
-  const Zams zams = findzams(result);
+  const Zams zams = find_zams(result);
   const std::string format =
       o.format.value_or(dataformatof(o.output.value_or("-")).value_or("table"));
   std::optional<Uncertainty> errorbars;
@@ -309,7 +308,7 @@ int run(const ScanOptions& o) {
   const int status = why.empty() ? 0 : 1;
   if (!why.empty()) saytostderr(why);
   // Results to read with care, not failures: the exit status stays as it is.
-  for (const ScanWarning& w : scanwarnings(result))
+  for (const ScanWarning& w : scan_warnings(result))
     saytostderr("marivolt scan: warning: " + w.code + ": " + w.message + "\n");
 
   // The files are written in full before any is renamed into place, so a failed write leaves
@@ -327,7 +326,8 @@ int run(const ScanOptions& o) {
   if (o.plot) {
     Pending plot{"--plot", *o.plot, {}};
     std::string error;
-    if (!renderpicture(scanplotsvg(result, zams, errorbars ? &*errorbars : nullptr), *pictureformatof(*o.plot), plot.text, error)) {
+    if (!renderpicture(scanplotsvg(result, zams, errorbars ? &*errorbars : nullptr),
+                       *pictureformatof(*o.plot), plot.text, error)) {
       saytostderr("marivolt scan: --plot " + *o.plot + ": " + error + "\n");
       return 3;
     }
@@ -336,8 +336,8 @@ int run(const ScanOptions& o) {
   if (o.errorfiles.plotdraws && errorbars) {
     Pending plot{"--plot-draws", *o.errorfiles.plotdraws, {}};
     std::string error;
-    if (!renderpicture(drawsplotsvg(draws, built->star.name), *pictureformatof(*o.errorfiles.plotdraws),
-                       plot.text, error)) {
+    if (!renderpicture(drawsplotsvg(draws, built->star.name),
+                       *pictureformatof(*o.errorfiles.plotdraws), plot.text, error)) {
       saytostderr("marivolt scan: --plot-draws " + *o.errorfiles.plotdraws + ": " + error + "\n");
       return 3;
     }
@@ -356,8 +356,8 @@ int run(const ScanOptions& o) {
   else
     tostdout.push_back({"--output", "-", std::move(text)});
   auto cannotwrite = [](const Pending& p, const std::string& error) {
-    saytostderr(std::string("marivolt scan: ") + p.option + " " + p.path + ": cannot write: " + error +
-                "\n");
+    saytostderr(std::string("marivolt scan: ") + p.option + " " + p.path +
+                ": cannot write: " + error + "\n");
     return 3;
   };
   std::vector<std::unique_ptr<OutputFile>> files;

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <boost/asio/ip/address.hpp>
 #include <algorithm>
+#include <boost/asio/ip/address.hpp>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -91,12 +91,12 @@ void openbrowser(const std::string& url) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   const char* args[] = {"xdg-open", url.c_str(), nullptr};
   pid_t pid = 0;
-  const int error = posix_spawnp(&pid, "xdg-open", &actions, nullptr,
-                                 const_cast<char* const*>(args), environ);
+  const int error =
+      posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char* const*>(args), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
-    say("--open: cannot start xdg-open: " + std::string(std::strerror(error)) +
-        "; open " + url + " yourself");
+    say("--open: cannot start xdg-open: " + std::string(std::strerror(error)) + "; open " + url +
+        " yourself");
     return;
   }
   std::thread([pid] {
@@ -134,15 +134,15 @@ int runservecommand(int argc, char** argv) {
   addoption(app, "serve", "--max-results", maxresults)
       ->check(CLI::Range(std::uint64_t{1} << 20, std::uint64_t{1} << 40).description(""));
   // As many draws as the samples field allows.
-  const FieldBounds& draws = findfield("samples")->bounds;
+  const FieldBounds& draws = find_field("samples")->bounds;
   addoption(app, "serve", "--max-samples", maxsamples)
-      ->check(CLI::Range(static_cast<int>(*draws.min), static_cast<int>(*draws.max)).description(""));
+      ->check(
+          CLI::Range(static_cast<int>(*draws.min), static_cast<int>(*draws.max)).description(""));
   addoption(app, "serve", "--allow-host", allowhosts);
   addflag(app, "serve", "--open", open);
   addversionflag(app, "serve", versiontext());
   app.footer(kFooter);
-  if (const std::optional<int> status = parsecommandline(app, argc, argv, "serve"))
-    return *status;
+  if (const std::optional<int> status = parsecommandline(app, argc, argv, "serve")) return *status;
 
   if (host == "localhost") host = "127.0.0.1";
   if (host.size() > 2 && host.front() == '[' && host.back() == ']')

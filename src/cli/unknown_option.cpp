@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include "cli/output_file.hpp"
-#include "rows/version.hpp"
-
 #include "io/nearest_name.hpp"
 #include "io/strict_number.hpp"
+#include "rows/version.hpp"
 
 namespace marivolt {
 
@@ -46,7 +45,8 @@ std::string leftoverproblem(const CLI::App& app, const std::vector<std::string>&
   return CLI::ExtrasError(leftover).what();
 }
 
-std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv, const std::string& command,
+std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv,
+                                    const std::string& command,
                                     std::string (*words)(const CLI::ParseError&)) {
   std::string problem;
   app.allow_extras();

@@ -25,7 +25,8 @@ std::string escapedcontrols(std::string_view text);
 // or --version (written), 2 after a usage error, said on standard error as
 // "marivolt COMMAND: PROBLEM" and "marivolt COMMAND: see 'marivolt COMMAND --help' for the
 // options". `words` rewords CLI11's message of a usage error, where a command has its own.
-std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv, const std::string& command,
+std::optional<int> parsecommandline(CLI::App& app, int argc, char** argv,
+                                    const std::string& command,
                                     std::string (*words)(const CLI::ParseError&) = nullptr);
 
 }  // namespace marivolt

@@ -1,6 +1,5 @@
 #include "dialogue/bolometric_probe.hpp"
 
-
 namespace marivolt {
 
 void bcprobe(Console& console, double bc, int i) {

@@ -74,7 +74,7 @@ void readhelium(Console& console, EntryState& s) {
     const double z = 1 - x - y;
     console.printf("Heavy element abundance Z = 1.0 - X - Y = %f.\n", z);
     s.chemz = z;
-    s.chemmu = meanmolecularweight(x, y, z);
+    s.chemmu = mean_molecular_weight(x, y, z);
     if (!(z >= 0.0 && z <= 1.0)) {
       console.print("Domain error: must have 0 <= 1.0 - X - Y <= 1.0.\n");
     } else if (y < 0.0) {
@@ -103,12 +103,12 @@ void readcno(Console& console, EntryState& s) {
 
 }  // namespace
 
-void customchemistry(Console& console, EntryState& s) {
+void custom_chemistry(Console& console, EntryState& s) {
   readhydrogen(console, s);
   readhelium(console, s);
   readcno(console, s);
   // Each answer has passed the question's own check; together they make the composition.
-  const Chemistry c = customchemistry(s.chemx, s.chemy, s.real_xcno).value();
+  const Chemistry c = custom_chemistry(s.chemx, s.chemy, s.real_xcno).value();
   s.chemz = c.z;
   s.chemmu = c.mu;
 }
@@ -126,9 +126,9 @@ int chemistryentry(Console& console, EntryState& s) {
   }
   s.chemistry = choice;
   if (choice == kCustomChemistry) {
-    customchemistry(console, s);
+    custom_chemistry(console, s);
   } else {
-    const Chemistry c = chemistrypreset(static_cast<ChemistryPreset>(choice)).value();
+    const Chemistry c = chemistry_preset(static_cast<ChemistryPreset>(choice)).value();
     s.chemx = c.x;
     s.chemy = c.y;
     s.chemz = c.z;
@@ -143,7 +143,7 @@ void inputsummary(Console& console, EntryState& s, int chemistry) {
   console.printf("\n\nINPUT VARIABLES - model=%d, starname = %s.\n", kModel, sp.starname.c_str());
   console.printf("Distance = %e LY, visual magnitude = %f\n", s.lightyears, s.visualmag);
   if (sp.equiv == 1) console.print("Temp same as for ");
-  console.printf("Spectral type %s", spectraltypename(sp.spectcode, sp.spectnumber).c_str());
+  console.printf("Spectral type %s", spectral_type_name(sp.spectcode, sp.spectnumber).c_str());
   if (sp.classification >= 1 && sp.classification <= 8)
     console.print(kClassTexts[sp.classification]);
   console.printf("Surface temperature = %e degrees Kelvin.\n", sp.surftemp);

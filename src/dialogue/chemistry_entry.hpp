@@ -16,7 +16,7 @@ inline constexpr const char* kReportName = "marivolt.txt";
 // returns the answer.
 int chemistryentry(Console& console, EntryState& s);
 // The three questions of the custom chemistry (answer 3).
-void customchemistry(Console& console, EntryState& s);
+void custom_chemistry(Console& console, EntryState& s);
 
 // The input summary for the chemistry answered.
 void inputsummary(Console& console, EntryState& s, int chemistry);

@@ -74,7 +74,7 @@ void enterlightyears(Console& console, EntryState& s, int choice) {
       readdistance(console,
                    nominal ? "Enter nominal floating-point distance in light-years: "
                            : "Enter floating-point distance in light-years: ",
-                   "ly", lightyearsfromly);
+                   "ly", lightyears_from_ly);
   s.lightyears = lightyears;
   if (nominal)
     console.printf("\nEntered %e light-years nominal distance,\n", lightyears);
@@ -90,9 +90,9 @@ void enterlightyears(Console& console, EntryState& s, int choice) {
 
 void enterparsecs(Console& console, EntryState& s) {
   const double parsecs =
-      readdistance(console, "Enter floating-point distance in parsecs: ", "pc", lightyearsfrompc);
+      readdistance(console, "Enter floating-point distance in parsecs: ", "pc", lightyears_from_pc);
   console.printf("\nEntered %e parsecs.\n", parsecs);
-  const double lightyears = *lightyearsfrompc(parsecs);
+  const double lightyears = *lightyears_from_pc(parsecs);
   s.lightyears = lightyears;
   console.printf("        %e light-years,\n", lightyears);
   console.printf("        %e meters,\n", constants::scale * lightyears);
@@ -103,10 +103,10 @@ void enterparsecs(Console& console, EntryState& s) {
 void enterparallax(Console& console, EntryState& s) {
   const double arcseconds =
       readdistance(console, "Enter floating-point parallax in arc-seconds: ", "parallax",
-                   lightyearsfromparallax);
+                   lightyears_from_parallax);
   console.printf("\nEntered %e arc-seconds.\n", arcseconds);
   console.printf("        %e meters,\n", parallaxtometres(arcseconds));
-  const double lightyears = *lightyearsfromparallax(arcseconds);
+  const double lightyears = *lightyears_from_parallax(arcseconds);
   s.lightyears = lightyears;
   console.printf("        %e light-years,\n", lightyears);
   console.printf("        %e parsecs for model=%d.\n", lightyears / kLightyearsPerParsec, kModel);
@@ -114,12 +114,12 @@ void enterparallax(Console& console, EntryState& s) {
 
 void enterau(Console& console, EntryState& s) {
   const double au =
-      readdistance(console, "Enter floating-point distance in AU: ", "AU", lightyearsfromau);
+      readdistance(console, "Enter floating-point distance in AU: ", "AU", lightyears_from_au);
   console.printf("\nEntered %e AU.\n", au);
   const double metres = au * constants::au;
   const double parallax = (constants::au / metres) * constants::degreesperradian * 3600;
   console.printf("        %e meters,\n", metres);
-  const double lightyears = *lightyearsfromau(au);
+  const double lightyears = *lightyears_from_au(au);
   s.lightyears = lightyears;
   console.printf("        %e light-years,\n", lightyears);
   console.printf("        %e parsecs for model=%d.\n", lightyears / kLightyearsPerParsec, kModel);

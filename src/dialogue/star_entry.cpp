@@ -111,7 +111,7 @@ int readclass(Console& console, char letter, double number) {
     for (std::string_view line : kClassMenu) console.print(line);
     const int answer = console.readchoice();
     if (answer >= 1 && answer <= 8) {
-      console.printf("\nNow spectral type = %s", spectraltypename(letter, number).c_str());
+      console.printf("\nNow spectral type = %s", spectral_type_name(letter, number).c_str());
       console.print(kClassAnswers[answer].text);
       return kClassAnswers[answer].code;
     }
@@ -167,7 +167,7 @@ void temperatureentry(Console& console, EntryState& s) {
     console.printf("T = %s is an illegal value. Try again.\n", console.value().c_str());
   }
   console.printf("Entered %e degrees Kelvin for model=%d.\n", t, kModel);
-  const StarType type = spectraltypefromtemperature(t).value();
+  const StarType type = spectral_type_from_temperature(t).value();
   s.surfacetemp = type.teff_k;
   s.sp.surftemp = type.teff_k;
   s.sp.equiv = 1;
@@ -175,7 +175,7 @@ void temperatureentry(Console& console, EntryState& s) {
   s.sp.spectnumber = type.type.subtype;
   s.sp.classification = static_cast<int>(type.luminosity_class);
   console.printf("Equivilant to temp of spectral type %s V.\n\n",
-                 spectraltypename(s.sp.spectcode, s.sp.spectnumber).c_str());
+                 spectral_type_name(s.sp.spectcode, s.sp.spectnumber).c_str());
 }
 
 void spectraltypeentry(Console& console, EntryState& s) {
@@ -184,8 +184,8 @@ void spectraltypeentry(Console& console, EntryState& s) {
   const double number = readsubtype(console);
   s.sp.spectnumber = number;
   // The fractional form of this line has no equals sign.
-  const std::string name = spectraltypename(letter, number);
-  if (wholesubtype(number) >= 0)
+  const std::string name = spectral_type_name(letter, number);
+  if (whole_subtype(number) >= 0)
     console.printf("\nNow spectral type = %s.\n", name.c_str());
   else
     console.printf("\nNow spectral type %s.\n", name.c_str());
@@ -193,7 +193,7 @@ void spectraltypeentry(Console& console, EntryState& s) {
   s.sp.classification = code;
   s.sp.equiv = 0;
   const StarType type =
-      spectraltypefrom(letter, number, static_cast<LuminosityClass>(code)).value();
+      spectral_type_from(letter, number, static_cast<LuminosityClass>(code)).value();
   // No giant value for this type: the dwarf value stands in, the giant tag stays.
   if (type.giant_fallback)
     console.print("This temp undefined for giants [III]. Use default [2 for V].\n");

@@ -1,5 +1,5 @@
 // The table of include/marivolt/fields.hpp. The help lines are those of `marivolt scan
-// --help`; the allowed values and defaults are the ones buildstar() applies.
+// --help`; the allowed values and defaults are the ones build_star() applies.
 #include "marivolt/fields.hpp"
 
 #include <array>
@@ -37,13 +37,13 @@ double pcfromly(double ly) {
   return ly / constants::lightyearsperparsec;
 }
 double parallaxfromly(double ly) {
-  return *lightyearsfromparallax(1.0) / ly;
+  return *lightyears_from_parallax(1.0) / ly;
 }
 double parallaxmasfromly(double ly) {
-  return *lightyearsfromparallax(1.0) / ly * 1000;
+  return *lightyears_from_parallax(1.0) / ly * 1000;
 }
 double aufromly(double ly) {
-  const double lyperau = *lightyearsfromau(1.0);
+  const double lyperau = *lightyears_from_au(1.0);
   return ly / lyperau;
 }
 
@@ -92,8 +92,9 @@ constexpr FieldBounds kGaiaColour{.min = kGaiaColourMin,
                                   .max = kGaiaColourMax,
                                   .min_inclusive = false,
                                   .max_inclusive = false,
-                                  .problem = "is outside -0.5 to 5.0, where the Gaia relation "
-                                             "for V holds"};
+                                  .problem =
+                                      "is outside -0.5 to 5.0, where the Gaia relation "
+                                      "for V holds"};
 constexpr FieldBounds kExtinction{.min = 0.0, .max = kMaxExtinction};
 
 using K = FieldKind;
@@ -109,7 +110,7 @@ const Field kFields[] = {
      .help = "nominal distance in light-years",
      .number = &StarRequest::ly,
      .distance_unit = DistanceUnit::ly,
-     .lightyears = lightyearsfromly,
+     .lightyears = lightyears_from_ly,
      .from_lightyears = lyfromly,
      .symbol = "ly",
      .heading = "distance ly",
@@ -126,7 +127,7 @@ const Field kFields[] = {
      .help = "distance in parsecs (3.26 ly each)",
      .number = &StarRequest::pc,
      .distance_unit = DistanceUnit::pc,
-     .lightyears = lightyearsfrompc,
+     .lightyears = lightyears_from_pc,
      .from_lightyears = pcfromly,
      .twin = "distance_pc",
      .zams_twin = "zams_distance_pc",
@@ -146,7 +147,7 @@ const Field kFields[] = {
      .help = "parallax in arc-seconds",
      .number = &StarRequest::parallax,
      .distance_unit = DistanceUnit::parallax,
-     .lightyears = lightyearsfromparallax,
+     .lightyears = lightyears_from_parallax,
      .from_lightyears = parallaxfromly,
      .twin = "distance_parallax",
      .zams_twin = "zams_distance_parallax",
@@ -165,7 +166,7 @@ const Field kFields[] = {
      .help = "parallax in milli-arc-seconds",
      .number = &StarRequest::parallax_mas,
      .distance_unit = DistanceUnit::parallax_mas,
-     .lightyears = lightyearsfromparallaxmas,
+     .lightyears = lightyears_from_parallax_mas,
      .from_lightyears = parallaxmasfromly,
      .twin = "distance_parallax_mas",
      .zams_twin = "zams_distance_parallax_mas",
@@ -184,7 +185,7 @@ const Field kFields[] = {
      .help = "distance in astronomical units",
      .number = &StarRequest::au,
      .distance_unit = DistanceUnit::au,
-     .lightyears = lightyearsfromau,
+     .lightyears = lightyears_from_au,
      .from_lightyears = aufromly,
      .twin = "distance_au",
      .zams_twin = "zams_distance_au",
@@ -278,7 +279,9 @@ const Field kFields[] = {
      .kind = K::number,
      .group = G::temperature,
      .unit = "K",
-     .bounds = {.min = 0.0, .min_inclusive = false, .problem = "is not a positive temperature in K"},
+     .bounds = {.min = 0.0,
+                .min_inclusive = false,
+                .problem = "is not a positive temperature in K"},
      .aliases = kTeffAliases,
      .metavar = "K",
      .help = "surface temperature, kelvin",
@@ -569,7 +572,8 @@ constexpr GroupInfo kGroups[] = {
     {G::star, "star", "Star", ""},
     {G::temperature, "temperature", "Temperature", "one of {teff}, {type}"},
     {G::chemistry, "chemistry", "Chemistry", "a preset, or all of {x} {y} {cno}; default clayton"},
-    {G::errors, "errors", "Errors", "one sigma, 0 for exact; {samples} and {seed} are not catalogue columns"},
+    {G::errors, "errors", "Errors",
+     "one sigma, 0 for exact; {samples} and {seed} are not catalogue columns"},
 };
 // The groups in the order of kGroups.
 constexpr auto kGroupOrder = [] {
@@ -590,50 +594,50 @@ std::span<const Field> fields() {
   return kFields;
 }
 
-std::optional<std::size_t> fieldindex(std::string_view name) {
+std::optional<std::size_t> field_index(std::string_view name) {
   for (std::size_t i = 0; i < std::size(kFields); ++i)
     if (kFields[i].name == name) return i;
   return std::nullopt;
 }
 
-const Field* findfield(std::string_view name) {
-  const std::optional<std::size_t> i = fieldindex(name);
+const Field* find_field(std::string_view name) {
+  const std::optional<std::size_t> i = field_index(name);
   return i ? &kFields[*i] : nullptr;
 }
 
-std::string_view fieldgroupname(FieldGroup group) {
+std::string_view field_group_name(FieldGroup group) {
   return info(group).name;
 }
 
-std::string_view fieldgrouptitle(FieldGroup group) {
+std::string_view field_group_title(FieldGroup group) {
   return info(group).title;
 }
 
-std::string_view fieldgrouprule(FieldGroup group) {
+std::string_view field_group_rule(FieldGroup group) {
   return info(group).rule;
 }
 
-std::span<const FieldGroup> fieldgroups() {
+std::span<const FieldGroup> field_groups() {
   return kGroupOrder;
 }
 
 namespace detail {
 
-std::vector<const Field*> rulefields(const FieldRule& rule) {
+std::vector<const Field*> rule_fields(const FieldRule& rule) {
   std::vector<const Field*> list;
   if (rule.group) {
     for (const Field& f : kFields)
       if (f.group == *rule.group && (rule.kind != R::paired || !f.error_of.empty()))
         list.push_back(&f);
   }
-  for (std::string_view name : rule.fields) list.push_back(findfield(name));
+  for (std::string_view name : rule.fields) list.push_back(find_field(name));
   return list;
 }
 
-const FieldRule* exactlyonerule(const Field& field) {
+const FieldRule* exactly_one_rule(const Field& field) {
   for (const FieldRule& rule : kRules) {
     if (rule.kind != R::exactly_one) continue;
-    for (const Field* f : rulefields(rule))
+    for (const Field* f : rule_fields(rule))
       if (f == &field) return &rule;
   }
   return nullptr;
@@ -641,11 +645,11 @@ const FieldRule* exactlyonerule(const Field& field) {
 
 }  // namespace detail
 
-std::span<const FieldRule> fieldrules() {
+std::span<const FieldRule> field_rules() {
   return kRules;
 }
 
-bool errorrule(const FieldRule& rule) {
+bool error_rule(const FieldRule& rule) {
   return rule.kind == R::paired || rule.kind == R::needs_error;
 }
 
@@ -653,14 +657,14 @@ namespace {
 
 bool anyerrorgiven(const StarRequest& request) {
   for (const Field& f : kFields)
-    if (!f.error_of.empty() && hasfield(request, f)) return true;
+    if (!f.error_of.empty() && has_field(request, f)) return true;
   return false;
 }
 
 std::optional<FieldRuleBreach> breachof(const FieldRule& rule, const StarRequest& request) {
   FieldRuleBreach breach{.rule = &rule};
-  for (const Field* f : detail::rulefields(rule))
-    (hasfield(request, *f) ? breach.given : breach.absent).push_back(f);
+  for (const Field* f : detail::rule_fields(rule))
+    (has_field(request, *f) ? breach.given : breach.absent).push_back(f);
   switch (rule.kind) {
     case R::required:
     case R::exactly_one:
@@ -671,21 +675,21 @@ std::optional<FieldRuleBreach> breachof(const FieldRule& rule, const StarRequest
       if (rule.kind == R::exactly_one && breach.given.size() > 1) return breach;
       return std::nullopt;
     case R::goes_with: {
-      const Field* field = findfield(rule.fields[0]);
-      const Field* with = findfield(rule.fields[1]);
-      if (hasfield(request, *field) && !hasfield(request, *with))
+      const Field* field = find_field(rule.fields[0]);
+      const Field* with = find_field(rule.fields[1]);
+      if (has_field(request, *field) && !has_field(request, *with))
         return FieldRuleBreach{.rule = &rule, .given = {field}, .absent = {with}};
       return std::nullopt;
     }
     case R::preset_or_all: {
-      const Field* preset = findfield(rule.fields[0]);
+      const Field* preset = find_field(rule.fields[0]);
       FieldRuleBreach rest{.rule = &rule};
       for (std::size_t i = 1; i < rule.fields.size(); ++i) {
-        const Field* f = findfield(rule.fields[i]);
-        (hasfield(request, *f) ? rest.given : rest.absent).push_back(f);
+        const Field* f = find_field(rule.fields[i]);
+        (has_field(request, *f) ? rest.given : rest.absent).push_back(f);
       }
       if (rest.given.empty()) return std::nullopt;
-      if (hasfield(request, *preset)) {
+      if (has_field(request, *preset)) {
         rest.given.insert(rest.given.begin(), preset);
         rest.absent.clear();
         return rest;
@@ -704,15 +708,15 @@ std::optional<FieldRuleBreach> breachof(const FieldRule& rule, const StarRequest
         FieldRuleBreach unpaired{.rule = &rule, .given = {error}};
         bool paired = false;
         for (std::string_view name : error->error_of) {
-          const Field* of = findfield(name);
-          paired = paired || hasfield(request, *of);
+          const Field* of = find_field(name);
+          paired = paired || has_field(request, *of);
           unpaired.absent.push_back(of);
         }
         if (paired) continue;
         // The field given in place of the one it is the error of (a distance in another unit).
-        if (const FieldRule* one = detail::exactlyonerule(*unpaired.absent[0]))
-          for (const Field* f : detail::rulefields(*one))
-            if (hasfield(request, *f)) {
+        if (const FieldRule* one = detail::exactly_one_rule(*unpaired.absent[0]))
+          for (const Field* f : detail::rule_fields(*one))
+            if (has_field(request, *f)) {
               unpaired.given.push_back(f);
               break;
             }
@@ -725,9 +729,9 @@ std::optional<FieldRuleBreach> breachof(const FieldRule& rule, const StarRequest
 
 }  // namespace
 
-std::optional<FieldRuleBreach> checkfieldrules(const StarRequest& request, FieldRules which) {
+std::optional<FieldRuleBreach> check_field_rules(const StarRequest& request, FieldRules which) {
   for (const FieldRule& rule : kRules) {
-    if (which != FieldRules::all && errorrule(rule) != (which == FieldRules::errors)) continue;
+    if (which != FieldRules::all && error_rule(rule) != (which == FieldRules::errors)) continue;
     if (std::optional<FieldRuleBreach> breach = breachof(rule, request)) return breach;
   }
   return std::nullopt;
@@ -748,12 +752,12 @@ std::string named(const Field& f) {
 
 }  // namespace
 
-FieldError fieldrulerror(const FieldRuleBreach& breach, const StarRequest& request) {
+FieldError field_rule_error(const FieldRuleBreach& breach, const StarRequest& request) {
   const FieldRule& rule = *breach.rule;
   if (rule.kind == R::paired) {
     const Field& error = *breach.given[0];
     return FieldError{std::string(error.name), valuetext(request, error),
-                      fielderrorpairtext(breach, false, named)};
+                      field_error_pair_text(breach, false, named)};
   }
   const FieldRuleWords& words = breach.missing ? rule.missing : rule.several;
   // On the rule's label, with no value; else on the first field missing (no value) or the
@@ -765,57 +769,58 @@ FieldError fieldrulerror(const FieldRuleBreach& breach, const StarRequest& reque
                                                   : nullptr;
   const std::string value = on != nullptr && !breach.missing ? valuetext(request, *on) : "";
   return FieldError{on != nullptr ? std::string(on->name) : std::string(rule.label), value,
-                    fieldruletext(words.problem, breach, value, named)};
+                    field_rule_text(words.problem, breach, value, named)};
 }
 
-bool infieldbounds(const FieldBounds& b, double value) {
+bool in_field_bounds(const FieldBounds& b, double value) {
   if (!std::isfinite(value)) return false;
   if (b.min && !(b.min_inclusive ? value >= *b.min : value > *b.min)) return false;
   if (b.max && !(b.max_inclusive ? value <= *b.max : value < *b.max)) return false;
   return !b.whole || value == std::floor(value);
 }
 
-std::string fieldnumbertext(double value) {
+std::string field_number_text(double value) {
   if (value == std::trunc(value) && std::fabs(value) <= 9007199254740992.0)
     return std::to_string(static_cast<long long>(value));
   return shortest(value);
 }
 
-std::string fieldboundswords(const Field& field) {
+std::string field_bounds_words(const Field& field) {
   const FieldBounds& b = field.bounds;
   if (!b.problem.empty()) return std::string(b.problem);
   const std::string noun = b.whole ? "whole number" : "number";
   if (b.min && b.max && b.min_inclusive && b.max_inclusive)
-    return b.whole ? "is not a whole number from " + fieldnumbertext(*b.min) + " to " + fieldnumbertext(*b.max)
-                   : "is outside " + fieldnumbertext(*b.min) + " to " + fieldnumbertext(*b.max);
+    return b.whole ? "is not a whole number from " + field_number_text(*b.min) + " to " +
+                         field_number_text(*b.max)
+                   : "is outside " + field_number_text(*b.min) + " to " + field_number_text(*b.max);
   if (b.min && !b.max && *b.min == 0 && !b.min_inclusive) return "is not a positive " + noun;
   if (b.min && !b.max && *b.min == 0 && b.min_inclusive && !b.whole) return "is negative";
   std::string out = "is not a " + std::string(b.min || b.max ? "" : "finite ") + noun;
-  if (b.min) out += std::string(b.min_inclusive ? " >= " : " > ") + fieldnumbertext(*b.min);
+  if (b.min) out += std::string(b.min_inclusive ? " >= " : " > ") + field_number_text(*b.min);
   if (b.min && b.max) out += " and";
-  if (b.max) out += std::string(b.max_inclusive ? " <= " : " < ") + fieldnumbertext(*b.max);
+  if (b.max) out += std::string(b.max_inclusive ? " <= " : " < ") + field_number_text(*b.max);
   return out;
 }
 
-std::optional<std::string> fieldboundsproblem(const Field& field, double value) {
-  if (infieldbounds(field.bounds, value)) return std::nullopt;
-  return fieldboundswords(field);
+std::optional<std::string> field_bounds_problem(const Field& field, double value) {
+  if (in_field_bounds(field.bounds, value)) return std::nullopt;
+  return field_bounds_words(field);
 }
 
-Result<double> boundedfield(const StarRequest& request, const Field& field) {
+Result<double> bounded_field(const StarRequest& request, const Field& field) {
   const double value = *(request.*field.number);
-  if (std::optional<std::string> problem = fieldboundsproblem(field, value))
+  if (std::optional<std::string> problem = field_bounds_problem(field, value))
     return FieldError{std::string(field.name), shortest(value), std::move(*problem)};
   return value;
 }
 
-const Field& distancefield(DistanceUnit unit) {
+const Field& distance_field(DistanceUnit unit) {
   for (const Field& f : kFields)
     if (f.distance_unit == unit) return f;
   return kFields[0];
 }
 
-std::optional<std::string_view> fieldunitnamed(std::string_view spelling) {
+std::optional<std::string_view> field_unit_named(std::string_view spelling) {
   for (const Field& f : kFields) {
     if (f.unit.empty()) continue;
     if (f.unit == spelling) return f.unit;
@@ -825,39 +830,39 @@ std::optional<std::string_view> fieldunitnamed(std::string_view spelling) {
   return std::nullopt;
 }
 
-std::string_view fielddimension(const Field& field) {
-  if (!field.error_of.empty()) return fielddimension(*findfield(field.error_of[0]));
+std::string_view field_dimension(const Field& field) {
+  if (!field.error_of.empty()) return field_dimension(*find_field(field.error_of[0]));
   return field.dimension;
 }
 
-std::vector<DistanceUnit> twinunits() {
+std::vector<DistanceUnit> twin_units() {
   std::vector<DistanceUnit> list;
   for (const Field& f : kFields)
     if (f.distance_unit && !f.twin.empty()) list.push_back(*f.distance_unit);
   return list;
 }
 
-std::vector<const Field*> distancefields() {
+std::vector<const Field*> distance_fields() {
   std::vector<const Field*> list;
   for (const Field& f : kFields)
     if (f.distance_unit) list.push_back(&f);
   return list;
 }
 
-std::string optionname(const Field& field) {
+std::string option_name(const Field& field) {
   std::string option = "--" + std::string(field.name);
   for (char& c : option)
     if (c == '_') c = '-';
   return option;
 }
 
-std::string keywordname(const Field& field) {
+std::string keyword_name(const Field& field) {
   // `class` is a Python keyword; `cls` is what Python programmers write in its place.
   if (field.name == "class") return "cls";
   return std::string(field.name);
 }
 
-std::optional<std::size_t> fieldofcolumn(std::string_view lowercasename) {
+std::optional<std::size_t> field_of_column(std::string_view lowercasename) {
   for (std::size_t i = 0; i < std::size(kFields); ++i) {
     if (!kFields[i].catalogue) continue;
     if (kFields[i].name == lowercasename) return i;
@@ -867,12 +872,12 @@ std::optional<std::size_t> fieldofcolumn(std::string_view lowercasename) {
   return std::nullopt;
 }
 
-std::string fieldvaluetext(const FieldValue& value) {
+std::string field_value_text(const FieldValue& value) {
   if (const double* d = std::get_if<double>(&value)) return shortest(*d);
   return std::string(std::get<std::string_view>(value));
 }
 
-bool setfield(StarRequest& request, const Field& field, std::string_view text) {
+bool set_field(StarRequest& request, const Field& field, std::string_view text) {
   if (field.number != nullptr) {
     const std::optional<double> value = parsestrictnumber(text);
     if (!value) return false;
@@ -886,8 +891,8 @@ bool setfield(StarRequest& request, const Field& field, std::string_view text) {
 namespace {
 
 // Whether the decimal number `text` (already a valid one) is, as written, exactly a whole
-// number of at most `max` in size: a double would round 2^53 + 1 (also written 9007199254740993.0 or
-// 9.007199254740993e15) to 2^53 and 4503599627370497.5 to ...498, a value never given.
+// number of at most `max` in size: a double would round 2^53 + 1 (also written 9007199254740993.0
+// or 9.007199254740993e15) to 2^53 and 4503599627370497.5 to ...498, a value never given.
 bool exactlywhole(std::string_view text, double max) {
   // The sign aside: a value below the bounds is refused by them.
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
@@ -908,15 +913,16 @@ bool exactlywhole(std::string_view text, double max) {
     if (!e.empty() && e.front() == '+') e.remove_prefix(1);
     const auto [stop, ec] = std::from_chars(e.data(), e.data() + e.size(), exponent);
     if (ec != std::errc{} || stop != e.data() + e.size()) return false;
-    if (exponent > 400 || exponent < -400) return digits.find_first_not_of('0') == std::string::npos;
+    if (exponent > 400 || exponent < -400)
+      return digits.find_first_not_of('0') == std::string::npos;
   }
   // The value is 0.DIGITS x 10^(point + exponent): whole when no digit other than 0 falls
   // after the point once it is moved.
   const std::size_t first = digits.find_first_not_of('0');
   if (first == std::string::npos) return true;  // zero
   const std::size_t last = digits.find_last_not_of('0');
-  const long wholedigits = point + exponent;  // digits before the moved point
-  if (static_cast<long>(last) >= wholedigits) return false;  // a fraction remains
+  const long wholedigits = point + exponent;                      // digits before the moved point
+  if (static_cast<long>(last) >= wholedigits) return false;       // a fraction remains
   if (wholedigits - static_cast<long>(first) > 20) return false;  // far above any bound
   std::string integer = digits.substr(first);
   integer.resize(static_cast<std::size_t>(wholedigits) - first, '0');
@@ -928,20 +934,20 @@ bool exactlywhole(std::string_view text, double max) {
 
 }  // namespace
 
-std::string fieldrefusal(const Field& field, std::string_view text) {
+std::string field_refusal(const Field& field, std::string_view text) {
   if (field.number != nullptr) {
     const std::string_view problem = strictnumberproblem(text);
     if (!problem.empty()) return std::string(problem);
     if (field.bounds.whole && field.bounds.max && *field.bounds.max >= 0 &&
         *field.bounds.max < 1.8e19 && !exactlywhole(text, *field.bounds.max))
-      return fieldboundswords(field);
+      return field_bounds_words(field);
     return {};
   }
   if (text.find('\0') != std::string_view::npos) return "contains a NUL byte";
   return {};
 }
 
-bool hasfield(const StarRequest& request, const Field& field) {
+bool has_field(const StarRequest& request, const Field& field) {
   if (field.number != nullptr) return (request.*field.number).has_value();
   return (request.*field.text).has_value();
 }

@@ -68,7 +68,7 @@ std::optional<TypeReading> plainreading(std::string_view text) {
   rest = trimmed(rest.substr(digits));
   if (rest.empty()) return reading;
   // A class of digits only ("0") needs a blank before it, or it would be part of the subtype.
-  const Result<ClassReading> cls = readluminosityclass(rest);
+  const Result<ClassReading> cls = read_luminosity_class(rest);
   if (!cls) return std::nullopt;
   reading.cls = *cls;
   reading.classtext = std::string(rest);
@@ -313,7 +313,7 @@ Result<TypeReading> whitedwarf(Reader& r, std::string_view given) {
                   "Teff = 50400/2 K): give its teff instead");
   if (bad || !(*index > 0)) return refuse(given, "has a white dwarf's index that is not above 0");
   reading.type.subtype = *index;
-  reading.teff_k = whitedwarftemperature(*index);
+  reading.teff_k = white_dwarf_temperature(*index);
   reading.cls = ClassReading{LuminosityClass::white_dwarf, {}};
   reading.classtext = "VII";
   std::vector<std::string> parts = r.taken;
@@ -373,7 +373,7 @@ Result<TypeReading> cataloguereading(std::string_view given, std::string_view te
 
   Reader r{plain, 0, parts};
   // A class alone.
-  if (plain != "V" && plain != "v" && readluminosityclass(plain).ok())
+  if (plain != "V" && plain != "v" && read_luminosity_class(plain).ok())
     return refuse(given, classalone(plain));
 
   std::optional<LuminosityClass> prefixclass;
@@ -433,7 +433,7 @@ Result<TypeReading> cataloguereading(std::string_view given, std::string_view te
       return refuse(given, "has a subtype outside 0 to 10");
     reading.type.letter = chosen.letter;
     reading.type.subtype = chosen.subtype;
-    const std::string name = spectraltypename(chosen.letter, chosen.subtype);
+    const std::string name = spectral_type_name(chosen.letter, chosen.subtype);
     if (!metallic.empty())
       r.taken.push_back(std::string(hydrogen ? "the hydrogen type " : "the first type ") +
                         chosenas + " of the metallic-line notation is taken (" +
@@ -451,7 +451,7 @@ Result<TypeReading> cataloguereading(std::string_view given, std::string_view te
     reading.cls = ClassReading{*prefixclass, {}};
     reading.classtext = prefixtext;
     r.taken.push_back("the prefix " + prefixtext + " gives class " +
-                      luminosityclassname(*prefixclass));
+                      luminosity_class_name(*prefixclass));
   }
 
   // Marks before the class ("K0+III", "K0:III"), then the class.
@@ -463,16 +463,16 @@ Result<TypeReading> cataloguereading(std::string_view given, std::string_view te
     r.at = beforeclass;
     early.clear();
   } else {
-    const Result<ClassReading> cls = readluminosityclass(classtext);
+    const Result<ClassReading> cls = read_luminosity_class(classtext);
     if (!cls) return refuse(given, kTypeProblem);
     if (prefixclass)
       r.taken.push_back("the class " + std::string(classtext) +
                         " is read in place of the prefix's");
     reading.cls = *cls;
     reading.classtext = std::string(classtext);
-    if (cls->note.empty() && classtext != luminosityclassname(cls->luminosity_class))
+    if (cls->note.empty() && classtext != luminosity_class_name(cls->luminosity_class))
       r.taken.push_back("the class " + std::string(classtext) + " is read as " +
-                        luminosityclassname(cls->luminosity_class));
+                        luminosity_class_name(cls->luminosity_class));
   }
   const std::size_t marksat = r.at;
   std::string unknown;
@@ -487,8 +487,8 @@ Result<TypeReading> cataloguereading(std::string_view given, std::string_view te
     r.taken.push_back(marks.size() == 1 ? "the mark " + marks + " is ignored"
                                         : "the marks " + marks + " are ignored");
 
-  std::string readas = spectraltypename(reading.type);
-  if (reading.cls) readas += " " + luminosityclassname(reading.cls->luminosity_class);
+  std::string readas = spectral_type_name(reading.type);
+  if (reading.cls) readas += " " + luminosity_class_name(reading.cls->luminosity_class);
   reading.note = "type " + std::string(trimmed(given)) + " is read as " + readas;
   if (!r.taken.empty()) reading.note += ": " + joined(r.taken);
   return reading;
@@ -496,11 +496,11 @@ Result<TypeReading> cataloguereading(std::string_view given, std::string_view te
 
 }  // namespace
 
-double whitedwarftemperature(double index) {
+double white_dwarf_temperature(double index) {
   return 50400.0 / index;
 }
 
-Result<TypeReading> readspectraltype(std::string_view given) {
+Result<TypeReading> read_spectral_type(std::string_view given) {
   const std::string_view text = trimmed(given);
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
@@ -516,7 +516,7 @@ Result<TypeReading> readspectraltype(std::string_view given) {
   if (text.empty()) return refuse(given, kTypeProblem);
   // A class alone is not a type, whatever the plain form would make of it ("VII" is not the
   // calibration sun V of class II).
-  if (text != "V" && text != "v" && readluminosityclass(text).ok())
+  if (text != "V" && text != "v" && read_luminosity_class(text).ok())
     return refuse(given, classalone(text));
   if (std::optional<TypeReading> plain = plainreading(text)) return std::move(*plain);
   bool anyupper = false;
@@ -525,8 +525,8 @@ Result<TypeReading> readspectraltype(std::string_view given) {
   return cataloguereading(given, text);
 }
 
-Result<SpectralType> parsespectraltype(std::string_view text) {
-  const Result<TypeReading> reading = readspectraltype(text);
+Result<SpectralType> parse_spectral_type(std::string_view text) {
+  const Result<TypeReading> reading = read_spectral_type(text);
   if (!reading) return reading.error();
   return reading->type;
 }

@@ -10,10 +10,10 @@
 #include "io/ascii_case.hpp"
 #include "io/format.hpp"
 #include "io/strict_number.hpp"
+#include "marivolt/constants.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/spectral_type.hpp"
 #include "marivolt/star.hpp"
-#include "marivolt/constants.hpp"
 #include "reference/type_temperatures.hpp"
 
 namespace marivolt {
@@ -33,7 +33,7 @@ FieldError refuse(std::string field, std::string_view value, std::string problem
 // A distance of `value` in the unit of `field`, `lightyears` once converted: refused on the
 // field outside its bounds, or where the conversion leaves no positive finite distance.
 Result<double> distance(const char* field, double value, double lightyears) {
-  if (std::optional<std::string> problem = fieldboundsproblem(*findfield(field), value))
+  if (std::optional<std::string> problem = field_bounds_problem(*find_field(field), value))
     return refuse(field, value, std::move(*problem));
   if (!(lightyears > 0 && std::isfinite(lightyears)))
     return refuse(field, value,
@@ -81,48 +81,48 @@ std::string shortest(double value) {
   return std::string(buffer, result.ptr);
 }
 
-double meanmolecularweight(double x, double y, double z) {
+double mean_molecular_weight(double x, double y, double z) {
   return 1 / (2 * x + 0.75 * y + 0.5 * z);
 }
 
-Result<double> lightyearsfromly(double ly) {
+Result<double> lightyears_from_ly(double ly) {
   return distance("ly", ly, ly);
 }
 
-Result<double> lightyearsfrompc(double pc) {
+Result<double> lightyears_from_pc(double pc) {
   return distance("pc", pc, constants::lightyearsperparsec * pc);
 }
 
-Result<double> lightyearsfromparallax(double arcseconds) {
+Result<double> lightyears_from_parallax(double arcseconds) {
   return distance("parallax", arcseconds, parallaxtolightyears(arcseconds));
 }
 
-Result<double> lightyearsfromparallaxmas(double milliarcseconds) {
+Result<double> lightyears_from_parallax_mas(double milliarcseconds) {
   return distance("parallax_mas", milliarcseconds, parallaxtolightyears(milliarcseconds / 1000));
 }
 
-Result<double> lightyearsfromau(double au) {
+Result<double> lightyears_from_au(double au) {
   return distance("au", au, constants::lightyearsperau * au);
 }
 
-Result<ScanRange> scanrangefrompercent(double percent) {
+Result<ScanRange> scan_range_from_percent(double percent) {
   for (const ScanRange& range : kScanRanges)
     if (percent == range.range_percent) return range;
   return refuse("range", percent, "is not one of 5, 10, 20, 40, 1, 0.1");
 }
 
-Result<double> checkstructure(double n) {
+Result<double> check_structure(double n) {
   if (n == 3 || n == 1.5 || n == 3.5) return n;
   return refuse("structure", n, "is not one of 3, 1.5, 3.5");
 }
 
-Result<double> checkvmag(double vmag) {
-  if (std::optional<std::string> problem = fieldboundsproblem(*findfield("vmag"), vmag))
+Result<double> check_vmag(double vmag) {
+  if (std::optional<std::string> problem = field_bounds_problem(*find_field("vmag"), vmag))
     return refuse("vmag", vmag, std::move(*problem));
   return vmag;
 }
 
-Result<StarType> spectraltypefrom(char letter, double subtype, LuminosityClass luminosity_class) {
+Result<StarType> spectral_type_from(char letter, double subtype, LuminosityClass luminosity_class) {
   const int classification = static_cast<int>(luminosity_class);
   const char code = raiseletter(letter);
   if (!isspectralletter(code))
@@ -146,8 +146,8 @@ Result<StarType> spectraltypefrom(char letter, double subtype, LuminosityClass l
   return t;
 }
 
-Result<StarType> spectraltypefromtemperature(double kelvin) {
-  if (std::optional<std::string> problem = fieldboundsproblem(*findfield("teff"), kelvin))
+Result<StarType> spectral_type_from_temperature(double kelvin) {
+  if (std::optional<std::string> problem = field_bounds_problem(*find_field("teff"), kelvin))
     return refuse("teff", kelvin, std::move(*problem));
   const DwarfType dwarf = setspectype(kelvin);
   StarType t;
@@ -196,7 +196,7 @@ std::optional<LuminosityClass> oneclass(std::string_view text) {
 
 }  // namespace
 
-Result<ClassReading> readluminosityclass(std::string_view given) {
+Result<ClassReading> read_luminosity_class(std::string_view given) {
   const std::string_view text = trimmed(given);
   if (const std::optional<LuminosityClass> cls = oneclass(text)) return ClassReading{*cls, {}};
   // A range between two classes ("IV-V", "III/IV") takes the first.
@@ -212,35 +212,35 @@ Result<ClassReading> readluminosityclass(std::string_view given) {
   return refuse("class", given, kClassProblem);
 }
 
-Result<LuminosityClass> parseluminosityclass(std::string_view text) {
-  const Result<ClassReading> reading = readluminosityclass(text);
+Result<LuminosityClass> parse_luminosity_class(std::string_view text) {
+  const Result<ClassReading> reading = read_luminosity_class(text);
   if (!reading) return reading.error();
   return reading->luminosity_class;
 }
 
-std::string luminosityclassname(LuminosityClass luminosity_class) {
+std::string luminosity_class_name(LuminosityClass luminosity_class) {
   const int classification = static_cast<int>(luminosity_class);
   if (classification < 1 || classification > 8) return "";
   return kClassNames[classification];
 }
 
-int wholesubtype(double subtype) {
+int whole_subtype(double subtype) {
   for (int n = 0; n <= 10; ++n)
     if (subtype == n) return n;
   return -1;
 }
 
-std::string spectraltypename(char letter, double subtype) {
-  const int whole = wholesubtype(subtype);
+std::string spectral_type_name(char letter, double subtype) {
+  const int whole = whole_subtype(subtype);
   return whole >= 0 ? format("%c%d", letter, whole) : format("%c%2.1f", letter, subtype);
 }
 
-std::string spectraltypename(const SpectralType& type) {
+std::string spectral_type_name(const SpectralType& type) {
   if (!type.white_dwarf.empty()) return "D" + type.white_dwarf + shortest(type.subtype);
-  return spectraltypename(type.letter, type.subtype);
+  return spectral_type_name(type.letter, type.subtype);
 }
 
-Result<Chemistry> chemistrypreset(ChemistryPreset preset) {
+Result<Chemistry> chemistry_preset(ChemistryPreset preset) {
   if (preset != ChemistryPreset::schwarzschild && preset != ChemistryPreset::brask &&
       preset != ChemistryPreset::experimental && preset != ChemistryPreset::clayton)
     return refuse("chemistry", std::to_string(static_cast<int>(preset)),
@@ -251,22 +251,22 @@ Result<Chemistry> chemistrypreset(ChemistryPreset preset) {
   c.x = p.x;
   c.y = p.y;
   c.z = p.z;
-  c.mu = meanmolecularweight(p.x, p.y, p.z);
+  c.mu = mean_molecular_weight(p.x, p.y, p.z);
   c.cno = constants::xcno;
   return c;
 }
 
-Result<Chemistry> chemistrynamed(std::string_view name) {
+Result<Chemistry> chemistry_named(std::string_view name) {
   const std::string key = asciilower(name);
-  if (key == "schwarzschild" || key == "1") return chemistrypreset(ChemistryPreset::schwarzschild);
-  if (key == "brask" || key == "2") return chemistrypreset(ChemistryPreset::brask);
-  if (key == "experimental" || key == "4") return chemistrypreset(ChemistryPreset::experimental);
-  if (key == "clayton" || key == "5") return chemistrypreset(ChemistryPreset::clayton);
+  if (key == "schwarzschild" || key == "1") return chemistry_preset(ChemistryPreset::schwarzschild);
+  if (key == "brask" || key == "2") return chemistry_preset(ChemistryPreset::brask);
+  if (key == "experimental" || key == "4") return chemistry_preset(ChemistryPreset::experimental);
+  if (key == "clayton" || key == "5") return chemistry_preset(ChemistryPreset::clayton);
   return refuse("chemistry", name,
                 "is not one of schwarzschild, brask, experimental, clayton, 1, 2, 4, 5");
 }
 
-std::string chemistryname(ChemistryPreset preset) {
+std::string chemistry_name(ChemistryPreset preset) {
   switch (preset) {
     case ChemistryPreset::schwarzschild:
       return "schwarzschild";
@@ -281,7 +281,7 @@ std::string chemistryname(ChemistryPreset preset) {
   }
 }
 
-Result<Chemistry> customchemistry(double x, double y, double cno) {
+Result<Chemistry> custom_chemistry(double x, double y, double cno) {
   if (!(x >= 0.0 && x <= 1.0)) return refuse("x", x, "is outside 0 to 1");
   const double z = 1 - x - y;
   if (!(z >= 0.0 && z <= 1.0))
@@ -294,7 +294,7 @@ Result<Chemistry> customchemistry(double x, double y, double cno) {
   c.x = x;
   c.y = y;
   c.z = z;
-  c.mu = meanmolecularweight(x, y, z);
+  c.mu = mean_molecular_weight(x, y, z);
   c.cno = cno;
   return c;
 }
@@ -303,15 +303,15 @@ namespace {
 
 // The table's default of a number field.
 double numberdefault(std::string_view field) {
-  return std::get<double>(*findfield(field)->default_value);
+  return std::get<double>(*find_field(field)->default_value);
 }
 
-// The bounds of every number field given but the errors' (builderrors() takes those), in
+// The bounds of every number field given but the errors' (build_errors() takes those), in
 // the table's order.
 std::optional<FieldError> outofbounds(const StarRequest& q) {
   for (const Field& f : fields()) {
     if (f.number == nullptr || f.group == FieldGroup::errors || !(q.*f.number)) continue;
-    const Result<double> value = boundedfield(q, f);
+    const Result<double> value = bounded_field(q, f);
     if (!value) return value.error();
   }
   return std::nullopt;
@@ -327,11 +327,11 @@ struct Magnitude {
 // bounds that the magnitudes are finite and BP-RP within the Gaia relation's range.
 Result<Magnitude> magnitudefrom(const StarRequest& q) {
   if (q.vmag) {
-    const Result<double> vmag = checkvmag(*q.vmag);
+    const Result<double> vmag = check_vmag(*q.vmag);
     if (!vmag) return vmag.error();
     return Magnitude{*vmag, MagnitudeSource::vmag};
   }
-  if (q.gmag && q.bp_rp) return Magnitude{vmagfromgaia(*q.gmag, *q.bp_rp), MagnitudeSource::gaia};
+  if (q.gmag && q.bp_rp) return Magnitude{vmag_from_gaia(*q.gmag, *q.bp_rp), MagnitudeSource::gaia};
   if (!q.btmag || !q.vtmag)
     return refuse("vmag", std::string_view(), "missing: the apparent visual magnitude");
   const double colour = *q.btmag - *q.vtmag;
@@ -339,12 +339,12 @@ Result<Magnitude> magnitudefrom(const StarRequest& q) {
     return refuse("btmag", *q.btmag,
                   "gives BT - VT = " + format("%.6g", colour) +
                       ", outside -0.2 to 1.8, where the Tycho relation for V holds");
-  return Magnitude{vmagfromtycho(*q.btmag, *q.vtmag), MagnitudeSource::tycho};
+  return Magnitude{vmag_from_tycho(*q.btmag, *q.vtmag), MagnitudeSource::tycho};
 }
 
 }  // namespace
 
-std::string_view magnitudesourcename(MagnitudeSource source) {
+std::string_view magnitude_source_name(MagnitudeSource source) {
   switch (source) {
     case MagnitudeSource::gaia:
       return "gaia";
@@ -355,21 +355,21 @@ std::string_view magnitudesourcename(MagnitudeSource source) {
   }
 }
 
-double vmagfromgaia(double gmag, double bp_rp) {
+double vmag_from_gaia(double gmag, double bp_rp) {
   const double c = bp_rp;
   return gmag - (-0.02704 + 0.01424 * c - 0.2156 * (c * c) + 0.01426 * (c * c * c));
 }
 
-double vmagfromtycho(double btmag, double vtmag) {
+double vmag_from_tycho(double btmag, double vtmag) {
   return vtmag - 0.090 * (btmag - vtmag);
 }
 
-Result<BuiltStar> buildstar(const StarRequest& q) {
+Result<BuiltStar> build_star(const StarRequest& q) {
   BuiltStar built;
   Star& star = built.star;
   // The rules between fields first (one distance, a temperature, ...), then each field.
-  if (const std::optional<FieldRuleBreach> breach = checkfieldrules(q, FieldRules::star))
-    return fieldrulerror(*breach, q);
+  if (const std::optional<FieldRuleBreach> breach = check_field_rules(q, FieldRules::star))
+    return field_rule_error(*breach, q);
 
   if (q.name) {
     if (q.name->size() > kNameLength) {
@@ -397,8 +397,8 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
   if (const std::optional<FieldError> refused = outofbounds(q)) return *refused;
 
   // Exactly one distance was given (the rules refuse otherwise).
-  for (const Field* f : distancefields()) {
-    if (!hasfield(q, *f)) continue;
+  for (const Field* f : distance_fields()) {
+    if (!has_field(q, *f)) continue;
     const Result<double> ly = f->lightyears(*(q.*f->number));
     if (!ly) return ly.error();
     star.distance_ly = *ly;
@@ -406,12 +406,13 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
     star.distance_given = *(q.*f->number);
   }
 
-  const Result<ScanRange> range = scanrangefrompercent(q.range.value_or(numberdefault("range")));
+  const Result<ScanRange> range = scan_range_from_percent(q.range.value_or(numberdefault("range")));
   if (!range) return range.error();
   star.range_scale = range->range_scale;
   star.range_percent = range->range_percent;
 
-  const Result<double> structure = checkstructure(q.structure.value_or(numberdefault("structure")));
+  const Result<double> structure =
+      check_structure(q.structure.value_or(numberdefault("structure")));
   if (!structure) return structure.error();
   star.structure = *structure;
 
@@ -424,13 +425,13 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
 
   Result<StarType> spectral = StarType{};
   if (q.teff) {
-    spectral = spectraltypefromtemperature(*q.teff);
+    spectral = spectral_type_from_temperature(*q.teff);
   } else {
-    const Result<TypeReading> type = readspectraltype(*q.type);
+    const Result<TypeReading> type = read_spectral_type(*q.type);
     if (!type) return type.error();
     std::optional<ClassReading> cls = type->cls;
     if (q.cls) {
-      const Result<ClassReading> given = readluminosityclass(*q.cls);
+      const Result<ClassReading> given = read_luminosity_class(*q.cls);
       if (!given) return given.error();
       // The class given twice, in the type and on its own: they must agree.
       if (cls && cls->luminosity_class != given->luminosity_class)
@@ -449,8 +450,8 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
       white.teff_k = *type->teff_k;
       spectral = white;
     } else {
-      spectral = spectraltypefrom(type->type.letter, type->type.subtype,
-                                  cls ? cls->luminosity_class : LuminosityClass::dwarf);
+      spectral = spectral_type_from(type->type.letter, type->type.subtype,
+                                    cls ? cls->luminosity_class : LuminosityClass::dwarf);
     }
   }
   if (!spectral) return spectral.error();
@@ -460,15 +461,15 @@ Result<BuiltStar> buildstar(const StarRequest& q) {
   star.type_from_teff = spectral->type_from_teff;
   if (spectral->giant_fallback)
     built.notes.push_back(format("no giant temperature for type %s: the dwarf value %s K is used",
-                                 spectraltypename(star.type).c_str(),
+                                 spectral_type_name(star.type).c_str(),
                                  shortest(star.teff_k).c_str()));
 
   Result<Chemistry> chemistry = Chemistry{};
   if (q.x) {  // with y and cno (the rules refuse otherwise)
-    chemistry = customchemistry(*q.x, *q.y, *q.cno);
+    chemistry = custom_chemistry(*q.x, *q.y, *q.cno);
   } else {
     chemistry =
-        q.chemistry ? chemistrynamed(*q.chemistry) : chemistrypreset(ChemistryPreset::clayton);
+        q.chemistry ? chemistry_named(*q.chemistry) : chemistry_preset(ChemistryPreset::clayton);
   }
   if (!chemistry) return chemistry.error();
   star.chemistry = *chemistry;

@@ -1,7 +1,5 @@
 #include "marivolt/uncertainty.hpp"
 
-#include "marivolt/outputs.hpp"
-
 #include <Random123/philox.h>
 
 #include <Random123/uniform.hpp>
@@ -13,42 +11,42 @@
 #include "engine/zams_warm.hpp"
 #include "marivolt/constants.hpp"
 #include "marivolt/fields.hpp"
+#include "marivolt/outputs.hpp"
 
 namespace marivolt {
 
-
-std::string_view distancefieldname(DistanceUnit unit) {
-  return distancefield(unit).name;
+std::string_view distance_field_name(DistanceUnit unit) {
+  return distance_field(unit).name;
 }
 
-Result<double> lightyearsfrom(DistanceUnit unit, double value) {
-  return distancefield(unit).lightyears(value);
+Result<double> lightyears_from(DistanceUnit unit, double value) {
+  return distance_field(unit).lightyears(value);
 }
 
-double lightyearsto(DistanceUnit unit, double lightyears) {
-  return distancefield(unit).from_lightyears(lightyears);
+double lightyears_to(DistanceUnit unit, double lightyears) {
+  return distance_field(unit).from_lightyears(lightyears);
 }
 
-bool haserrorfields(const StarRequest& r) {
+bool has_error_fields(const StarRequest& r) {
   for (const Field& f : fields())
-    if (f.group == FieldGroup::errors && hasfield(r, f)) return true;
+    if (f.group == FieldGroup::errors && has_field(r, f)) return true;
   return false;
 }
 
-Result<std::optional<ErrorPlan>> builderrors(const StarRequest& request) {
-  if (!haserrorfields(request)) return std::optional<ErrorPlan>{};
+Result<std::optional<ErrorPlan>> build_errors(const StarRequest& request) {
+  if (!has_error_fields(request)) return std::optional<ErrorPlan>{};
   // Each error with its value, the draws' settings with an error: the table's rules.
-  if (const std::optional<FieldRuleBreach> breach = checkfieldrules(request, FieldRules::errors))
-    return fieldrulerror(*breach, request);
+  if (const std::optional<FieldRuleBreach> breach = check_field_rules(request, FieldRules::errors))
+    return field_rule_error(*breach, request);
   for (const Field& f : fields()) {
-    if (f.group != FieldGroup::errors || !hasfield(request, f)) continue;
-    const Result<double> value = boundedfield(request, f);
+    if (f.group != FieldGroup::errors || !has_field(request, f)) continue;
+    const Result<double> value = bounded_field(request, f);
     if (!value) return value.error();
   }
 
   ErrorPlan plan;
-  for (const Field* d : distancefields()) {
-    if (!hasfield(request, *d)) continue;
+  for (const Field* d : distance_fields()) {
+    if (!has_field(request, *d)) continue;
     plan.errors.unit = *d->distance_unit;
     plan.errors.distance = *(request.*d->number);
   }
@@ -66,9 +64,9 @@ Result<std::optional<ErrorPlan>> builderrors(const StarRequest& request) {
   }
   plan.errors.av = star.av.value_or(0.0);
   for (const Field& f : fields()) {
-    if (f.error_of.empty() || !hasfield(request, f)) continue;
+    if (f.error_of.empty() || !has_field(request, f)) continue;
     const double error = *(request.*f.number);
-    if (findfield(f.error_of[0])->distance_unit)
+    if (find_field(f.error_of[0])->distance_unit)
       plan.errors.distance_error = error;
     else if (f.name == "vmag_error" || f.name == "gmag_error" || f.name == "vtmag_error")
       plan.errors.vmag_error = error;  // the error of the magnitude given, whichever it is
@@ -84,13 +82,13 @@ Result<std::optional<ErrorPlan>> builderrors(const StarRequest& request) {
   return std::optional<ErrorPlan>{plan};
 }
 
-double normalquantile(double p) {
+double normal_quantile(double p) {
   // Phi^-1(p) = -sqrt(2) erfc^-1(2 p); erfc_inv keeps its precision in both tails.
   return -1.4142135623730951 * boost::math::erfc_inv(2 * p);
 }
 
-std::array<std::uint64_t, 4> drawbits(std::uint64_t seed, std::uint64_t row, std::uint64_t draw,
-                                      std::uint64_t word) {
+std::array<std::uint64_t, 4> draw_bits(std::uint64_t seed, std::uint64_t row, std::uint64_t draw,
+                                       std::uint64_t word) {
   const r123::Philox4x64 philox;
   const r123::Philox4x64::ctr_type counter = {{draw, word, 0, 0}};
   const r123::Philox4x64::key_type key = {{seed, row}};
@@ -98,22 +96,22 @@ std::array<std::uint64_t, 4> drawbits(std::uint64_t seed, std::uint64_t row, std
   return {bits.v[0], bits.v[1], bits.v[2], bits.v[3]};
 }
 
-Deviates drawdeviates(std::uint64_t seed, std::uint64_t row, std::uint64_t draw) {
-  const std::array<std::uint64_t, 4> bits = drawbits(seed, row, draw);
+Deviates draw_deviates(std::uint64_t seed, std::uint64_t row, std::uint64_t draw) {
+  const std::array<std::uint64_t, 4> bits = draw_bits(seed, row, draw);
   Deviates d;
-  d.distance = normalquantile(r123::u01fixedpt<double>(bits[0]));
-  d.vmag = normalquantile(r123::u01fixedpt<double>(bits[1]));
-  d.teff = normalquantile(r123::u01fixedpt<double>(bits[2]));
+  d.distance = normal_quantile(r123::u01fixedpt<double>(bits[0]));
+  d.vmag = normal_quantile(r123::u01fixedpt<double>(bits[1]));
+  d.teff = normal_quantile(r123::u01fixedpt<double>(bits[2]));
   return d;
 }
 
-PhotometryDeviates drawphotometrydeviates(std::uint64_t seed, std::uint64_t row,
-                                          std::uint64_t draw) {
-  const std::array<std::uint64_t, 4> bits = drawbits(seed, row, draw, 1);
+PhotometryDeviates draw_photometry_deviates(std::uint64_t seed, std::uint64_t row,
+                                            std::uint64_t draw) {
+  const std::array<std::uint64_t, 4> bits = draw_bits(seed, row, draw, 1);
   PhotometryDeviates d;
-  d.av = normalquantile(r123::u01fixedpt<double>(bits[0]));
-  d.colour = normalquantile(r123::u01fixedpt<double>(bits[1]));
-  d.scatter = normalquantile(r123::u01fixedpt<double>(bits[2]));
+  d.av = normal_quantile(r123::u01fixedpt<double>(bits[0]));
+  d.colour = normal_quantile(r123::u01fixedpt<double>(bits[1]));
+  d.scatter = normal_quantile(r123::u01fixedpt<double>(bits[2]));
   return d;
 }
 
@@ -159,7 +157,7 @@ DrawPlan::DrawPlan(const Star& star, const Zams& nominalzams, const ErrorPlan& p
   // The warm start's slope and how the crossing moves with the temperature, from the nominal
   // star: one model beside its crossing and a solve on each side of its temperature.
   const double a = *nominalzams_.distance_ly;
-  const Step beside = modelat(star_, a * 1.001);
+  const Step beside = model_at(star_, a * 1.001);
   ++setupevaluations_;
   if (beside.status == StepStatus::ok && beside.nuclear_ratio > 0 && nominalzams_.ratio_near > 0)
     slope_ = (std::log(beside.nuclear_ratio) - std::log(nominalzams_.ratio_near)) / std::log(1.001);
@@ -176,7 +174,8 @@ DrawPlan::DrawPlan(const Star& star, const Zams& nominalzams, const ErrorPlan& p
         break;
       }
       int n = 0;
-      const auto z = warmzams([&t](double d) { return ratioof(modelat(t, d)); }, a, slope_, 40, &n);
+      const auto z =
+          warmzams([&t](double d) { return ratioof(model_at(t, d)); }, a, slope_, 40, &n);
       setupevaluations_ += n;
       if (z) ends[i] = z->a;
       both = both && z.has_value();
@@ -185,8 +184,8 @@ DrawPlan::DrawPlan(const Star& star, const Zams& nominalzams, const ErrorPlan& p
   }
 }
 
-std::optional<double> DrawPlan::zamsfor(const Star& drawn, double vmagshift, double teffshift,
-                                        int& evaluations) const {
+std::optional<double> DrawPlan::zams_for(const Star& drawn, double vmagshift, double teffshift,
+                                         int& evaluations) const {
   const MeasurementErrors& e = plan_.errors;
   if (!e.varies_vmag() && e.teff_error == 0) return nominalzams_.distance_ly;
   if (nominalzams_.distance_ly) {
@@ -194,42 +193,43 @@ std::optional<double> DrawPlan::zamsfor(const Star& drawn, double vmagshift, dou
         *nominalzams_.distance_ly * std::exp(kLn10Over5 * vmagshift + teffshift_ * teffshift);
     int n = 0;
     const auto z =
-        warmzams([&drawn](double d) { return ratioof(modelat(drawn, d)); }, guess, slope_, 40, &n);
+        warmzams([&drawn](double d) { return ratioof(model_at(drawn, d)); }, guess, slope_, 40, &n);
     evaluations += n;
     if (z) return z->a;
   }
   // No crossing to start from, or the warm start lost it: the full search, as for any star.
   const ScanResult result = scan(drawn);
-  const Zams z = findzams(result);
+  const Zams z = find_zams(result);
   evaluations += static_cast<int>(result.steps.size()) + z.evaluations;
   return z.distance_ly;
 }
 
-double DrawPlan::drawnvmag(int index, double z) const {
+double DrawPlan::drawn_vmag(int index, double z) const {
   const MeasurementErrors& e = plan_.errors;
   // A V given as it is, with no extinction drawn: the nominal V and its error alone.
   if (e.from == MagnitudeSource::vmag && e.colour_error == 0 && e.av_error == 0)
     return star_.vmag + e.vmag_error * z;
-  const PhotometryDeviates p =
-      drawphotometrydeviates(plan_.settings.seed, plan_.settings.row, static_cast<std::uint64_t>(index));
+  const PhotometryDeviates p = draw_photometry_deviates(plan_.settings.seed, plan_.settings.row,
+                                                        static_cast<std::uint64_t>(index));
   const double magnitude = e.magnitude + e.vmag_error * z;
   const double colour = e.colour + e.colour_error * p.colour;
   double v = magnitude;
-  if (e.from == MagnitudeSource::gaia) v = vmagfromgaia(magnitude, colour) + kGaiaScatter * p.scatter;
-  if (e.from == MagnitudeSource::tycho) v = vmagfromtycho(colour, magnitude);
+  if (e.from == MagnitudeSource::gaia)
+    v = vmag_from_gaia(magnitude, colour) + kGaiaScatter * p.scatter;
+  if (e.from == MagnitudeSource::tycho) v = vmag_from_tycho(colour, magnitude);
   return v - (e.av + e.av_error * p.av);
 }
 
 Draw DrawPlan::draw(int index) const {
   const MeasurementErrors& e = plan_.errors;
   const Deviates z =
-      drawdeviates(plan_.settings.seed, plan_.settings.row, static_cast<std::uint64_t>(index));
+      draw_deviates(plan_.settings.seed, plan_.settings.row, static_cast<std::uint64_t>(index));
   Draw out;
   out.index = index;
   out.distance = e.distance + e.distance_error * z.distance;
-  out.vmag = drawnvmag(index, z.vmag);
+  out.vmag = drawn_vmag(index, z.vmag);
   out.teff_k = star_.teff_k + e.teff_error * z.teff;
-  const Result<double> ly = lightyearsfrom(e.unit, out.distance);
+  const Result<double> ly = lightyears_from(e.unit, out.distance);
   if (!ly || !(out.teff_k > 0)) {
     out.status = DrawStatus::dropped;
     out.distance_ly = ly ? *ly : NAN;
@@ -240,7 +240,7 @@ Draw DrawPlan::draw(int index) const {
   drawn.vmag = out.vmag;
   drawn.teff_k = out.teff_k;
 
-  const Step step = modelat(drawn, out.distance_ly);
+  const Step step = model_at(drawn, out.distance_ly);
   out.evaluations = 1;
   out.status = step.status == StepStatus::ok                 ? DrawStatus::ok
                : step.status == StepStatus::luminosity_limit ? DrawStatus::luminosity_limit
@@ -255,27 +255,27 @@ Draw DrawPlan::draw(int index) const {
     out.core_lifetime_yr = step.core.core_lifetime_yr;
     if (step.positive_age()) out.age_yr = step.core.age_yr;
     out.white_dwarf = step.flags.white_dwarf;
-    out.red_dwarf = step.flags.red_dwarf_region;
+    out.red_dwarf = step.flags.red_dwarf;
     out.red_giant = step.flags.red_giant;
   }
   out.zams_distance_ly =
-      zamsfor(drawn, out.vmag - star_.vmag, out.teff_k - star_.teff_k, out.evaluations);
+      zams_for(drawn, out.vmag - star_.vmag, out.teff_k - star_.teff_k, out.evaluations);
   return out;
 }
 
-std::vector<Draw> drawall(const DrawPlan& plan) {
+std::vector<Draw> draw_all(const DrawPlan& plan) {
   std::vector<Draw> draws;
   draws.reserve(static_cast<std::size_t>(plan.plan().settings.samples));
   for (int i = 0; i < plan.plan().settings.samples; ++i) draws.push_back(plan.draw(i));
   return draws;
 }
 
-const std::vector<double>& defaultpercentiles() {
+const std::vector<double>& default_percentiles() {
   static const std::vector<double> p = {2.5, 16, 50, 84, 97.5};
   return p;
 }
 
-std::string percentilekey(double p) {
+std::string percentile_key(double p) {
   std::string text = shortest(p);
   std::string whole = text, decimals;
   if (const auto dot = text.find('.'); dot != std::string::npos) {
@@ -286,16 +286,16 @@ std::string percentilekey(double p) {
   return "q" + whole + (decimals.empty() ? "" : "_" + decimals);
 }
 
-std::vector<std::string_view> quantitynames(DistanceUnit unit) {
+std::vector<std::string_view> quantity_names(DistanceUnit unit) {
   return summarized_quantities(unit);
 }
 
-std::optional<double> quantityof(const Draw& draw, std::string_view name, DistanceUnit unit) {
+std::optional<double> quantity_of(const Draw& draw, std::string_view name, DistanceUnit unit) {
   if (draw.status == DrawStatus::dropped) return std::nullopt;
   if (name.starts_with("zams_distance_")) {
     if (!draw.zams_distance_ly) return std::nullopt;
     return name == "zams_distance_ly" ? *draw.zams_distance_ly
-                                      : lightyearsto(unit, *draw.zams_distance_ly);
+                                      : lightyears_to(unit, *draw.zams_distance_ly);
   }
   if (name == "distance_ly") return draw.distance_ly;
   if (name.starts_with("distance_")) return draw.distance;
@@ -355,13 +355,13 @@ Uncertainty summarize(const ErrorPlan& plan, std::span<const Draw> draws,
 
   std::vector<double> values;
   values.reserve(draws.size());
-  for (std::string_view name : quantitynames(plan.errors.unit)) {
+  for (std::string_view name : quantity_names(plan.errors.unit)) {
     QuantitySummary q;
     q.name = name;
     values.clear();
     RunningMoments moments;
     for (const Draw& d : draws) {
-      const std::optional<double> v = quantityof(d, name, u.unit);
+      const std::optional<double> v = quantity_of(d, name, u.unit);
       if (!v || !std::isfinite(*v)) continue;
       values.push_back(*v);
       moments.add(*v);

@@ -118,7 +118,7 @@ std::string tychowarning(const Star& star) {
   return format(
       "V = %s comes from Tycho BT and VT through V = VT - 0.090 (BT - VT), which does not hold "
       "for an M type (%s).",
-      figures(star.vmag_used, 4).c_str(), spectraltypename(star.type).c_str());
+      figures(star.vmag_used, 4).c_str(), spectral_type_name(star.type).c_str());
 }
 
 std::string agewarning(const ScanResult& result) {
@@ -169,13 +169,13 @@ std::string whitedwarfwarning(const ScanResult& result, int of) {
   for (const Step& step : result.steps) {
     if (step.status != StepStatus::ok) continue;
     const StarModel& m = step.model;
-    if (inwhitedwarfregion(m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.teff_k)) ++count;
+    if (in_white_dwarf_region(m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.teff_k)) ++count;
   }
   if (count == 0) return {};
   return format(
       "The white-dwarf flag is set at %s of a class %s star, not VII: the "
       "classification's regions also take in cool dwarfs.",
-      stepcount(count, of).c_str(), luminosityclassname(result.star.luminosity_class).c_str());
+      stepcount(count, of).c_str(), luminosity_class_name(result.star.luminosity_class).c_str());
 }
 
 std::string luminositywarning(const ScanResult& result) {
@@ -190,11 +190,11 @@ std::string luminositywarning(const ScanResult& result) {
 
 }  // namespace
 
-std::span<const ScanWarningKind> scanwarningkinds() {
+std::span<const ScanWarningKind> scan_warning_kinds() {
   return kKinds;
 }
 
-std::vector<ScanWarning> scanwarnings(const ScanResult& result) {
+std::vector<ScanWarning> scan_warnings(const ScanResult& result) {
   const int of = modelled(result);
   const std::array<std::string, kKinds.size()> messages = {
       parallaxwarning(result.star),    tychowarning(result.star),

@@ -76,7 +76,7 @@ class Search {
     for (const auto& [d, p] : seen_)
       if (d == distance) return p;
     ++evaluations;
-    const Probe p = probeof(modelat(star_, distance));
+    const Probe p = probeof(model_at(star_, distance));
     remember(distance, p);
     return p;
   }
@@ -243,7 +243,7 @@ std::optional<std::pair<double, double>> secantoutward(Search& search, const Sid
 
 }  // namespace
 
-Zams findzams(const ScanResult& result) {
+Zams find_zams(const ScanResult& result) {
   Zams z;
   const Star& star = result.star;
   const std::vector<Step>& steps = result.steps;
@@ -355,7 +355,7 @@ Zams findzams(const ScanResult& result) {
   return z;
 }
 
-const char* zamskindname(ZamsKind kind) {
+const char* zams_kind_name(ZamsKind kind) {
   switch (kind) {
     case ZamsKind::crossing:
       return "crossing";
@@ -368,7 +368,7 @@ const char* zamskindname(ZamsKind kind) {
   }
 }
 
-const char* zamssidename(ZamsSide side) {
+const char* zams_side_name(ZamsSide side) {
   switch (side) {
     case ZamsSide::in:
       return "in";
@@ -381,11 +381,11 @@ const char* zamssidename(ZamsSide side) {
   }
 }
 
-std::string zamsnote(const Zams& z) {
+std::string zams_note(const Zams& z) {
   if (z.distance_ly) {
     std::string where = z.side == ZamsSide::in
                             ? "in the scanned range"
-                            : format("outside the scanned range, %s", zamssidename(z.side));
+                            : format("outside the scanned range, %s", zams_side_name(z.side));
     if (z.kind == ZamsKind::jump) where += "; the ratio jumps across 1 there";
     return format("ZAMS distance %s ly (%s)", distancetext(*z.distance_ly).c_str(), where.c_str());
   }

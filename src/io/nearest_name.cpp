@@ -36,7 +36,7 @@ std::optional<std::string> nearestname(std::string_view word,
   for (const std::string& candidate : candidates) {
     // The distance is at least the difference of the lengths.
     const std::size_t apart = word.size() > candidate.size() ? word.size() - candidate.size()
-                                                              : candidate.size() - word.size();
+                                                             : candidate.size() - word.size();
     if (apart >= bestdistance) continue;
     const std::size_t d = editdistance(word, candidate);
     if (d < bestdistance) {

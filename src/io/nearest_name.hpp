@@ -21,6 +21,7 @@ inline constexpr std::size_t kLongestName = 64;
 // ("vmg" for "vmag", "parallax_ms" for "parallax_mas"); the first of equally near ones. A
 // word of one character, or one that matches nothing closely, gets none; so does one longer
 // than kLongestName.
-std::optional<std::string> nearestname(std::string_view word, std::span<const std::string> candidates);
+std::optional<std::string> nearestname(std::string_view word,
+                                       std::span<const std::string> candidates);
 
 }  // namespace marivolt

@@ -39,8 +39,9 @@ std::string_view strictnumberproblem(std::string_view text) {
   double v = 0.0;
   const char* end = digits.data() + digits.size();
   const auto [ptr, ec] = std::from_chars(digits.data(), end, v, std::chars_format::general);
-  const char c = digits.empty() ? 'x' : digits.front() == '-' && digits.size() > 1 ? digits[1]
-                                                                                  : digits.front();
+  const char c = digits.empty()                               ? 'x'
+                 : digits.front() == '-' && digits.size() > 1 ? digits[1]
+                                                              : digits.front();
   if (ec == std::errc::result_out_of_range && ptr == end && ((c >= '0' && c <= '9') || c == '.'))
     return "is out of the range of numbers";
   return "is not a number (one decimal number such as 8.7, -1.42 or 2.3e+01)";

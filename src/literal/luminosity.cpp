@@ -183,7 +183,7 @@ Nuclear nuclearluminosity(const Polytrope& polytrope, const StarModel& model,
   out.cno_lsun = s.cnoluminosity;
   out.triple_alpha_lsun = s.heliumluminosity;
   out.hydrogen_lsun = s.totalhluminosity;
-  out.total_lsun = s.totalluminosity;
+  out.nuclear_lsun = s.totalluminosity;
   return out;
 }
 

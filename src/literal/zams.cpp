@@ -50,7 +50,7 @@ class Search {
     for (const auto& [d, p] : seen_)
       if (d == distance) return p;
     ++evaluations;
-    const Probe p = probeof(modelat(star_, distance));
+    const Probe p = probeof(model_at(star_, distance));
     remember(distance, p);
     return p;
   }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "reference/bolometric.hpp"
 #include "marivolt/constants.hpp"
+#include "reference/bolometric.hpp"
 
 namespace marivolt {
 

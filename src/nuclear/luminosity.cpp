@@ -89,7 +89,7 @@ Nuclear integrate(const ModelPoints& p, std::span<const PointRates> rates) {
   out.triple_alpha_lsun = sum.helium / constants::lsun;
   out.pp_lsun = sum.pp / constants::lsun;
   out.hydrogen_lsun = out.pp_lsun + out.cno_lsun;
-  out.total_lsun = out.hydrogen_lsun + out.triple_alpha_lsun;
+  out.nuclear_lsun = out.hydrogen_lsun + out.triple_alpha_lsun;
   return out;
 }
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "marivolt/constants.hpp"
 #include "model/numeric.hpp"
 #include "nuclear/shells.hpp"
-#include "marivolt/constants.hpp"
 
 namespace marivolt {
 

@@ -5,7 +5,6 @@
 
 #include <functional>
 
-
 namespace marivolt {
 
 // Called with the correction of every segment that contains xt, hottest segment first.

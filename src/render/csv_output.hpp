@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "marivolt/scan.hpp"
 #include "marivolt/outputs.hpp"
+#include "marivolt/scan.hpp"
 
 namespace marivolt {
 

@@ -64,11 +64,11 @@ std::string wrapped(std::string lead, std::string_view text, std::size_t width) 
 std::string boundstext(const FieldBounds& b) {
   std::string out;
   if (b.min && b.max && b.min_inclusive && b.max_inclusive) {
-    out = " from " + fieldnumbertext(*b.min) + " to " + fieldnumbertext(*b.max);
+    out = " from " + field_number_text(*b.min) + " to " + field_number_text(*b.max);
   } else {
-    if (b.min) out += std::string(b.min_inclusive ? " >= " : " > ") + fieldnumbertext(*b.min);
+    if (b.min) out += std::string(b.min_inclusive ? " >= " : " > ") + field_number_text(*b.min);
     if (b.min && b.max) out += " and";
-    if (b.max) out += std::string(b.max_inclusive ? " <= " : " < ") + fieldnumbertext(*b.max);
+    if (b.max) out += std::string(b.max_inclusive ? " <= " : " < ") + field_number_text(*b.max);
   }
   if (b.whole) out += ", whole";
   return out;
@@ -96,22 +96,22 @@ std::string_view rulekindname(FieldRuleKind kind) {
 
 // The rule's text with its fields by name.
 std::string ruletext(const FieldRule& rule) {
-  return fieldruletext(rule.text, FieldRuleBreach{.rule = &rule}, "", named);
+  return field_rule_text(rule.text, FieldRuleBreach{.rule = &rule}, "", named);
 }
 
 }  // namespace
 
 nlohmann::ordered_json fieldrulesjson() {
   nlohmann::ordered_json rules = nlohmann::ordered_json::object();
-  for (const FieldRule& rule : fieldrules()) {
+  for (const FieldRule& rule : field_rules()) {
     nlohmann::ordered_json o = nlohmann::ordered_json::object();
     o["kind"] = rulekindname(rule.kind);
     o["fields"] = nlohmann::ordered_json::array();
-    for (const Field* f : detail::rulefields(rule)) o["fields"].push_back(f->name);
+    for (const Field* f : detail::rule_fields(rule)) o["fields"].push_back(f->name);
     if (rule.kind == FieldRuleKind::paired) {
       // Each error with the fields it is the error of (one of them given), in their unit.
       o["pairs"] = nlohmann::ordered_json::object();
-      for (const Field* f : detail::rulefields(rule)) {
+      for (const Field* f : detail::rule_fields(rule)) {
         nlohmann::ordered_json of = nlohmann::ordered_json::array();
         for (std::string_view name : f->error_of) of.push_back(name);
         o["pairs"][std::string(f->name)] = std::move(of);
@@ -128,13 +128,13 @@ std::string fieldrulestext() {
   std::string out =
       "The rules between the star's input fields, checked in this order by 'marivolt\n"
       "scan', 'marivolt batch', the Python module and the web page:\n\n";
-  for (const FieldRule& rule : fieldrules()) {
+  for (const FieldRule& rule : field_rules()) {
     std::string name = "  " + std::string(rule.name);
     name.resize(std::max(kIndent, name.size() + 2), ' ');
     std::string text = ruletext(rule);
     if (rule.kind == FieldRuleKind::paired) {
       text += ":";
-      for (const Field* f : detail::rulefields(rule)) {
+      for (const Field* f : detail::rule_fields(rule)) {
         text += " " + std::string(f->name) + " with";
         for (std::size_t i = 0; i < f->error_of.size(); ++i)
           text += (i == 0 ? " " : " or ") + std::string(f->error_of[i]);
@@ -172,8 +172,8 @@ nlohmann::ordered_json fieldsjson() {
     o["allowed"] = std::move(allowed);
     o["aliases"] = nlohmann::ordered_json::array();
     for (std::string_view a : f.aliases) o["aliases"].push_back(a);
-    o["help"] = fieldtext(f.help, f.group, named);
-    o["group"] = fieldgroupname(f.group);
+    o["help"] = field_text(f.help, f.group, named);
+    o["group"] = field_group_name(f.group);
     list.push_back(std::move(o));
   }
   return list;
@@ -189,10 +189,10 @@ std::string fieldstext() {
       "The star's input fields: options of 'marivolt scan' (--NAME, with - for _),\n"
       "columns of a catalogue for 'marivolt batch' (NAME or an alias, in any case) and\n"
       "keywords of the Python module (NAME; cls for class).\n";
-  for (FieldGroup group : fieldgroups()) {
+  for (FieldGroup group : field_groups()) {
     out += "\n";
-    out += fieldgroupname(group);
-    const std::string rule = fieldtext(fieldgrouprule(group), group, named);
+    out += field_group_name(group);
+    const std::string rule = field_text(field_group_rule(group), group, named);
     if (!rule.empty()) out += " (" + rule + ")";
     out += "\n";
     for (const Field& f : fields()) {
@@ -201,12 +201,12 @@ std::string fieldstext() {
       if (!f.choices.empty()) {
         facts += " of";
         for (std::size_t i = 0; i < f.choices.size(); ++i)
-          facts += (i == 0 ? " " : ", ") + fieldvaluetext(f.choices[i]);
+          facts += (i == 0 ? " " : ", ") + field_value_text(f.choices[i]);
       } else {
         facts += boundstext(f.bounds);
       }
       if (!f.unit.empty()) facts += "; unit " + std::string(f.unit);
-      if (f.default_value) facts += "; default " + fieldvaluetext(*f.default_value);
+      if (f.default_value) facts += "; default " + field_value_text(*f.default_value);
       if (!f.aliases.empty()) {
         facts += "; catalogue aliases";
         for (std::size_t i = 0; i < f.aliases.size(); ++i)
@@ -215,17 +215,18 @@ std::string fieldstext() {
       std::string name = "  " + std::string(f.name);
       name.resize(std::max(kIndent, name.size() + 2), ' ');
       out += wrapped(std::move(name), facts, kWidth);
-      out += wrapped(std::string(kIndent, ' '), fieldtext(f.help, f.group, named), kWidth);
+      out += wrapped(std::string(kIndent, ' '), field_text(f.help, f.group, named), kWidth);
     }
   }
-  out += "\n'marivolt fields --format json' gives the same table as JSON, 'marivolt fields\n"
-         "--rules' the rules between fields.\n";
+  out +=
+      "\n'marivolt fields --format json' gives the same table as JSON, 'marivolt fields\n"
+      "--rules' the rules between fields.\n";
   return out;
 }
 
 nlohmann::ordered_json warningkindsjson() {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const ScanWarningKind& k : scanwarningkinds())
+  for (const ScanWarningKind& k : scan_warning_kinds())
     list.push_back(nlohmann::ordered_json{{"code", k.code}, {"meaning", k.meaning}});
   return list;
 }
@@ -236,7 +237,7 @@ std::string warningkindstext() {
       "'marivolt scan' says them on standard error and in its JSON's \"warnings\";\n"
       "'marivolt batch' in its warnings column, the codes joined by ';'. In this order,\n"
       "each at most once:\n\n";
-  for (const ScanWarningKind& k : scanwarningkinds()) {
+  for (const ScanWarningKind& k : scan_warning_kinds()) {
     out += "  " + std::string(k.code) + "\n";
     out += wrapped(std::string(4, ' '), k.meaning, 80);
   }

@@ -19,7 +19,7 @@ std::string fieldsjsontext();
 // The table by group, one field to two lines: its name and facts, then its help.
 std::string fieldstext();
 
-// The rules between fields (marivolt/fields.hpp fieldrules()) as an object by rule name:
+// The rules between fields (marivolt/fields.hpp field_rules()) as an object by rule name:
 // {"distance": {"kind", "fields", "text"}, ...}, the pairing rule with "pairs" too; and the
 // same for people.
 nlohmann::ordered_json fieldrulesjson();

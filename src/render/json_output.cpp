@@ -68,7 +68,7 @@ nlohmann::ordered_json scanjson(const ScanResult& result, const Zams& zams, bool
   object["steps"] = std::move(steps);
   object["zams"] = zamsjson(zams, result.star);
   object["status"] = scanstatus(result);
-  object["warnings"] = warningsjson(scanwarnings(result));
+  object["warnings"] = warningsjson(scan_warnings(result));
   return object;
 }
 

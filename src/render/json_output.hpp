@@ -1,14 +1,14 @@
 // The scan as one JSON object: the star as understood, the steps with the CSV's columns as
-// keys, the ZAMS distance, the status and the validity warnings, keys in the documented order. Built with
-// nlohmann-json, whose doubles read back as the same value; an undefined value is null, never
-// nan or infinity.
+// keys, the ZAMS distance, the status and the validity warnings, keys in the documented order.
+// Built with nlohmann-json, whose doubles read back as the same value; an undefined value is null,
+// never nan or infinity.
 #pragma once
 
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "marivolt/scan.hpp"
 #include "marivolt/outputs.hpp"
+#include "marivolt/scan.hpp"
 
 namespace marivolt {
 

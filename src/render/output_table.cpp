@@ -85,7 +85,9 @@ std::string outputstext() {
   return out;
 }
 
-std::string outputsjsontext() { return outputsjson().dump(2) + "\n"; }
+std::string outputsjsontext() {
+  return outputsjson().dump(2) + "\n";
+}
 
 namespace {
 

@@ -118,8 +118,7 @@ bool renderpicture(const std::string& svg, PictureFormat format, std::string& ou
     return false;
   }
   double width = 0, height = 0;
-  if (!lib.intrinsic_size_in_pixels(handle.get(), &width, &height) || width <= 0 ||
-      height <= 0) {
+  if (!lib.intrinsic_size_in_pixels(handle.get(), &width, &height) || width <= 0 || height <= 0) {
     error = "the SVG has no size in pixels";
     return false;
   }
@@ -129,8 +128,7 @@ bool renderpicture(const std::string& svg, PictureFormat format, std::string& ou
   std::string bytes;
   std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
       format == PictureFormat::png
-          ? lib.image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w),
-                                       static_cast<int>(h))
+          ? lib.image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h))
           : lib.pdf_surface_create_for_stream(appendbytes, &bytes, w, h));
   {
     std::unique_ptr<cairo_t, ContextFree> cr(lib.create(surface.get()));
@@ -140,8 +138,7 @@ bool renderpicture(const std::string& svg, PictureFormat format, std::string& ou
       return false;
     }
     if (lib.status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-      error =
-          std::string("cannot draw the picture: ") + lib.status_to_string(lib.status(cr.get()));
+      error = std::string("cannot draw the picture: ") + lib.status_to_string(lib.status(cr.get()));
       return false;
     }
   }

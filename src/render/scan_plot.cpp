@@ -100,7 +100,8 @@ double drawlegend(svg::Document& doc, const Box& b, const std::vector<LegendItem
   double used = 0.0;
   for (const LegendItem& item : items) {
     const double w = legendwidth(item, t.size);
-    if (b.narrow && !lines.back().empty() && used + w > b.width - 16) lines.emplace_back(), used = 0;
+    if (b.narrow && !lines.back().empty() && used + w > b.width - 16)
+      lines.emplace_back(), used = 0;
     lines.back().push_back(&item);
     used += w;
   }
@@ -148,8 +149,8 @@ int distancedigits(double v, double step) {
 }
 
 std::string describestar(const Star& star) {
-  return star.name + " \u2014 " + spectraltypename(star.type) + " " +
-         luminosityclassname(star.luminosity_class);
+  return star.name + " \u2014 " + spectral_type_name(star.type) + " " +
+         luminosity_class_name(star.luminosity_class);
 }
 
 std::string describescan(const ScanResult& r) {
@@ -274,9 +275,9 @@ void drawmessage(svg::Document& doc, const Box& b, std::vector<std::string> give
   std::vector<std::string> lines;
   std::vector<bool> bold;
   for (std::size_t i = 0; i < given.size(); ++i)
-    for (const std::string& line :
-         b.narrow ? wrapped(given[i], kNarrowText + 1, b.right - b.left - 16)
-                  : std::vector<std::string>{given[i]})
+    for (const std::string& line : b.narrow
+                                       ? wrapped(given[i], kNarrowText + 1, b.right - b.left - 16)
+                                       : std::vector<std::string>{given[i]})
       lines.push_back(line), bold.push_back(i == 0);
   double y = (b.top + b.bottom) / 2 - 11.0 * (lines.size() - 1);
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -378,7 +379,8 @@ TextStyle labelstyle() {
 }
 
 // The nominal distance: dotted, labelled along the top.
-void drawnominal(svg::Document& doc, const Box& b, const svg::Axis& x, double lightyears, double stepsize) {
+void drawnominal(svg::Document& doc, const Box& b, const svg::Axis& x, double lightyears,
+                 double stepsize) {
   if (!x.contains(lightyears)) return;
   const double nx = x.map(lightyears);
   doc.line(nx, b.top, nx, b.bottom, {"#666666", 1.2, "none", "2 4", 1.0});
@@ -392,8 +394,8 @@ void drawnominal(svg::Document& doc, const Box& b, const svg::Axis& x, double li
 
 // The line ratio = 1, labelled at an end clear of the steps and of the ZAMS arrow (at edge -1
 // or 1, or 0 for none); or where it lies when the axis leaves it out.
-void drawunityline(svg::Document& doc, const Box& b, const svg::Axis& y, const std::vector<svg::Point>& marks,
-                   int zamsedge) {
+void drawunityline(svg::Document& doc, const Box& b, const svg::Axis& y,
+                   const std::vector<svg::Point>& marks, int zamsedge) {
   if (y.contains(1.0)) {
     const double oy = y.map(1.0);
     doc.line(b.left, oy, b.right, oy, {"#333333", 1.5, "none", "", 1.0});
@@ -432,8 +434,8 @@ struct DrawnSteps {
 };
 
 // The curve through the steps, then the steps themselves with their classification marks.
-DrawnSteps drawsteps(svg::Document& doc, const Box& b, const svg::Frame& f, const std::vector<const Step*>& steps,
-                     const std::vector<svg::Point>& marks) {
+DrawnSteps drawsteps(svg::Document& doc, const Box& b, const svg::Frame& f,
+                     const std::vector<const Step*>& steps, const std::vector<svg::Point>& marks) {
   DrawnSteps drawn;
   doc.beginclip(b.left, b.top, b.right - b.left, b.bottom - b.top);
   doc.polyline(marks, {"#8a8a8a", 1.2, "none", "", 1.0});
@@ -443,7 +445,7 @@ DrawnSteps drawsteps(svg::Document& doc, const Box& b, const svg::Frame& f, cons
     if (s->flags.white_dwarf)
       doc.marker(Marker::ring, px, py, 9.5, {kWhiteDwarfColour, 1.4, "none", "", 1.0}),
           drawn.whitedwarf = true;
-    if (s->flags.red_dwarf_region)
+    if (s->flags.red_dwarf)
       doc.rect(px - 9, py - 9, 18, 18, {kRedDwarfColour, 1.6, "none", "", 1.0}),
           drawn.reddwarf = true;
     if (s->flags.red_giant)
@@ -467,7 +469,8 @@ int zamsedgeof(const svg::Axis& x, const Zams& zams) {
 
 // The ZAMS distance: a line with its value inside the range, an arrow at the edge outside it.
 // True when its marker sits on the line ratio = 1 (and so goes in the legend).
-bool drawzams(svg::Document& doc, const Box& b, const svg::Frame& f, const Zams& zams, double stepsize) {
+bool drawzams(svg::Document& doc, const Box& b, const svg::Frame& f, const Zams& zams,
+              double stepsize) {
   if (!zams.distance_ly || !std::isfinite(*zams.distance_ly)) return false;
   const svg::Axis& x = f.x;
   const svg::Axis& y = f.y;
@@ -531,7 +534,7 @@ std::vector<LegendItem> legendof(const DrawnSteps& drawn, bool zamsmark) {
 // The lines under the legend: the engine's own line on the ZAMS distance, as the table and the
 // JSON give it, then what is not drawn as it is.
 std::vector<std::string> notesof(const Zams& zams, const DrawnSteps& drawn, int undefinedsteps) {
-  std::vector<std::string> notes{zamsnote(zams)};
+  std::vector<std::string> notes{zams_note(zams)};
   if (drawn.zeros > 0)
     notes.push_back(std::to_string(drawn.zeros) +
                     " step(s) with Lnuc = 0 drawn on the lower edge.");

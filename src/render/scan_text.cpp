@@ -20,7 +20,7 @@ void writeconsoleheaders(Console& console, const Star& star) {
   // A white dwarf's type is its letters and index (DA2), not a letter and subtype.
   if (!star.type.white_dwarf.empty())
     console.printf("Spectral type = %s, visual_magnitude = %f .\n",
-                   spectraltypename(star.type).c_str(), star.vmag);
+                   spectral_type_name(star.type).c_str(), star.vmag);
   else
     console.printf("Spectral type = %c%2.1f, visual_magnitude = %f .\n", star.type.letter,
                    star.type.subtype, star.vmag);
@@ -42,7 +42,7 @@ void writestepheader(Report& report, const Star& star, int j) {
   report.printf("\nMARIVOLT Model=%d: Starname=%s. ", j, star.name.c_str());
   report.printf("Polytrope: n=%g.\n", polytrope_index(star.structure));
   if (!star.type.white_dwarf.empty())
-    report.printf("Spectral type = %s. ", spectraltypename(star.type).c_str());
+    report.printf("Spectral type = %s. ", spectral_type_name(star.type).c_str());
   else
     report.printf("Spectral type = %c%2.1f. ", star.type.letter, star.type.subtype);
   if (star.type.letter == 'V') report.print("Sun. ");

@@ -98,7 +98,7 @@ void writestepverdict(Report& report, const Step& step, double lightyears) {
     report.printf("      %f percent error from nominal %e LY.\n", pct, lightyears);
   }
   if (flags.white_dwarf) report.print("  White dwarf detected.\n");
-  if (flags.red_dwarf) report.print("  Red White dwarf detected! - Red Dwarf.\n");
+  if (flags.red_white_dwarf) report.print("  Red White dwarf detected! - Red Dwarf.\n");
   if (flags.red_giant) report.print("  Red giant detected.\n");
 }
 
@@ -118,7 +118,7 @@ void writestepconsole(Console& console, const Step& step) {
     console.print("White Dwarf detected.\n");
   else
     console.print("\n");
-  if (flags.red_dwarf) console.print("Red White Dwarf!\n");
+  if (flags.red_white_dwarf) console.print("Red White Dwarf!\n");
   if (flags.red_giant) console.print("Red giant detected.\n");
 }
 

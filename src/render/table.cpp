@@ -25,19 +25,19 @@ std::string flagsof(const Step& step) {
     text += flag;
   };
   if (step.flags.white_dwarf) add("white dwarf");
-  if (step.flags.red_dwarf_region) add("red dwarf");
+  if (step.flags.red_dwarf) add("red dwarf");
   if (step.flags.red_giant) add("red giant");
   return text.empty() ? "-" : text;
 }
 
 // The distance column's heading and the distance as the star gave it, for people.
 const char* distanceheading(DistanceUnit unit) {
-  return distancefield(unit).heading.data();
+  return distance_field(unit).heading.data();
 }
 
 // `value` in the unit's words ("parallax 379.21 mas"; "{} pc").
 std::string inunit(DistanceUnit unit, const std::string& value) {
-  const std::string_view pattern = distancefield(unit).given_as;
+  const std::string_view pattern = distance_field(unit).given_as;
   const std::size_t at = pattern.find("{}");
   return std::string(pattern.substr(0, at)) + value + std::string(pattern.substr(at + 2));
 }
@@ -50,7 +50,7 @@ std::string givendistance(const Star& star) {
 // The ZAMS note with the distance also in the unit the star was given in: "ZAMS distance
 // 7.79 ly = 2.39 pc (outside ...)".
 std::string zamsnoteasgiven(const Zams& zams, const Star& star) {
-  std::string note = zamsnote(zams);
+  std::string note = zams_note(zams);
   if (star.distance_unit == DistanceUnit::ly || !zams.distance_ly ||
       !std::isfinite(*zams.distance_ly))
     return note;
@@ -65,12 +65,13 @@ std::string zamsnoteasgiven(const Zams& zams, const Star& star) {
 
 void heading(std::string& out, const Star& star) {
   const Chemistry& c = star.chemistry;
-  const std::string type = spectraltypename(star.type) + " " +
-                           luminosityclassname(star.luminosity_class);
+  const std::string type =
+      spectral_type_name(star.type) + " " + luminosity_class_name(star.luminosity_class);
   out += star.name + "\n";
   if (star.distance_unit == DistanceUnit::pc)
-    out += format("  distance   %s%s ly, scanned +-%s %% in %d steps\n", givendistance(star).c_str(),
-                  number(star.distance_ly).c_str(), number(star.range_percent).c_str(), kScanSteps);
+    out +=
+        format("  distance   %s%s ly, scanned +-%s %% in %d steps\n", givendistance(star).c_str(),
+               number(star.distance_ly).c_str(), number(star.range_percent).c_str(), kScanSteps);
   else
     out += format("  distance   %s%s ly = %s pc, scanned +-%s %% in %d steps\n",
                   givendistance(star).c_str(), number(star.distance_ly).c_str(),
@@ -83,14 +84,16 @@ void heading(std::string& out, const Star& star) {
     out += format("  star       type %s, Teff %s K\n", type.c_str(), number(star.teff_k).c_str());
   // The V as given stays as it always read; a V derived or dimmed says where it came from.
   std::string observed = "vmag " + number(star.vmag_used);
-  if (star.vmag_from == MagnitudeSource::gaia) observed = "V " + number(star.vmag_used) + " from Gaia G, BP-RP";
-  if (star.vmag_from == MagnitudeSource::tycho) observed = "V " + number(star.vmag_used) + " from Tycho BT, VT";
+  if (star.vmag_from == MagnitudeSource::gaia)
+    observed = "V " + number(star.vmag_used) + " from Gaia G, BP-RP";
+  if (star.vmag_from == MagnitudeSource::tycho)
+    observed = "V " + number(star.vmag_used) + " from Tycho BT, VT";
   if (star.av != 0)
     observed += ", A_V " + number(star.av) + " (the model sees V " + number(star.vmag) + ")";
   out += format("  observed   %s, polytrope n = %s\n", observed.c_str(),
                 number(star.structure).c_str());
   out += format("  chemistry  %s: X %s, Y %s, Z %s, mu %s, CNO %s\n",
-                chemistryname(c.preset).c_str(), number(c.x).c_str(), number(c.y).c_str(),
+                chemistry_name(c.preset).c_str(), number(c.x).c_str(), number(c.y).c_str(),
                 number(c.z).c_str(), number(c.mu).c_str(), number(c.cno).c_str());
 }
 
@@ -123,8 +126,11 @@ ScanTableCells scantablecells(const ScanResult& result, const Zams& zams) {
   ScanTableCells cells;
   const Star& star = result.star;
   auto distance = [&star](double ly) { return number(distance_as_given(star, ly)); };
-  cells.head = {"step", distanceheading(star.distance_unit), "L/Lsun", "M/Msun", "R/Rsun", "Tc K",
-                "Lnuc/Lobs", "verdict", "age yr", "flags"};
+  cells.head = {"step",      distanceheading(star.distance_unit),
+                "L/Lsun",    "M/Msun",
+                "R/Rsun",    "Tc K",
+                "Lnuc/Lobs", "verdict",
+                "age yr",    "flags"};
   const Step* stop = nullptr;
   for (const Step& step : result.steps) {
     if (step.status == StepStatus::luminosity_limit) {
@@ -145,15 +151,15 @@ ScanTableCells scantablecells(const ScanResult& result, const Zams& zams) {
                           step.positive_age() ? number(step.core.age_yr) : "-", flagsof(step)});
   }
   if (stop != nullptr)
-    cells.remarks.push_back(format(
-        "No model: at step %d (%s ly) L/Lsun = %s is above the limit of %s for a "
-        "stable star.",
-        stop->index, number(stop->distance_ly).c_str(), number(stop->model.luminosity_lsun).c_str(),
-        number(kLuminosityLimit).c_str()));
+    cells.remarks.push_back(
+        format("No model: at step %d (%s ly) L/Lsun = %s is above the limit of %s for a "
+               "stable star.",
+               stop->index, number(stop->distance_ly).c_str(),
+               number(stop->model.luminosity_lsun).c_str(), number(kLuminosityLimit).c_str()));
   if (result.undefined())
     cells.remarks.push_back(
         "Undefined: the model at the steps marked undefined is not a finite number.");
-  cells.zamsnote = zamsnoteasgiven(zams, star);
+  cells.zams_note = zamsnoteasgiven(zams, star);
   return cells;
 }
 
@@ -168,7 +174,7 @@ std::string scantable(const ScanResult& result, const Zams& zams) {
     rows(out, table);
   }
   for (const std::string& remark : cells.remarks) out += remark + "\n";
-  out += "\n" + cells.zamsnote + "\n";
+  out += "\n" + cells.zams_note + "\n";
   return out;
 }
 

@@ -20,7 +20,7 @@ struct ScanTableCells {
   std::vector<std::string> head;
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> remarks;
-  std::string zamsnote;
+  std::string zams_note;
 };
 ScanTableCells scantablecells(const ScanResult& result, const Zams& zams);
 

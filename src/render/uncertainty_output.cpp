@@ -69,7 +69,7 @@ nlohmann::ordered_json uncertaintyjson(const Uncertainty& u) {
   for (const QuantitySummary& q : u.quantities) {
     nlohmann::ordered_json one = nlohmann::ordered_json::object();
     for (std::size_t i = 0; i < u.asked.size(); ++i)
-      one[percentilekey(u.asked[i])] = numberorjson(q.percentiles[i]);
+      one[percentile_key(u.asked[i])] = numberorjson(q.percentiles[i]);
     one["mean"] = numberorjson(q.mean);
     one["std"] = numberorjson(q.std);
     quantities[std::string(q.name)] = std::move(one);
@@ -111,7 +111,7 @@ std::string uncertaintytable(const Uncertainty& u) {
 
 std::string uncertaintycsv(const Uncertainty& u) {
   std::string out = "quantity";
-  for (double p : u.asked) out += "," + percentilekey(p);
+  for (double p : u.asked) out += "," + percentile_key(p);
   out += ",mean,std\n";
   for (const QuantitySummary& q : u.quantities) {
     OutputRow row;
@@ -127,12 +127,12 @@ std::string uncertaintycsv(const Uncertainty& u) {
 std::string drawscsv(DistanceUnit unit, std::span<const Draw> draws) {
   const bool twin = unit != DistanceUnit::ly;
   std::string out = "draw,distance_ly";
-  if (twin) out += ",distance_" + std::string(distancefieldname(unit));
+  if (twin) out += ",distance_" + std::string(distance_field_name(unit));
   out +=
       ",vmag,teff_k,status,luminosity_lsun,mass_msun,radius_rsun,central_temperature_k,"
       "central_density_kg_m3,nuclear_ratio,verdict,age_yr,core_lifetime_yr,white_dwarf,"
       "red_dwarf,red_giant,zams_distance_ly";
-  if (twin) out += ",zams_distance_" + std::string(distancefieldname(unit));
+  if (twin) out += ",zams_distance_" + std::string(distance_field_name(unit));
   out += "\n";
   OutputRow row;
   for (const Draw& d : draws) {
@@ -152,8 +152,9 @@ std::string drawscsv(DistanceUnit unit, std::span<const Draw> draws) {
     row.emplace_back("central_temperature_k", value(d.central_temperature_k));
     row.emplace_back("central_density_kg_m3", value(d.central_density_kg_m3));
     row.emplace_back("nuclear_ratio", value(d.nuclear_ratio));
-    row.emplace_back("verdict",
-                     ok ? OutputValue{std::string(d.nuclear_ratio < 1 ? "NegAge" : "PosAge")} : OutputValue{});
+    row.emplace_back(
+        "verdict",
+        ok ? OutputValue{std::string(d.nuclear_ratio < 1 ? "NegAge" : "PosAge")} : OutputValue{});
     row.emplace_back("age_yr", ok ? cellof(d.age_yr) : OutputValue{});
     row.emplace_back("core_lifetime_yr", value(d.core_lifetime_yr));
     row.emplace_back("white_dwarf", flag(d.white_dwarf));
@@ -162,7 +163,7 @@ std::string drawscsv(DistanceUnit unit, std::span<const Draw> draws) {
     row.emplace_back("zams_distance_ly", cellof(d.zams_distance_ly));
     if (twin)
       row.emplace_back("zams_distance", d.zams_distance_ly
-                                            ? cellof(lightyearsto(unit, *d.zams_distance_ly))
+                                            ? cellof(lightyears_to(unit, *d.zams_distance_ly))
                                             : OutputValue{});
     out += csvrow(row);
   }

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <new>
 #include <stdexcept>
 
 #include "rows/catalogue.hpp"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rows/batch_row_text.hpp"
 #include "render/hr_plot.hpp"
+#include "rows/batch_row_text.hpp"
 
 namespace marivolt {
 

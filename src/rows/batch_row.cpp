@@ -7,13 +7,13 @@
 #include <unordered_set>
 
 #include "io/ascii_case.hpp"
-#include "io/nearest_name.hpp"
 #include "io/format.hpp"
+#include "io/nearest_name.hpp"
 #include "marivolt/fields.hpp"
+#include "marivolt/outputs.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/star.hpp"
 #include "marivolt/uncertainty.hpp"
-#include "marivolt/outputs.hpp"
 
 namespace marivolt {
 
@@ -74,18 +74,19 @@ std::string modelundefinedreason(const ScanResult& result) {
       if (first == nullptr) first = &step;
     }
   if (first == nullptr) return "no model: the model is not a finite number";
-  return format("no model: the model is not a finite number at %d of the %zu steps (first at "
-                "step %d, %s ly)",
-                count, result.steps.size(), first->index, shortest(first->distance_ly).c_str());
+  return format(
+      "no model: the model is not a finite number at %d of the %zu steps (first at "
+      "step %d, %s ly)",
+      count, result.steps.size(), first->index, shortest(first->distance_ly).c_str());
 }
 
 }  // namespace
 
 std::string luminositylimitreason(const Step& stop) {
-  return format("no model: at step %d (%s ly) L/Lsun = %.6g is above the limit of %.6g for a "
-                "stable star",
-                stop.index, shortest(stop.distance_ly).c_str(), stop.model.luminosity_lsun,
-                kLuminosityLimit);
+  return format(
+      "no model: at step %d (%s ly) L/Lsun = %.6g is above the limit of %.6g for a "
+      "stable star",
+      stop.index, shortest(stop.distance_ly).c_str(), stop.model.luminosity_lsun, kLuminosityLimit);
 }
 
 namespace {
@@ -94,7 +95,8 @@ namespace {
 std::string errorcolumns() {
   std::string list;
   for (const Field& f : fields())
-    if (!f.error_of.empty() && f.catalogue) list += (list.empty() ? "" : ", ") + std::string(f.name);
+    if (!f.error_of.empty() && f.catalogue)
+      list += (list.empty() ? "" : ", ") + std::string(f.name);
   return list;
 }
 
@@ -135,7 +137,7 @@ std::optional<std::string_view> canonicalunit(std::string_view unit) {
   // What files write for "no unit"; the units are the field table's, with their spellings.
   for (std::string_view none : {"", "-", "---", "dimensionless"})
     if (unit == none) return std::string_view();
-  return fieldunitnamed(unit);
+  return field_unit_named(unit);
 }
 
 // The field a column of `unit` gives when its name names `f`; throws where the unit is not
@@ -149,14 +151,17 @@ std::size_t fieldbyunit(std::size_t f, const InputColumn& column) {
   for (std::size_t g = 0; g < fields().size(); ++g) {
     const Field& other = fields()[g];
     if (g == f || other.group != field.group || !other.catalogue || other.unit.empty() ||
-        fielddimension(other).empty() || fielddimension(other) != fielddimension(field))
+        field_dimension(other).empty() || field_dimension(other) != field_dimension(field))
       continue;
     if (unit && *unit == other.unit) return g;
     units.push_back(other.unit);
   }
   std::string allowed;
   for (std::size_t i = 0; i < units.size(); ++i)
-    allowed += std::string(i == 0 ? "" : i + 1 == units.size() ? " or " : ", ") + std::string(units[i]);
+    allowed += std::string(i == 0                  ? ""
+                           : i + 1 == units.size() ? " or "
+                                                   : ", ") +
+               std::string(units[i]);
   throw NotACatalogue("the column " + shown(column.name) + " is in " + shown(column.unit) +
                       ", a unit " + std::string(field.name) + " is not given in (" + allowed +
                       "; --map " + std::string(trimmedname(column.name)) +
@@ -207,7 +212,7 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
       throw NotACatalogue(what + ": the header has no column " + shown(column) +
                           (near ? "; did you mean " + *near + "?" : ""));
     }
-    const std::optional<std::size_t> f = fieldindex(fieldname);
+    const std::optional<std::size_t> f = field_index(fieldname);
     if (!f || !fields()[*f].catalogue) {
       std::vector<std::string> names;
       for (const Field& field : fields())
@@ -231,7 +236,7 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
     mapped[c->second] = true;
   }
   // Then the names (and units) of the others; of the name columns the first of kNameColumns.
-  const std::size_t namefield = *fieldindex("name");
+  const std::size_t namefield = *field_index("name");
   std::optional<std::size_t> namecolumn;
   for (std::size_t i = 0; i < header.size(); ++i)
     if (mapped[i] && chosen[i] == namefield) namecolumn = i;
@@ -251,11 +256,11 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
       if (namecolumn && i == *namecolumn) chosen[i] = namefield;
       continue;
     }
-    const std::optional<std::size_t> f = fieldofcolumn(asciilower(trimmedname(header[i])));
+    const std::optional<std::size_t> f = field_of_column(asciilower(trimmedname(header[i])));
     if (f && *f != namefield) chosen[i] = fieldbyunit(*f, columns[i]);
   }
   std::vector<std::size_t> unknown;  // the columns that name no field
-  bool anyother = false;  // a column's field told by its unit, --map or a name's prefix
+  bool anyother = false;             // a column's field told by its unit, --map or a name's prefix
   std::string mapping;
   for (std::size_t i = 0; i < header.size(); ++i) {
     if (!chosen[i]) {
@@ -266,16 +271,15 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
     const int before = layout.index[f];
     if (before >= 0)
       throw NotACatalogue("the columns " + shown(header[before]) + " and " + shown(header[i]) +
-                          " both give the field " + std::string(fields()[f].name) +
-                          " (columns " + std::to_string(before + 1) + " and " +
-                          std::to_string(i + 1) + ")");
+                          " both give the field " + std::string(fields()[f].name) + " (columns " +
+                          std::to_string(before + 1) + " and " + std::to_string(i + 1) + ")");
     layout.index[f] = static_cast<int>(i);
     const std::string_view name = trimmedname(header[i]);
     const std::optional<std::string_view> unit = canonicalunit(columns[i].unit);
     const bool withunit = !fields()[f].unit.empty() && unit && !unit->empty();
     anyother = anyother || mapped[i] || withunit || (f == namefield && !layout.nameprefix.empty());
-    mapping += (mapping.empty() ? "" : ", ") + std::string(name) + " -> " +
-               std::string(fields()[f].name);
+    mapping +=
+        (mapping.empty() ? "" : ", ") + std::string(name) + " -> " + std::string(fields()[f].name);
     if (withunit) mapping += " (unit " + std::string(*unit) + ")";
     if (f == namefield && !layout.nameprefix.empty())
       mapping += " (as \"" + layout.nameprefix + "...\")";
@@ -298,9 +302,10 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
   // a distance beside a distance column, nor teff or type beside the other ("pm" is not pc).
   bool anydistance = false;
   for (std::size_t f = 0; f < fields().size(); ++f)
-    anydistance = anydistance || (fields()[f].group == FieldGroup::distance && layout.index[f] >= 0);
+    anydistance =
+        anydistance || (fields()[f].group == FieldGroup::distance && layout.index[f] >= 0);
   const bool anytemperature =
-      layout.index[*fieldindex("teff")] >= 0 || layout.index[*fieldindex("type")] >= 0;
+      layout.index[*field_index("teff")] >= 0 || layout.index[*field_index("type")] >= 0;
   std::vector<std::string> names;
   std::vector<std::size_t> nameof;  // the field of each of `names`
   for (std::size_t f = 0; f < fields().size(); ++f) {
@@ -326,16 +331,16 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
     if (hintfor[f].empty())
       hintfor[f] = " (the column " + shown(header[i]) + ": did you mean " + *near + "?)";
   }
-  auto has = [&](std::string_view field) { return layout.index[*fieldindex(field)] >= 0; };
+  auto has = [&](std::string_view field) { return layout.index[*field_index(field)] >= 0; };
   auto hint = [&](const std::vector<const Field*>& wanted) {
     for (const Field* w : wanted)
-      if (!hintfor[*fieldindex(w->name)].empty()) return hintfor[*fieldindex(w->name)];
+      if (!hintfor[*field_index(w->name)].empty()) return hintfor[*field_index(w->name)];
     return std::string();
   };
   // A rule that asks for a field in every row asks for one of its columns in the header.
-  for (const FieldRule& rule : fieldrules()) {
+  for (const FieldRule& rule : field_rules()) {
     if (rule.kind != FieldRuleKind::required && rule.kind != FieldRuleKind::exactly_one) continue;
-    const std::vector<const Field*> wanted = detail::rulefields(rule);
+    const std::vector<const Field*> wanted = detail::rule_fields(rule);
     bool found = false;
     std::string names;
     for (const Field* f : wanted) {
@@ -345,23 +350,23 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
     if (found) continue;
     throw NotACatalogue(rule.label.empty()
                             ? "no " + names + " column" + hint(wanted)
-                            : "no " + std::string(rule.label) + " column: the header needs one of " +
-                                  names + hint(wanted));
+                            : "no " + std::string(rule.label) +
+                                  " column: the header needs one of " + names + hint(wanted));
   }
 
   // A field that a required one may be given as goes with its partner (gmag with bp_rp): when
   // the header has no other way to the required field, every row would lack the partner.
-  for (const FieldRule& rule : fieldrules()) {
+  for (const FieldRule& rule : field_rules()) {
     if (rule.kind != FieldRuleKind::goes_with) continue;
-    const Field* field = findfield(rule.fields[0]);
-    const Field* with = findfield(rule.fields[1]);
-    const FieldRule* one = detail::exactlyonerule(*field);
+    const Field* field = find_field(rule.fields[0]);
+    const Field* with = find_field(rule.fields[1]);
+    const FieldRule* one = detail::exactly_one_rule(*field);
     if (one == nullptr || !has(field->name) || has(with->name)) continue;
     bool otherway = false;
-    for (const Field* f : detail::rulefields(*one))
+    for (const Field* f : detail::rule_fields(*one))
       otherway = otherway || (f != field && has(f->name));
     if (!otherway)
-      throw NotACatalogue("the column " + shown(header[layout.index[*fieldindex(field->name)]]) +
+      throw NotACatalogue("the column " + shown(header[layout.index[*field_index(field->name)]]) +
                           " needs a " + std::string(with->name) + " column beside it" +
                           hint({with}));
   }
@@ -381,15 +386,15 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
     if (c == "step") continue;
     layout.stepnames.push_back(c);
     if (c != "distance_ly") continue;
-    for (DistanceUnit unit : twinunits())
-      if (has(distancefieldname(unit))) layout.stepnames.push_back(distance_twin_name(unit));
+    for (DistanceUnit unit : twin_units())
+      if (has(distance_field_name(unit))) layout.stepnames.push_back(distance_twin_name(unit));
   }
   for (const OutputQuantity& q : output_quantities()) {
     if (q.section != OutputSection::zams || (q.places & output_place::batch) == 0) continue;
     layout.zamsnames.push_back(q.name);
     if (q.twins)
-      for (DistanceUnit unit : twinunits())
-        if (has(distancefieldname(unit))) layout.zamsnames.push_back(zams_twin_name(unit));
+      for (DistanceUnit unit : twin_units())
+        if (has(distance_field_name(unit))) layout.zamsnames.push_back(zams_twin_name(unit));
   }
   layout.stepat = header.size() + computed.size();
   for (std::string_view s : layout.stepnames) computed.emplace_back(s);
@@ -400,24 +405,24 @@ BatchLayout batchlayout(const std::vector<InputColumn>& columns,
     layout.errors =
         layout.errors || (fields()[f].group == FieldGroup::errors && layout.index[f] >= 0);
   if (errors.any() && !layout.errors)
-    throw ErrorsWithoutErrorColumn(
-        std::string(errors.samples ? "--samples"
-                    : errors.seed  ? "--seed"
-                                   : "--quantiles") +
-        ": needs an error column in the catalogue: one of " + errorcolumns());
+    throw ErrorsWithoutErrorColumn(std::string(errors.samples ? "--samples"
+                                               : errors.seed  ? "--seed"
+                                                              : "--quantiles") +
+                                   ": needs an error column in the catalogue: one of " +
+                                   errorcolumns());
   if (layout.errors) {
     layout.errorsettings = errors;
     layout.quantiles = errors.quantiles.value_or(std::vector<double>{16, 50, 84});
-    for (std::string_view q : quantitynames(DistanceUnit::ly)) layout.quantities.emplace_back(q);
-    for (DistanceUnit unit : twinunits()) {
-      if (!has(distancefieldname(unit))) continue;
-      const std::vector<std::string_view> names = quantitynames(unit);
-      for (std::size_t i = quantitynames(DistanceUnit::ly).size(); i < names.size(); ++i)
+    for (std::string_view q : quantity_names(DistanceUnit::ly)) layout.quantities.emplace_back(q);
+    for (DistanceUnit unit : twin_units()) {
+      if (!has(distance_field_name(unit))) continue;
+      const std::vector<std::string_view> names = quantity_names(unit);
+      for (std::size_t i = quantity_names(DistanceUnit::ly).size(); i < names.size(); ++i)
         layout.quantities.emplace_back(names[i]);
     }
     layout.errorsat = header.size() + computed.size();
     for (const std::string& q : layout.quantities)
-      for (double p : layout.quantiles) computed.push_back(q + "_" + percentilekey(p));
+      for (double p : layout.quantiles) computed.push_back(q + "_" + percentile_key(p));
     computed.emplace_back("p_past_zams");
     // The draws without a model, by why, as scan's JSON counts them.
     for (const char* count : {"draws_dropped", "draws_luminosity_limit", "draws_undefined"})
@@ -461,12 +466,12 @@ std::variant<StarRequest, std::string> readrequest(const BatchLayout& layout,
                                      ? layout.nameprefix + cells[i]
                                      : std::string();
     const std::string_view text = prefixed.empty() ? std::string_view(cells[i]) : prefixed;
-    const std::string problem = fieldrefusal(field, text);
+    const std::string problem = field_refusal(field, text);
     // The column as the header spells it, blanks around it dropped.
     if (!problem.empty())
       return std::string(trimmedname(layout.header[i])) + ": " + shown(text) + " " +
              std::string(problem);
-    setfield(request, field, text);
+    set_field(request, field, text);
   }
   return request;
 }
@@ -474,7 +479,7 @@ std::variant<StarRequest, std::string> readrequest(const BatchLayout& layout,
 // The engine's refusal in the catalogue's words: the column as the header spells it.
 std::string refusal(const BatchLayout& layout, const FieldError& e) {
   std::string label = e.field;
-  if (const std::optional<std::size_t> f = fieldindex(e.field); f && layout.index[*f] >= 0)
+  if (const std::optional<std::size_t> f = field_index(e.field); f && layout.index[*f] >= 0)
     label = trimmedname(layout.header[layout.index[*f]]);
   FieldError safe = e;
   if (safe.value.size() > 40 ||
@@ -493,13 +498,13 @@ std::string fillerrors(const BatchLayout& layout, StarRequest request, const Sta
                        const Zams& zams, std::uint64_t rowindex, BatchRow& row) {
   request.samples = layout.errorsettings.samples;
   request.seed = layout.errorsettings.seed;
-  const auto plan = builderrors(request);
+  const auto plan = build_errors(request);
   if (!plan) return refusal(layout, plan.error());
   if (!*plan) return {};
   ErrorPlan errorplan = **plan;
   errorplan.settings.row = rowindex;
   const DrawPlan draws(star, zams, errorplan);
-  const std::vector<Draw> all = drawall(draws);
+  const std::vector<Draw> all = draw_all(draws);
   const Uncertainty u = summarize(errorplan, all, layout.quantiles);
   std::size_t at = layout.errorsat;
   for (const std::string& name : layout.quantities) {
@@ -525,10 +530,13 @@ std::string fillerrors(const BatchLayout& layout, StarRequest request, const Sta
       if (const QuantitySummary* q = u.find(name); q != nullptr && q->count == 0)
         none.push_back(name);
     for (std::size_t i = 0; i < none.size(); ++i)
-      why += std::string(i == 0 ? "" : i + 1 == none.size() ? " and " : ", ") + std::string(none[i]);
+      why += std::string(i == 0                 ? ""
+                         : i + 1 == none.size() ? " and "
+                                                : ", ") +
+             std::string(none[i]);
     if (!none.empty())
-      why = "the percentiles of " + why + (none.size() == 1 ? " are empty: no draw has one"
-                                                            : " are empty: no draw has them");
+      why = "the percentiles of " + why +
+            (none.size() == 1 ? " are empty: no draw has one" : " are empty: no draw has them");
   }
   if (!why.empty()) row.error = row.error.empty() ? why : row.error + "; " + why;
   return {};
@@ -576,8 +584,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   }
   if (const std::size_t width = layout.header.size(); cells.size() != width) {
     row.error = "the row has " + std::to_string(cells.size()) +
-                (cells.size() == 1 ? " cell" : " cells") + ", the header " +
-                std::to_string(width) +
+                (cells.size() == 1 ? " cell" : " cells") + ", the header " + std::to_string(width) +
                 (cells.size() > width ? " (the extra cells are not shown)" : "");
     return finish();
   }
@@ -586,7 +593,7 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
     row.error = std::move(*message);
     return finish();
   }
-  const Result<BuiltStar> built = buildstar(std::get<StarRequest>(request));
+  const Result<BuiltStar> built = build_star(std::get<StarRequest>(request));
   if (!built) {
     row.error = refusal(layout, built.error());
     return finish();
@@ -620,11 +627,11 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   if (row.status == RowStatus::luminositylimit && !result.steps.empty())
     row.error = luminositylimitreason(result.steps.back());
   if (row.status == RowStatus::modelundefined) row.error = modelundefinedreason(result);
-  const Zams zams = findzams(result);
+  const Zams zams = find_zams(result);
   const OutputRow zamsf = zams_outputs(result, zams);
   for (std::size_t i = 0; i < layout.zamsnames.size(); ++i)
     row.values[layout.zamsat + i] = pick(zamsf, layout.zamsnames[i]);
-  if (layout.errors && haserrorfields(std::get<StarRequest>(request))) {
+  if (layout.errors && has_error_fields(std::get<StarRequest>(request))) {
     std::string refused =
         fillerrors(layout, std::get<StarRequest>(request), star, zams, rowindex, row);
     if (!refused.empty()) {

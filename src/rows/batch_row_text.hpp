@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "rows/batch_row.hpp"
 #include "render/csv_output.hpp"  // csvfield
+#include "rows/batch_row.hpp"
 
 namespace marivolt {
 

@@ -39,7 +39,7 @@ char detectdelimiter(std::string_view line) {
       std::string name = asciilower(trimmedname(cell));
       if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
         name = name.substr(1, name.size() - 2);
-      if (fieldofcolumn(trimmedname(name))) ++known;
+      if (field_of_column(trimmedname(name))) ++known;
       cell.clear();
     };
     for (const char c : line) {

@@ -4,9 +4,7 @@ namespace marivolt {
 
 RowRange shardrange(std::uint64_t rows, std::uint64_t index, std::uint64_t count) {
   // rows * k / count without overflowing.
-  auto at = [&](std::uint64_t k) {
-    return rows / count * k + rows % count * k / count;
-  };
+  auto at = [&](std::uint64_t k) { return rows / count * k + rows % count * k / count; };
   return {at(index - 1), at(index)};
 }
 

@@ -74,12 +74,13 @@ struct SpooledFile {
 
 void spool(ByteSource& source, SpooledFile& file) {
   const char* dir = std::getenv("TMPDIR");
-  std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
-                        "/marivolt-fits-XXXXXX";
+  std::string pattern =
+      std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/marivolt-fits-XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0)
-    throw std::system_error(errno, std::generic_category(),
-                            "cannot make a temporary file in " + pattern.substr(0, pattern.rfind('/')));
+    throw std::system_error(
+        errno, std::generic_category(),
+        "cannot make a temporary file in " + pattern.substr(0, pattern.rfind('/')));
   file.path = pattern;
   std::vector<char> buffer(64 * 1024);
   for (;;) {
@@ -128,7 +129,8 @@ std::optional<InputFormat> inputformatfrom(std::string_view name) {
 
 std::string inputformatnames() {
   std::string names;
-  for (InputFormat f : kFormats) names += (names.empty() ? "" : ", ") + std::string(inputformatname(f));
+  for (InputFormat f : kFormats)
+    names += (names.empty() ? "" : ", ") + std::string(inputformatname(f));
   return names;
 }
 
@@ -179,8 +181,7 @@ std::string doubletext(double value) {
 }  // namespace detail
 
 std::unique_ptr<CatalogueStream> opencatalogue(std::unique_ptr<ByteSource> source,
-                                               const std::string& name,
-                                               const InputOptions& options,
+                                               const std::string& name, const InputOptions& options,
                                                const std::string& file) {
   if (options.table < 0) throw NotACatalogue("--table: counts tables from 1");
   detail::InputChain chain;
@@ -194,11 +195,13 @@ std::unique_ptr<CatalogueStream> opencatalogue(std::unique_ptr<ByteSource> sourc
   if (format == InputFormat::automatic) {
     format = content;
     if (format == InputFormat::automatic && byname == "fits")
-      throw NotACatalogue("its name says FITS but it does not begin as a FITS file does "
-                          "(SIMPLE  = T); --input-format tells another form");
+      throw NotACatalogue(
+          "its name says FITS but it does not begin as a FITS file does "
+          "(SIMPLE  = T); --input-format tells another form");
     if (format == InputFormat::automatic && byname == "votable")
-      throw NotACatalogue("its name says VOTable but it does not begin as an XML file does; "
-                          "--input-format tells another form");
+      throw NotACatalogue(
+          "its name says VOTable but it does not begin as an XML file does; "
+          "--input-format tells another form");
   }
   if (format == InputFormat::fits && content != InputFormat::fits)
     throw NotACatalogue("it is not a FITS file: it does not begin with SIMPLE  = T");

@@ -94,11 +94,11 @@ class CatalogueStream {
 
 // The catalogue in `source`, named `name` in messages and told partly by `name`'s extension
 // (empty for none). `file`, where the bytes are a regular file's, lets a FITS file be read
-// from it; without it (or compressed) the FITS bytes are copied to a temporary file first. Throws NotACatalogue for a file that is not one of the forms or whose
-// header is not a table's, and what the source throws.
+// from it; without it (or compressed) the FITS bytes are copied to a temporary file first. Throws
+// NotACatalogue for a file that is not one of the forms or whose header is not a table's, and what
+// the source throws.
 std::unique_ptr<CatalogueStream> opencatalogue(std::unique_ptr<ByteSource> source,
-                                               const std::string& name,
-                                               const InputOptions& options,
+                                               const std::string& name, const InputOptions& options,
                                                const std::string& file = {});
 // The catalogue in the file at `path` ("-": standard input, named "standard input"). With
 // `stop`, a read gives up (ReadInterrupted) once it is set. A file that cannot be opened or

@@ -29,7 +29,9 @@ Compression compressionof(std::string_view head) {
   if (head.starts_with("\x1f\x8b"sv)) return Compression::gzip;
   if (head.starts_with("BZh"sv) && head.size() >= 4 && head[3] >= '1' && head[3] <= '9')
     return Compression::bzip2;
-  if (head.starts_with("\xfd" "7zXZ\0"sv)) return Compression::xz;
+  if (head.starts_with("\xfd"
+                       "7zXZ\0"sv))
+    return Compression::xz;
   if (head.starts_with("\x28\xb5\x2f\xfd"sv)) return Compression::zstd;
   return Compression::none;
 }
@@ -129,8 +131,9 @@ la_ssize_t DecompressingSource::feed(struct archive* a, void* self, const void**
 void DecompressingSource::fail(const char* what) {
   if (rawerror_) std::rethrow_exception(rawerror_);
   const char* why = archive_ != nullptr ? archive_error_string(archive_) : nullptr;
-  throw std::runtime_error("cannot read " + name_ + ": " + std::string(compressionname(compression_)) +
-                           ": " + (why != nullptr ? why : what));
+  throw std::runtime_error("cannot read " + name_ + ": " +
+                           std::string(compressionname(compression_)) + ": " +
+                           (why != nullptr ? why : what));
 }
 
 std::size_t DecompressingSource::read(char* buffer, std::size_t size) {

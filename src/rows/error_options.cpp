@@ -14,7 +14,7 @@ namespace marivolt {
 
 std::string erroroutputproblem(const StarRequest& request, const ErrorFiles& files) {
   for (const Field& f : fields())
-    if (!f.error_of.empty() && hasfield(request, f)) return {};
+    if (!f.error_of.empty() && has_field(request, f)) return {};
   const std::string needs = ": needs an error (--vmag-error, --teff-error or the distance's)";
   if (files.uncertainty) return "--uncertainty " + *files.uncertainty + needs;
   if (files.draws) return "--draws " + *files.draws + needs;
@@ -31,10 +31,10 @@ std::string batcherrorsettings(const std::optional<std::string>& samples,
       {"samples", samples}, {"seed", seed}};
   for (const auto& [name, text] : settings) {
     if (!text) continue;
-    const Field& field = *findfield(name);
+    const Field& field = *find_field(name);
     const std::optional<double> value = parsestrictnumber(*text);
-    if (!value || !fieldrefusal(field, *text).empty() || fieldboundsproblem(field, *value))
-      return optionname(field) + ": " + *text + " " + fieldboundswords(field);
+    if (!value || !field_refusal(field, *text).empty() || field_bounds_problem(field, *value))
+      return option_name(field) + ": " + *text + " " + field_bounds_words(field);
     (field.name == "samples" ? out.samples : out.seed) = *value;
   }
   if (quantiles) {
@@ -48,7 +48,7 @@ std::string batcherrorsettings(const std::optional<std::string>& samples,
         return "--quantiles: " + (item.empty() ? std::string("an empty item") : item) +
                " is not a percentile from 0 to 100 (give a list such as 2.5,50,97.5)";
       for (double q : list)
-        if (percentilekey(q) == percentilekey(*p))
+        if (percentile_key(q) == percentile_key(*p))
           return "--quantiles: " + item + " is given twice";
       list.push_back(*p);
       if (comma == std::string_view::npos) break;

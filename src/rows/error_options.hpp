@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rows/batch_row.hpp"
 #include "marivolt/uncertainty.hpp"
+#include "rows/batch_row.hpp"
 
 namespace marivolt {
 

@@ -99,7 +99,8 @@ class FitsStream : public CatalogueStream {
       int type = 0, status = 0;
       if (fits_movabs_hdu(fits_, hdu, &type, &status) != 0) {
         fits_clear_errmsg();
-        if (found == 0) throw NotACatalogue("the FITS file holds no table (no BINTABLE or TABLE extension)");
+        if (found == 0)
+          throw NotACatalogue("the FITS file holds no table (no BINTABLE or TABLE extension)");
         throw NotACatalogue("--table " + std::to_string(want) + ": the file holds " +
                             std::to_string(found) + (found == 1 ? " table" : " tables"));
       }
@@ -148,7 +149,8 @@ class FitsStream : public CatalogueStream {
       fits_clear_errmsg();
       int typecode = 0;
       long repeat = 0, width = 0;
-      check(fits_get_coltype(fits_, c, &typecode, &repeat, &width, &status), "cannot read column " + n);
+      check(fits_get_coltype(fits_, c, &typecode, &repeat, &width, &status),
+            "cannot read column " + n);
       double scale = 1, zero = 0;
       {
         int s = 0;
@@ -194,7 +196,8 @@ class FitsStream : public CatalogueStream {
     blockstart_ = row_;
     blocksize_ = std::min<LONGLONG>(kBlock, rows_ - row_);
     block_.assign(formats_.size(), std::vector<std::string>(static_cast<std::size_t>(blocksize_)));
-    for (std::size_t c = 0; c < formats_.size(); ++c) readcolumn(static_cast<int>(c) + 1, formats_[c]);
+    for (std::size_t c = 0; c < formats_.size(); ++c)
+      readcolumn(static_cast<int>(c) + 1, formats_[c]);
   }
 
   void readcolumn(int c, const FitsColumn& f) {
@@ -202,10 +205,12 @@ class FitsStream : public CatalogueStream {
     if (f.read == Read::unread) return;
     const LONGLONG first = blockstart_ + 1;
     const std::size_t rows = static_cast<std::size_t>(blocksize_);
-    const std::size_t per = f.read == Read::text ? 1 : static_cast<std::size_t>(std::max(1L, f.repeat));
+    const std::size_t per =
+        f.read == Read::text ? 1 : static_cast<std::size_t>(std::max(1L, f.repeat));
     const LONGLONG elements = static_cast<LONGLONG>(rows * per);
     int status = 0, anynull = 0;
-    const std::string what = "cannot read the column " + columns_[static_cast<std::size_t>(c) - 1].name;
+    const std::string what =
+        "cannot read the column " + columns_[static_cast<std::size_t>(c) - 1].name;
     std::vector<char> nulls(rows * per, 0);
     auto join = [&](auto values, auto text) {
       for (std::size_t r = 0; r < rows; ++r) {
@@ -226,7 +231,8 @@ class FitsStream : public CatalogueStream {
     switch (f.read) {
       case Read::text: {
         const long width = std::max(1L, f.width > 0 ? f.width : f.repeat);
-        std::vector<std::vector<char>> storage(rows, std::vector<char>(static_cast<std::size_t>(width) + 1, 0));
+        std::vector<std::vector<char>> storage(
+            rows, std::vector<char>(static_cast<std::size_t>(width) + 1, 0));
         std::vector<char*> pointers(rows);
         for (std::size_t r = 0; r < rows; ++r) pointers[r] = storage[r].data();
         char empty[] = "";
@@ -238,8 +244,8 @@ class FitsStream : public CatalogueStream {
       }
       case Read::logical: {
         std::vector<char> values(rows * per, 0);
-        check(fits_read_colnull(fits_, TLOGICAL, c, first, 1, elements, values.data(),
-                                nulls.data(), &anynull, &status),
+        check(fits_read_colnull(fits_, TLOGICAL, c, first, 1, elements, values.data(), nulls.data(),
+                                &anynull, &status),
               what);
         join(values, [](char v) { return std::string(v != 0 ? "true" : "false"); });
         break;
@@ -254,16 +260,16 @@ class FitsStream : public CatalogueStream {
       }
       case Read::real32: {
         std::vector<float> values(rows * per, 0);
-        check(fits_read_colnull(fits_, TFLOAT, c, first, 1, elements, values.data(),
-                                nulls.data(), &anynull, &status),
+        check(fits_read_colnull(fits_, TFLOAT, c, first, 1, elements, values.data(), nulls.data(),
+                                &anynull, &status),
               what);
         join(values, [](float v) { return std::isnan(v) ? std::string() : floattext(v); });
         break;
       }
       case Read::real64: {
         std::vector<double> values(rows * per, 0);
-        check(fits_read_colnull(fits_, TDOUBLE, c, first, 1, elements, values.data(),
-                                nulls.data(), &anynull, &status),
+        check(fits_read_colnull(fits_, TDOUBLE, c, first, 1, elements, values.data(), nulls.data(),
+                                &anynull, &status),
               what);
         join(values, [](double v) { return std::isnan(v) ? std::string() : doubletext(v); });
         break;

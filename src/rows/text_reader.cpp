@@ -151,8 +151,7 @@ class TextStream : public CatalogueStream {
   // Plain text: the bytes of the records read, exactly; compressed: the compressed bytes the
   // decompression has taken, a little ahead of the records.
   std::uint64_t consumed() const override {
-    return chain_.decompressed->compression() == Compression::none ? through_
-                                                                  : chain_.consumed();
+    return chain_.decompressed->compression() == Compression::none ? through_ : chain_.consumed();
   }
 
  private:

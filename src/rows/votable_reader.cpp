@@ -24,8 +24,8 @@ enum class Kind { boolean, bit, ubyte, i16, i32, i64, chars, unichars, f32, f64,
 struct VoField {
   Kind kind = Kind::chars;
   std::string datatype;
-  std::size_t count = 1;  // elements of a fixed array
-  bool variable = false;  // arraysize with '*': a count before the elements
+  std::size_t count = 1;            // elements of a fixed array
+  bool variable = false;            // arraysize with '*': a count before the elements
   std::optional<std::string> null;  // VALUES null="..."
 };
 
@@ -34,11 +34,18 @@ std::optional<Kind> kindof(std::string_view datatype) {
     std::string_view name;
     Kind kind;
   };
-  static constexpr Named kinds[] = {
-      {"boolean", Kind::boolean}, {"bit", Kind::bit},          {"unsignedByte", Kind::ubyte},
-      {"short", Kind::i16},       {"int", Kind::i32},          {"long", Kind::i64},
-      {"char", Kind::chars},      {"unicodeChar", Kind::unichars}, {"float", Kind::f32},
-      {"double", Kind::f64},      {"floatComplex", Kind::c64}, {"doubleComplex", Kind::c128}};
+  static constexpr Named kinds[] = {{"boolean", Kind::boolean},
+                                    {"bit", Kind::bit},
+                                    {"unsignedByte", Kind::ubyte},
+                                    {"short", Kind::i16},
+                                    {"int", Kind::i32},
+                                    {"long", Kind::i64},
+                                    {"char", Kind::chars},
+                                    {"unicodeChar", Kind::unichars},
+                                    {"float", Kind::f32},
+                                    {"double", Kind::f64},
+                                    {"floatComplex", Kind::c64},
+                                    {"doubleComplex", Kind::c128}};
   for (const Named& k : kinds)
     if (k.name == datatype) return k.kind;
   return std::nullopt;
@@ -141,7 +148,8 @@ class VoTableStream : public CatalogueStream {
       while (!headerdone_ && feed()) {
       }
       if (!headerdone_) {
-        if (tables_ == 0) throw NotACatalogue("it holds no TABLE element: it is not a VOTable of a table");
+        if (tables_ == 0)
+          throw NotACatalogue("it holds no TABLE element: it is not a VOTable of a table");
         throw NotACatalogue("--table " + std::to_string(wanted_) + ": the file holds " +
                             std::to_string(tables_) + (tables_ == 1 ? " table" : " tables"));
       }
@@ -184,9 +192,9 @@ class VoTableStream : public CatalogueStream {
       return !rows_.empty();
     }
     if (s == XML_STATUS_ERROR) {
-      const std::string what = "line " + std::to_string(XML_GetCurrentLineNumber(parser_)) +
-                               ": not well-formed XML: " +
-                               XML_ErrorString(XML_GetErrorCode(parser_));
+      const std::string what =
+          "line " + std::to_string(XML_GetCurrentLineNumber(parser_)) +
+          ": not well-formed XML: " + XML_ErrorString(XML_GetErrorCode(parser_));
       if (!headerdone_) throw NotACatalogue(what);
       throw std::runtime_error(what);
     }
@@ -235,7 +243,8 @@ class VoTableStream : public CatalogueStream {
       if (tables_ == wanted_) {
         intable_ = true;
       } else if (tables_ > wanted_) {
-        if (!noted_) note("the file holds more than one table: the first is read; --table N reads the N-th");
+        if (!noted_)
+          note("the file holds more than one table: the first is read; --table N reads the N-th");
         done();
       }
       return;
@@ -254,7 +263,8 @@ class VoTableStream : public CatalogueStream {
       InputColumn c;
       const XML_Char* n = attribute(attrs, "name");
       if (n == nullptr) n = attribute(attrs, "ID");
-      c.name = n != nullptr ? std::string(trimmed(n)) : "column" + std::to_string(columns.size() + 1);
+      c.name =
+          n != nullptr ? std::string(trimmed(n)) : "column" + std::to_string(columns.size() + 1);
       if (const XML_Char* u = attribute(attrs, "unit")) c.unit = std::string(trimmed(u));
       if (const XML_Char* u = attribute(attrs, "ucd")) c.ucd = u;
       VoField f;
@@ -290,7 +300,8 @@ class VoTableStream : public CatalogueStream {
       return;
     }
     if (name == "VALUES" && infield_ && !fields_.empty()) {
-      if (const XML_Char* n = attribute(attrs, "null")) fields_.back().null = std::string(trimmed(n));
+      if (const XML_Char* n = attribute(attrs, "null"))
+        fields_.back().null = std::string(trimmed(n));
       return;
     }
     if (name == "DATA") {
@@ -322,14 +333,16 @@ class VoTableStream : public CatalogueStream {
       instream_ = true;
       return;
     }
-    if (name == "FITS") throw std::runtime_error("the table's rows are a FITS file inside the VOTable: not read");
+    if (name == "FITS")
+      throw std::runtime_error("the table's rows are a FITS file inside the VOTable: not read");
   }
 
   void end(std::string_view name) {
     if (name == "INFO") {
       if (failedquery_) {
         std::string said(trimmed(infotext_));
-        throw NotACatalogue("the VOTable says its query failed" + (said.empty() ? "" : ": " + said));
+        throw NotACatalogue("the VOTable says its query failed" +
+                            (said.empty() ? "" : ": " + said));
       }
       return;
     }
@@ -390,7 +403,8 @@ class VoTableStream : public CatalogueStream {
       std::array<signed char, 256> v{};
       v.fill(-1);
       const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-      for (int i = 0; i < 64; ++i) v[static_cast<unsigned char>(a[i])] = static_cast<signed char>(i);
+      for (int i = 0; i < 64; ++i)
+        v[static_cast<unsigned char>(a[i])] = static_cast<signed char>(i);
       return v;
     }();
     for (const char c : t) {
@@ -482,7 +496,8 @@ class VoTableStream : public CatalogueStream {
     }
     if (f.kind == Kind::bit) {
       std::string s;
-      for (std::size_t i = 0; i < count; ++i) s.push_back((p[i / 8] & (0x80 >> (i % 8))) ? '1' : '0');
+      for (std::size_t i = 0; i < count; ++i)
+        s.push_back((p[i / 8] & (0x80 >> (i % 8))) ? '1' : '0');
       return s;
     }
     const std::size_t size = elementsize(f.kind);
@@ -495,7 +510,9 @@ class VoTableStream : public CatalogueStream {
       switch (f.kind) {
         case Kind::boolean: {
           const char c = static_cast<char>(e[0]);
-          one = c == 'T' || c == 't' || c == '1' ? "true" : c == 'F' || c == 'f' || c == '0' ? "false" : "";
+          one = c == 'T' || c == 't' || c == '1'   ? "true"
+                : c == 'F' || c == 'f' || c == '0' ? "false"
+                                                   : "";
           break;
         }
         case Kind::ubyte:

@@ -25,7 +25,7 @@ bool finite(std::initializer_list<double> values) {
 
 }  // namespace
 
-bool inwhitedwarfregion(double lsun, double msun, double rsun, double teff_k) {
+bool in_white_dwarf_region(double lsun, double msun, double rsun, double teff_k) {
   const double log_teff = std::log10(teff_k);
   const double log_luminosity = std::log10(lsun);
   bool in_white_dwarf_box = rsun < 0.03 && msun >= 0.22;
@@ -39,14 +39,14 @@ Classification classify(double luminosity_lsun, double mass_msun, double radius_
   const double log_teff = std::log10(teff_k);
   const double log_luminosity = std::log10(luminosity_lsun);
   const bool in_white_dwarf_box =
-      inwhitedwarfregion(luminosity_lsun, mass_msun, radius_rsun, teff_k);
+      in_white_dwarf_region(luminosity_lsun, mass_msun, radius_rsun, teff_k);
   const bool in_red_dwarf_box = inbox(kRedDwarfBox, log_teff, log_luminosity);
   const GiantRegion& g = kRedGiantRegion;
   Classification c;
   // A white dwarf in the red-dwarf box is a red white dwarf; the red-dwarf box alone is nothing.
   c.white_dwarf = in_white_dwarf_box && !in_red_dwarf_box;
-  c.red_dwarf = in_white_dwarf_box && in_red_dwarf_box;
-  c.red_dwarf_region = in_red_dwarf_box;
+  c.red_white_dwarf = in_white_dwarf_box && in_red_dwarf_box;
+  c.red_dwarf = in_red_dwarf_box;
   c.red_giant =
       g.llo < log_luminosity && log_luminosity < g.lhi && g.tlo < log_teff && log_teff < g.thi;
   return c;
@@ -73,7 +73,7 @@ void finishstep(const Polytrope& polytrope, const Star& star, Step& step,
   const StarModel& m = step.model;
   step.flags = classify(m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.teff_k);
   step.pp_ratio = step.nuclear.pp_lsun / m.luminosity_lsun;
-  step.nuclear_ratio = step.nuclear.total_lsun / m.luminosity_lsun;
+  step.nuclear_ratio = step.nuclear.nuclear_lsun / m.luminosity_lsun;
   step.core = coreage(polytrope, m, star.chemistry, step.nuclear_ratio, previous_normalised_x);
   const CoreAge& c = step.core;
   if (!finite({m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.radius_m, m.mass_kg,
@@ -100,7 +100,7 @@ ScanResult scanwith(const Star& star, const BolometricProbe& probe, const Kernel
   result.steps.reserve(kScanSteps);
   // Every model first, up to the first beyond the luminosity limit, which ends the scan.
   for (int j = 0; j < kScanSteps; ++j) {
-    result.steps.push_back(modelstep(polytrope, star, j, stepdistance(star, j), probe, kernels));
+    result.steps.push_back(modelstep(polytrope, star, j, step_distance(star, j), probe, kernels));
     if (result.steps.back().status == StepStatus::luminosity_limit) {
       result.end = ScanEnd::luminosity_limit;
       break;
@@ -130,7 +130,7 @@ ScanResult scanwith(const Star& star, const BolometricProbe& probe, const Kernel
   return result;
 }
 
-double stepdistance(const Star& star, int j) {
+double step_distance(const Star& star, int j) {
   // From the far end inwards: step 10 is the nominal distance, step 19 one step short of the
   // near end of the range.
   const double deltad = star.distance_ly / 200;
@@ -146,7 +146,7 @@ ScanResult detail::scan(const Star& star, const BolometricProbe& probe) {
   return scanwith(star, probe, kEngineKernels);
 }
 
-Step modelat(const Star& star, double distance) {
+Step model_at(const Star& star, double distance) {
   return scanstep(polytropeof(star.structure), star, -1, distance, 0.0, {});
 }
 

@@ -1,6 +1,6 @@
 // The depth scan: the star at twenty distances around the nominal one, with the model, the
 // nuclear luminosity, the ratio and its verdict, the classification and the core analysis of
-// each step. The engine's scan(), modelat() and stepdistance() live here; the text the
+// each step. The engine's scan(), model_at() and step_distance() live here; the text the
 // dialogue prints from a scan is in render/step_text and render/scan_text.
 #pragma once
 

@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
+#include "render/hr_plot.hpp"
 #include "rows/batch_plot.hpp"
 #include "rows/batch_row_text.hpp"
 #include "rows/catalogue.hpp"
-#include "render/hr_plot.hpp"
 
 namespace marivolt::web {
 
@@ -114,8 +114,7 @@ std::variant<JobQueue::Queued, CatalogueRefusal, JobQueue::Refused> JobQueue::su
     // Commas, semicolons or tabs, as the header shows; the job's reader below reads the same.
     CatalogueReader reader(source, CatalogueReader::kMaxRecordBytes, 0);
     CatalogueRecord record;
-    if (!reader.next(record))
-      return CatalogueRefusal{"it is empty (a header row is needed)"};
+    if (!reader.next(record)) return CatalogueRefusal{"it is empty (a header row is needed)"};
     if (!record.error.empty()) return CatalogueRefusal{"header row: " + record.error};
     const BatchLayout layout = batchlayout(record.cells, job->upload.errors);
     // A row's draws as a scan's: within the server's most.
@@ -123,7 +122,8 @@ std::variant<JobQueue::Queued, CatalogueRefusal, JobQueue::Refused> JobQueue::su
     if (layout.errors && samples > job->upload.maxsamples)
       return CatalogueRefusal{"samples: " + shortest(samples) +
                               " is more than this server draws for one row (at most " +
-                              std::to_string(job->upload.maxsamples) + "; see serve --max-samples)"};
+                              std::to_string(job->upload.maxsamples) +
+                              "; see serve --max-samples)"};
     notes = layout.notes;
     while (reader.next(record)) ++rows;
   } catch (const ErrorsWithoutErrorColumn& e) {
@@ -167,8 +167,8 @@ void JobQueue::expire(Clock::time_point now) {
     const auto it = jobs_.find(finished_.front());
     if (it != jobs_.end()) {
       const bool old = now - it->second->finished >= limits_.keep;
-      const bool room = finished_.size() <= limits_.finished &&
-                        resultbytes_ + runningbytes_ <= limits_.results;
+      const bool room =
+          finished_.size() <= limits_.finished && resultbytes_ + runningbytes_ <= limits_.results;
       if (!old && room) break;
       drop(it->first, !old);
     }
@@ -255,8 +255,10 @@ void JobQueue::runner() {
       result = std::make_shared<JobResult>();
       result->name = job->name;
       arena.execute([&] { run(*job, *result, problem); });
-      if (!problem.empty()) end = JobState::failed;
-      else if (job->cancel) end = JobState::cancelled;
+      if (!problem.empty())
+        end = JobState::failed;
+      else if (job->cancel)
+        end = JobState::cancelled;
     } catch (const std::exception& e) {
       end = JobState::failed;
       problem = std::string("internal error: ") + e.what();

@@ -36,9 +36,9 @@ struct JobStatus {
 
 // A finished job's outputs, compressed.
 struct JobResult {
-  GzipText csv;   // the header row and every row, as `batch --format csv` writes them
-  GzipText json;  // JSON Lines, as `batch --format json` writes them
-  GzipText svg;   // the H-R diagram, as `batch --plot` draws it
+  GzipText csv;      // the header row and every row, as `batch --format csv` writes them
+  GzipText json;     // JSON Lines, as `batch --format json` writes them
+  GzipText svg;      // the H-R diagram, as `batch --plot` draws it
   std::string name;  // the catalogue's file name, for the downloads ("" when not known)
   std::uint64_t bytes() const {
     return csv.compressedsize() + json.compressedsize() + svg.compressedsize();
@@ -97,8 +97,7 @@ class JobQueue {
   bool evicted(const std::string& id);
   // The result of a done job; nullopt with `state` set when there is none (unknown: nullopt
   // state).
-  std::shared_ptr<const JobResult> result(const std::string& id,
-                                          std::optional<JobState>& state);
+  std::shared_ptr<const JobResult> result(const std::string& id, std::optional<JobState>& state);
   // Cancels a queued or running job, removes a finished one. False for an unknown job.
   bool remove(const std::string& id);
   // Cancels every job and stops the runner; later submissions are refused.
@@ -110,7 +109,7 @@ class JobQueue {
   // Runs the job's rows into `result`; `problem` says why it failed, if it did.
   void run(Job& job, JobResult& result, std::string& problem);
   void expire(std::chrono::steady_clock::time_point now);  // holding mutex_
-  void drop(std::string id, bool evicted);  // holding mutex_
+  void drop(std::string id, bool evicted);                 // holding mutex_
 
   JobLimits limits_;
   int threads_;

@@ -104,7 +104,8 @@ std::size_t GzipReader::read(char* buffer, std::size_t size) {
       z.avail_in = static_cast<uInt>(block.size());
     }
     const int status = inflate(&z, Z_NO_FLUSH);
-    if (status == Z_STREAM_END) ended_ = true;
+    if (status == Z_STREAM_END)
+      ended_ = true;
     else if (status != Z_OK && !(status == Z_BUF_ERROR && z.avail_in == 0))
       throw std::runtime_error("zlib: the text cannot be inflated");
   }

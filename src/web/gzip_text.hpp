@@ -14,7 +14,7 @@ namespace marivolt::web {
 
 class GzipText {
  public:
-  std::uint64_t size() const { return size_; }                 // bytes of the text
+  std::uint64_t size() const { return size_; }                  // bytes of the text
   std::uint64_t compressedsize() const { return compressed_; }  // bytes held
   // The gzip stream (RFC 1952), in order.
   const std::vector<std::string>& blocks() const { return blocks_; }

@@ -1,5 +1,6 @@
 #include "web/http_server.hpp"
 
+#include <algorithm>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -8,7 +9,6 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -277,8 +277,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (admission_.reserve) parser_->get().body().reserve(admission_.bodylimit);
     phase_ = Phase::body;
     arm(deadline_);
-    expect100_ = !parser_->is_done() &&
-                 beast::iequals(header[http::field::expect], "100-continue");
+    expect100_ = !parser_->is_done() && beast::iequals(header[http::field::expect], "100-continue");
     return true;
   }
 
@@ -286,15 +285,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     expect100_ = false;
     interim_ = std::make_shared<http::response<http::empty_body>>(http::status::continue_,
                                                                   parser_->get().version());
-    http::async_write(socket_, *interim_,
-                      [self = shared_from_this()](beast::error_code e, std::size_t) {
-                        self->interim_.reset();
-                        if (e || self->expired_) {
-                          if (self->expired_) return self->fail(408, "the request did not arrive within the time allowed");
-                          return self->close();
-                        }
-                        self->parse();
-                      });
+    http::async_write(
+        socket_, *interim_, [self = shared_from_this()](beast::error_code e, std::size_t) {
+          self->interim_.reset();
+          if (e || self->expired_) {
+            if (self->expired_)
+              return self->fail(408, "the request did not arrive within the time allowed");
+            return self->close();
+          }
+          self->parse();
+        });
   }
 
   void dispatchrequest() {
@@ -309,10 +309,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     const int limit = std::max(32, 4 * server_.threads);
     if (server_.heavy.fetch_add(1) >= limit) {
       --server_.heavy;
-      Response busy =
-          app.failure(503, "the server is busy with " + std::to_string(limit) +
-                               " long requests; try again in a moment",
-                      request->version());
+      Response busy = app.failure(503,
+                                  "the server is busy with " + std::to_string(limit) +
+                                      " long requests; try again in a moment",
+                                  request->version());
       busy.set(http::field::retry_after, "5");
       return send(Reply(std::move(busy)));
     }
@@ -342,14 +342,14 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     reply_ = std::move(reply);
     arm(kWriteTime);
     if (!reply_.stored || reply_.head)
-      return http::async_write(socket_, reply_.response,
-                               [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                 self->written(ec);
-                               });
+      return http::async_write(
+          socket_, reply_.response,
+          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->written(ec); });
     serializer_.emplace(reply_.response);
     http::async_write_header(socket_, *serializer_,
                              [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                               if (ec || self->expired_) return self->written(ec ? ec : net::error::timed_out);
+                               if (ec || self->expired_)
+                                 return self->written(ec ? ec : net::error::timed_out);
                                self->block_ = 0;
                                self->writestored();
                              });
@@ -379,10 +379,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       piece = net::buffer(piece_.data(), n);
     }
     arm(kWriteTime);
-    net::async_write(socket_, piece, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec || self->expired_) return self->written(ec ? ec : net::error::timed_out);
-      self->writestored();
-    });
+    net::async_write(socket_, piece,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                       if (ec || self->expired_)
+                         return self->written(ec ? ec : net::error::timed_out);
+                       self->writestored();
+                     });
   }
 
   void written(beast::error_code ec) {

@@ -1,20 +1,20 @@
 #include "web/scan_api.hpp"
-#include "io/nearest_name.hpp"
 
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "rows/batch_row.hpp"
+#include "io/format.hpp"
+#include "io/nearest_name.hpp"
 #include "marivolt/fields.hpp"
+#include "marivolt/outputs.hpp"
 #include "marivolt/scan.hpp"
 #include "marivolt/uncertainty.hpp"
-#include "io/format.hpp"
-#include "marivolt/outputs.hpp"
 #include "render/draws_plot.hpp"
 #include "render/json_output.hpp"
 #include "render/scan_plot.hpp"
 #include "render/table.hpp"
 #include "render/uncertainty_output.hpp"
+#include "rows/batch_row.hpp"
 
 namespace marivolt::web {
 
@@ -64,8 +64,8 @@ std::string sixdigits(double v) {
 
 // The star's line at the head of the page: "Sirius, A1 V at 8.7 ly (2.6687 pc)".
 std::string starheading(const Star& star) {
-  std::string line = star.name + ", " + spectraltypename(star.type.letter, star.type.subtype) +
-                     " " + luminosityclassname(star.luminosity_class) + " at " +
+  std::string line = star.name + ", " + spectral_type_name(star.type.letter, star.type.subtype) +
+                     " " + luminosity_class_name(star.luminosity_class) + " at " +
                      sixdigits(star.distance_ly) + " ly";
   const char* unit = nullptr;
   switch (star.distance_unit) {
@@ -91,8 +91,7 @@ std::string starheading(const Star& star) {
 
 nlohmann::ordered_json marksjson(const std::vector<ScanPlotMark>& marks) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const ScanPlotMark& m : marks)
-    out.push_back({{"step", m.step}, {"x", m.x}, {"y", m.y}});
+  for (const ScanPlotMark& m : marks) out.push_back({{"step", m.step}, {"x", m.x}, {"y", m.y}});
   return out;
 }
 
@@ -105,7 +104,7 @@ std::string pagejson(const ScanResult& result, const Zams& zams, const Uncertain
   nlohmann::ordered_json page;
   page["name"] = result.star.name;
   page["heading"] = starheading(result.star);
-  page["zams_note"] = cells.zamsnote;
+  page["zams_note"] = cells.zams_note;
   page["verdict"] = nullptr;
   for (const auto& row : cells.rows)
     if (row[0] == std::to_string(kScanSteps / 2) && row[7] != "undefined")
@@ -115,7 +114,7 @@ std::string pagejson(const ScanResult& result, const Zams& zams, const Uncertain
   page["notes"] = notes;
   page["remarks"] = cells.remarks;
   nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
-  for (const ScanWarning& w : scanwarnings(result))
+  for (const ScanWarning& w : scan_warnings(result))
     warnings.push_back({{"code", w.code}, {"message", w.message}});
   page["warnings"] = std::move(warnings);
   page["columns"] = cells.head;
@@ -216,12 +215,11 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
     }
     if (name == "columns") {
       if (text != "default" && text != "all" && !text.empty())
-        return apierror(
-            FieldError{"columns", batchshownvalue(text), "is not one of default, all"});
+        return apierror(FieldError{"columns", batchshownvalue(text), "is not one of default, all"});
       answer.allcolumns = text == "all";
       continue;
     }
-    const Field* field = findfield(name);
+    const Field* field = find_field(name);
     if (field == nullptr) {
       // With the nearest name, as the command line's options and Python's keywords have it.
       std::vector<std::string> known = {"format", "columns", "layout"};
@@ -231,9 +229,9 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
       for (const Field& f : marivolt::fields())
         for (const std::string_view alias : f.aliases)
           if (alias == name) near = std::string(f.name);
-      const std::string problem =
-          "is not a field" + (near ? "; did you mean " + *near + "?" : std::string()) +
-          " (GET /api/fields lists them)";
+      const std::string problem = "is not a field" +
+                                  (near ? "; did you mean " + *near + "?" : std::string()) +
+                                  " (GET /api/fields lists them)";
       ApiError e = apierror(400, problem);
       e.field = name;
       e.message = batchshownvalue(name) + ": " + problem;
@@ -241,19 +239,20 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
     }
     // An empty value is a field left blank: its default, as in a catalogue.
     if (text.empty()) continue;
-    const std::string problem = fieldrefusal(*field, text);
+    const std::string problem = field_refusal(*field, text);
     if (!problem.empty())
       return apierror(FieldError{name, batchshownvalue(text), std::string(problem)});
-    setfield(request, *field, text);
+    set_field(request, *field, text);
     if (field->number != nullptr) typed.emplace_back(name, text);
   }
   // As `scan --columns all` is refused with the table: only CSV and JSON have the columns.
-  if (answer.allcolumns && (answer.draws || answer.page ||
-                            (answer.format != ScanFormat::csv && answer.format != ScanFormat::json)))
+  if (answer.allcolumns &&
+      (answer.draws || answer.page ||
+       (answer.format != ScanFormat::csv && answer.format != ScanFormat::json)))
     return apierror(FieldError{"columns", "all",
                                "is for format=csv or json only (the table, the report and the "
                                "pictures have their own columns)"});
-  const Result<BuiltStar> built = buildstar(request);
+  const Result<BuiltStar> built = build_star(request);
   if (!built) {
     FieldError error = built.error();
     for (const auto& [name, text] : typed)
@@ -264,7 +263,7 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
     return apierror(error);
   }
   // The error fields: refused as the star's are, drawn (row 0, as a single scan) when given.
-  const auto errorplan = builderrors(request);
+  const auto errorplan = build_errors(request);
   if (!errorplan) {
     FieldError error = errorplan.error();
     for (const auto& [name, text] : typed)
@@ -282,19 +281,19 @@ std::variant<ScanAnswer, ApiError> answerscan(const FieldTexts& fields, int maxs
                                "is for format=svg or draws only (format=page holds both layouts)"});
   // As `scan --plot-draws` is refused without an error to draw from.
   if (answer.draws && !*errorplan)
-    return apierror(FieldError{"format", "draws",
-                               "needs an error field (" + errorfieldlist() + ")"});
+    return apierror(
+        FieldError{"format", "draws", "needs an error field (" + errorfieldlist() + ")"});
   answer.notes = built->notes;
   answer.starname = built->star.name;
   const ScanResult result = scan(built->star);
-  const Zams zams = findzams(result);
-  for (const ScanWarning& w : scanwarnings(result))
+  const Zams zams = find_zams(result);
+  for (const ScanWarning& w : scan_warnings(result))
     answer.warnings.push_back(w.code + ": " + w.message);
   std::optional<Uncertainty> errors;
   std::vector<Draw> draws;
   if (*errorplan) {
     const DrawPlan plan(built->star, zams, **errorplan);
-    draws = drawall(plan);
+    draws = draw_all(plan);
     errors = summarize(**errorplan, draws);
   }
   const Uncertainty* bars = errors ? &*errors : nullptr;

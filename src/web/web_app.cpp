@@ -4,9 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "marivolt/fields.hpp"
-
 #include "io/ascii_case.hpp"
+#include "marivolt/fields.hpp"
 #include "rows/error_options.hpp"
 #include "web/fields_api.hpp"
 #include "web/multipart.hpp"
@@ -38,12 +37,18 @@ Target parsetarget(string_view target) {
   t.path = target.substr(0, q);
   if (q != string_view::npos) t.query = target.substr(q + 1);
   const string_view p = t.path;
-  if (p == "/") t.route = Route::page;
-  else if (p == "/app.js") t.route = Route::script;
-  else if (p == "/style.css") t.route = Route::style;
-  else if (p == "/api/fields") t.route = Route::fields;
-  else if (p == "/api/scan") t.route = Route::scan;
-  else if (p == "/api/batch") t.route = Route::batch;
+  if (p == "/")
+    t.route = Route::page;
+  else if (p == "/app.js")
+    t.route = Route::script;
+  else if (p == "/style.css")
+    t.route = Route::style;
+  else if (p == "/api/fields")
+    t.route = Route::fields;
+  else if (p == "/api/scan")
+    t.route = Route::scan;
+  else if (p == "/api/batch")
+    t.route = Route::batch;
   else if (p.starts_with("/api/jobs/")) {
     string_view rest = p.substr(10);
     const bool result = rest.ends_with("/result");
@@ -226,7 +231,7 @@ std::string headertext(string_view text) {
 bool askserrors(const FieldTexts& fields) {
   for (const auto& [name, value] : fields) {
     if (value.empty() || name == "seed") continue;
-    const Field* field = findfield(name);
+    const Field* field = find_field(name);
     if (field != nullptr && field->group == FieldGroup::errors) return true;
   }
   return false;
@@ -243,9 +248,9 @@ bool acceptsgzip(string_view value) {
     if (coding != "gzip" && coding != "*") continue;
     if (semi == string_view::npos) return true;
     std::string params = asciilower(item.substr(semi + 1));
-    params.erase(std::remove_if(params.begin(), params.end(),
-                                [](char c) { return c == ' ' || c == '\t'; }),
-                 params.end());
+    params.erase(
+        std::remove_if(params.begin(), params.end(), [](char c) { return c == ' ' || c == '\t'; }),
+        params.end());
     if (!params.starts_with("q=")) return true;
     const std::string q = params.substr(2);
     if (q.find_first_not_of("0.") != std::string::npos) return true;
@@ -281,8 +286,9 @@ void secure(Response& res) {
 Response WebApp::gone(unsigned version, const std::string& job) {
   if (jobs_.evicted(job))
     return errorresponse(version,
-                         apierror(410, "the job's result was dropped to make room for newer ones "
-                                       "(serve --max-results); send the catalogue again"));
+                         apierror(410,
+                                  "the job's result was dropped to make room for newer ones "
+                                  "(serve --max-results); send the catalogue again"));
   return errorresponse(version, apierror(404, "no such job"));
 }
 
@@ -317,7 +323,8 @@ std::optional<Response> WebApp::precheck(const http::request_header<>& header) c
     bool ok = false;
     if (name) {
       std::string bound = asciilower(config_.host);
-      if (bound.find(':') != std::string::npos && !bound.starts_with('[')) bound = "[" + bound + "]";
+      if (bound.find(':') != std::string::npos && !bound.starts_with('['))
+        bound = "[" + bound + "]";
       ok = *name == "localhost" || *name == "127.0.0.1" || *name == "[::1]" ||
            (!iswildcard(config_.host) && *name == bound);
       for (const std::string& allow : config_.allowhosts) ok = ok || *name == asciilower(allow);
@@ -330,7 +337,8 @@ std::optional<Response> WebApp::precheck(const http::request_header<>& header) c
   if (target.empty() || target.front() != '/')
     return failure(400, "the request target is not a path", version);
   const Target t = parsetarget(target);
-  if (t.route == Route::none) return failure(404, "no such page: " + std::string(t.path.substr(0, 200)), version);
+  if (t.route == Route::none)
+    return failure(404, "no such page: " + std::string(t.path.substr(0, 200)), version);
   const http::verb method = header.method();
   if (!allows(t.route, method)) {
     Response res = failure(405,
@@ -385,15 +393,17 @@ std::variant<Admission, Response> WebApp::admit(const http::request_header<>& he
   const bool known = length != header.end();
   if (known) {
     const string_view text = sv(length->value());
-    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != string_view::npos)
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != string_view::npos)
       return failure(400, "the Content-Length is not a number", version);
     declared = std::stoull(std::string(text));
     if (declared > admission.bodylimit)
       return failure(413,
-                     catalogue ? "the catalogue is over " + std::to_string(config_.maxupload) +
-                                     " bytes (serve --max-upload)"
-                               : "the request's body is over " + std::to_string(config_.maxscanbody) +
-                                     " bytes (serve --max-scan-body)",
+                     catalogue
+                         ? "the catalogue is over " + std::to_string(config_.maxupload) +
+                               " bytes (serve --max-upload)"
+                         : "the request's body is over " + std::to_string(config_.maxscanbody) +
+                               " bytes (serve --max-scan-body)",
                      version);
   }
   if (!catalogue) return admission;
@@ -410,8 +420,9 @@ std::variant<Admission, Response> WebApp::admit(const http::request_header<>& he
   std::uint64_t used = inflight_.load();
   do {
     if (used + share > config_.maxinflight)
-      return busy("the server holds as many catalogue bytes as it takes (serve --max-inflight); "
-                  "try again when a job is done");
+      return busy(
+          "the server holds as many catalogue bytes as it takes (serve --max-inflight); "
+          "try again when a job is done");
   } while (!inflight_.compare_exchange_weak(used, used + share));
   admission.hold = std::make_shared<InflightHold>(inflight_, share);
   admission.reserve = !known;
@@ -474,9 +485,10 @@ Reply WebApp::route(Request& request, std::shared_ptr<const void> hold) {
     case Route::page:
     case Route::script:
     case Route::style: {
-      Body body = t.route == Route::page     ? Body{"text/html; charset=utf-8", std::string(index_html())}
-                  : t.route == Route::script ? Body{"text/javascript; charset=utf-8", std::string(app_js())}
-                                             : Body{"text/css; charset=utf-8", std::string(style_css())};
+      Body body =
+          t.route == Route::page     ? Body{"text/html; charset=utf-8", std::string(index_html())}
+          : t.route == Route::script ? Body{"text/javascript; charset=utf-8", std::string(app_js())}
+                                     : Body{"text/css; charset=utf-8", std::string(style_css())};
       Response res = respond(request, 200, std::move(body));
       res.set(http::field::cache_control, "no-cache");
       return res;
@@ -503,7 +515,8 @@ Reply WebApp::route(Request& request, std::shared_ptr<const void> hold) {
       for (const std::string& w : a.warnings) res.insert("X-Marivolt-Warning", headertext(w));
       if (download)
         attach(res, safefilename(a.starname, "star") +
-                        (a.draws ? std::string("-draws.svg") : "-scan." + std::string(extensionof(a.format))));
+                        (a.draws ? std::string("-draws.svg")
+                                 : "-scan." + std::string(extensionof(a.format))));
       return res;
     }
     case Route::batch: {
@@ -539,8 +552,7 @@ Reply WebApp::route(Request& request, std::shared_ptr<const void> hold) {
         for (const FormPart& p : std::get<std::vector<FormPart>>(parts))
           if (p.name == "catalogue") found = &p;
         if (found == nullptr)
-          return errorresponse(version,
-                               apierror(400, "the upload has no part named catalogue"));
+          return errorresponse(version, apierror(400, "the upload has no part named catalogue"));
         // The part stays where it is, in the body the job keeps.
         upload.offset = static_cast<std::size_t>(found->content.data() - request.body().data());
         upload.length = found->content.size();
@@ -558,8 +570,9 @@ Reply WebApp::route(Request& request, std::shared_ptr<const void> hold) {
         if (*full == JobQueue::Refused::stopping)
           return errorresponse(version, apierror(503, "the server is shutting down"));
         Response res = errorresponse(
-            version, apierror(503, std::to_string(config_.joblimits.waiting) +
-                                       " catalogues are waiting already; try again when one is done"));
+            version,
+            apierror(503, std::to_string(config_.joblimits.waiting) +
+                              " catalogues are waiting already; try again when one is done"));
         res.set(http::field::retry_after, "10");
         return res;
       }
@@ -606,15 +619,14 @@ Reply WebApp::route(Request& request, std::shared_ptr<const void> hold) {
         format = value;
       }
       if (format != "csv" && format != "json" && format != "svg")
-        return errorresponse(
-            version, apierror(FieldError{"format", batchshownvalue(format), "is not one of csv, json, svg"}));
+        return errorresponse(version, apierror(FieldError{"format", batchshownvalue(format),
+                                                          "is not one of csv, json, svg"}));
       std::optional<JobState> state;
       const auto result = jobs_.result(t.job, state);
       if (!state) return gone(version, t.job);
       if (!result) {
-        nlohmann::ordered_json body = nlohmann::ordered_json::parse(
-            apierrorjson(apierror(409, std::string("the job is ") + jobstatename(*state) +
-                                           ", it has no result")));
+        nlohmann::ordered_json body = nlohmann::ordered_json::parse(apierrorjson(apierror(
+            409, std::string("the job is ") + jobstatename(*state) + ", it has no result")));
         body["state"] = jobstatename(*state);
         return jsonresponse(request, 409, body.dump() + "\n");
       }
@@ -634,7 +646,9 @@ Reply WebApp::route(Request& request, std::shared_ptr<const void> hold) {
       if (reply.gzip) res.set(http::field::content_encoding, "gzip");
       res.set(http::field::vary, "Accept-Encoding");
       if (download)
-        attach(res, base + (format == "csv" ? "-rows.csv" : format == "json" ? "-rows.jsonl" : "-hr.svg"));
+        attach(res, base + (format == "csv"    ? "-rows.csv"
+                            : format == "json" ? "-rows.jsonl"
+                                               : "-hr.svg"));
       return reply;
     }
     case Route::none:

@@ -5,8 +5,8 @@
 // bytes.
 #pragma once
 
-#include <boost/beast/http.hpp>
 #include <atomic>
+#include <boost/beast/http.hpp>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,13 +27,13 @@ inline constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 inline constexpr std::size_t kHeaderLimit = 16 * 1024;
 
 struct WebConfig {
-  std::string host = "127.0.0.1";       // the address bound, as given (an IP literal)
-  std::vector<std::string> allowhosts;  // more names the Host header may give
-  std::uint64_t maxupload = 64 * kMiB;  // largest catalogue upload, bytes
+  std::string host = "127.0.0.1";         // the address bound, as given (an IP literal)
+  std::vector<std::string> allowhosts;    // more names the Host header may give
+  std::uint64_t maxupload = 64 * kMiB;    // largest catalogue upload, bytes
   std::uint64_t maxscanbody = 64 * 1024;  // largest body of any other request, bytes
   // Catalogue bytes held at once: uploads being read, and catalogues waiting or running.
   std::uint64_t maxinflight = 256 * kMiB;
-  int jobs = 1;                         // threads of a catalogue job
+  int jobs = 1;                           // threads of a catalogue job
   int maxsamples = kDefaultServeSamples;  // most draws of one scan request
   JobLimits joblimits{};
 };

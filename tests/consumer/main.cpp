@@ -26,9 +26,9 @@ int main() {
   request.type = "A1";
   request.cls = "V";
   request.chemistry = "schwarzschild";
-  const marivolt::Result<marivolt::BuiltStar> built = marivolt::buildstar(request);
+  const marivolt::Result<marivolt::BuiltStar> built = marivolt::build_star(request);
   if (!built) {
-    std::fprintf(stderr, "buildstar: %s\n", built.error().message().c_str());
+    std::fprintf(stderr, "build_star: %s\n", built.error().message().c_str());
     return 1;
   }
 
@@ -45,8 +45,8 @@ int main() {
   expectnear("Lnuc/Lstar of step 0", result.steps.front().nuclear_ratio, 0.312766, 5e-7);
   expectnear("Lnuc/Lstar of step 19", result.steps.back().nuclear_ratio, 0.616576, 5e-7);
 
-  const marivolt::Zams zams = marivolt::findzams(result);
-  const std::string note = marivolt::zamsnote(zams);
+  const marivolt::Zams zams = marivolt::find_zams(result);
+  const std::string note = marivolt::zams_note(zams);
   const std::string expected = "ZAMS distance 7.79 ly (outside the scanned range, nearer)";
   if (zams.kind != marivolt::ZamsKind::crossing || zams.side != marivolt::ZamsSide::nearer ||
       !zams.distance_ly || note != expected) {

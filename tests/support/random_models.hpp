@@ -137,7 +137,7 @@ inline ::testing::AssertionResult samenuclear(const ModelState& model) {
       {"helium", fast.triple_alpha_lsun, reference.heliumluminosity},
       {"pp", fast.pp_lsun, reference.scclaytonluminosity},
       {"hydrogen", fast.hydrogen_lsun, reference.totalhluminosity},
-      {"total", fast.total_lsun, reference.totalluminosity},
+      {"total", fast.nuclear_lsun, reference.totalluminosity},
   };
   for (const Field& f : fields)
     if (!samedouble(f.fast, f.reference))
