@@ -62,11 +62,19 @@ std::string sixdigits(double v) {
   return format("%.6g", v);
 }
 
-// The star's line at the head of the page: "Sirius, A1 V at 8.7 ly (2.6687 pc)".
+// The star's line at the head of the page, with the type, class and temperature as they were
+// read, and the V where it was derived or dimmed: "Sirius, A1 V, Teff 10265 K, at 8.7 ly
+// (2.6687 pc)", "B, DA2 VII, Teff 25200 K, V 8.3 from Gaia G, BP-RP, at 8.6 ly".
 std::string starheading(const Star& star) {
-  std::string line = star.name + ", " + spectral_type_name(star.type.letter, star.type.subtype) +
-                     " " + luminosity_class_name(star.luminosity_class) + " at " +
-                     sixdigits(star.distance_ly) + " ly";
+  std::string line = star.name + ", " + spectral_type_name(star.type) + " " +
+                     luminosity_class_name(star.luminosity_class) + ", Teff " +
+                     sixdigits(star.teff_k) + " K";
+  if (star.vmag_from == MagnitudeSource::gaia)
+    line += ", V " + sixdigits(star.vmag_used) + " from Gaia G, BP-RP";
+  if (star.vmag_from == MagnitudeSource::tycho)
+    line += ", V " + sixdigits(star.vmag_used) + " from Tycho BT, VT";
+  if (star.av != 0) line += ", A_V " + sixdigits(star.av);
+  line += ", at " + sixdigits(star.distance_ly) + " ly";
   const char* unit = nullptr;
   switch (star.distance_unit) {
     case DistanceUnit::pc:

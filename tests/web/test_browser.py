@@ -477,7 +477,7 @@ def test_a_star_in_parsecs_reads_in_parsecs(server, browser):
         ly = out.decode().splitlines()[1].split(" = ")[1].split(" ly")[0]
         wait(browser, lambda d: name in zams_text(d))
         heading = browser.find_element(By.CSS_SELECTOR, "#zams h3").text
-        assert heading == name + ", F5 V at " + ly + " ly (" + pc + " pc)", heading
+        assert heading == name + ", F5 V, Teff 6540 K, at " + ly + " ly (" + pc + " pc)", heading
 
 
 def layout_faults(driver):

@@ -64,14 +64,17 @@ def page(server, fields):
 
 CASES = [
     ({"name": "Sirius", "ly": "8.7", "vmag": "-1.42", "type": "A1", "class": "V",
-      "chemistry": "schwarzschild"}, "Sirius, A1 V at 8.7 ly"),
+      "chemistry": "schwarzschild"}, "Sirius, A1 V, Teff 10265 K, at 8.7 ly"),
     ({"name": "Sirius", "pc": "2.6687", "vmag": "-1.42", "type": "A1"},
-     "Sirius, A1 V at 8.69996 ly (2.6687 pc)"),
-    ({"name": "Sun", "au": "1", "vmag": "-26.74", "type": "G2"}, "Sun, G2 V at 1.5814e-05 ly (1 au)"),
-    ({"name": "Hot", "ly": "1e6", "vmag": "-20", "type": "O5"}, "Hot, O5 V at 1e+06 ly"),
-    ({"name": "M5", "ly": "10", "vmag": "18", "type": "M5"}, "M5, M5 V at 10 ly"),
+     "Sirius, A1 V, Teff 10265 K, at 8.69996 ly (2.6687 pc)"),
+    ({"name": "Sun", "au": "1", "vmag": "-26.74", "type": "G2"}, "Sun, G2 V, Teff 5780 K, at 1.5814e-05 ly (1 au)"),
+    ({"name": "Hot", "ly": "1e6", "vmag": "-20", "type": "O5"}, "Hot, O5 V, Teff 38000 K, at 1e+06 ly"),
+    ({"name": "M5", "ly": "10", "vmag": "18", "type": "M5"}, "M5, M5 V, Teff 3120 K, at 10 ly"),
     ({"name": "T", "parallax_mas": "379", "vmag": "0.4", "teff": "6500"},
-     "T, F6 V at 8.6065 ly (379 mas parallax)"),
+     "T, F6 V, Teff 6500 K, at 8.6065 ly (379 mas parallax)"),
+    # A white dwarf as its type reads, and a V derived from Gaia photometry and dimmed.
+    ({"name": "B", "ly": "8.6", "gmag": "8.4", "bp_rp": "0", "av": "0.1", "type": "DA2"},
+     "B, DA2 VII, Teff 25200 K, V 8.42704 from Gaia G, BP-RP, A_V 0.1, at 8.6 ly"),
 ]
 
 
