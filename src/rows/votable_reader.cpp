@@ -309,6 +309,8 @@ class VoTableStream : public CatalogueStream {
       return;
     }
     if (name == "TR") {
+      // A row ends the header, DATA or not: FIELDs after it would widen the rows before.
+      headerdone_ = true;
       intr_ = true;
       cells_.assign(fields_.size(), std::string());
       column_ = 0;
@@ -321,6 +323,7 @@ class VoTableStream : public CatalogueStream {
       return;
     }
     if (name == "BINARY" || name == "BINARY2") {
+      headerdone_ = true;
       binary2_ = name == "BINARY2";
       return;
     }

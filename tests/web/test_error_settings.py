@@ -79,9 +79,12 @@ def test_a_refused_setting_is_a_400_naming_it(server, path, field, message):
     assert status == 400, text
     error = json.loads(text)["error"]
     assert error["field"] == field and error["message"].startswith(message), error
-    # Nothing was queued: the next job is the first.
-    status, _, text = server.request("POST", "/api/batch?samples=10", body=CATALOGUE, headers=CSV)
+    # Nothing was queued: the next job is the first. It is waited for, so that the cases after
+    # it meet no queue (a slow, instrumented build would fill it).
+    status, headers, text = server.request("POST", "/api/batch?samples=10", body=CATALOGUE,
+                                           headers=CSV)
     assert status == 202, text
+    wait_result(server, headers["Location"])
 
 
 def test_a_seed_a_double_would_round_is_refused_by_scan_too(server):
