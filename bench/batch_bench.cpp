@@ -30,7 +30,7 @@ constexpr int kRows = 2000;
 
 class Discard : public RowWriter {
  public:
-  bool write(std::string_view text, RowStatus, std::uint64_t) override {
+  bool write(std::string_view text, RowStatus, std::uint64_t, bool) override {
     bytes += text.size();
     return true;
   }

@@ -9,12 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
-
-#include <algorithm>
-#include <cstring>
-#include <chrono>
 #include <random>
 #include <string>
 #include <thread>
@@ -98,8 +97,8 @@ TEST_P(Resume, AStopSignalFinishesTheRowsInFlightAndLeavesAPartialFileToContinue
     int status;
     const char* said;
   };
-  const Case cases[] = {{SIGINT, 130, "failed, "}, {SIGTERM, 143, " (SIGTERM)"},
-                        {SIGHUP, 129, " (SIGHUP)"}};
+  const Case cases[] = {
+      {SIGINT, 130, "failed, "}, {SIGTERM, 143, " (SIGTERM)"}, {SIGHUP, 129, " (SIGHUP)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(strsignal(c.signal));
     EXPECT_EQ(stopat(dir, args, 40, c.signal), c.status);
@@ -156,6 +155,40 @@ TEST_P(Resume, ATornLastRowOrAZeroFilledTailIsDoneAgain) {
   testing::writefile(dir.file("out.partial.settings"), settings);
   EXPECT_EQ(runbatch(dir, args).status, 1);
   EXPECT_TRUE(readfile(dir.file("out")) == expected);
+}
+
+// The summary counts the rows whose parallax only the Sun could have, the resumed ones too (from
+// the partial's warnings cells), in either format.
+TEST_P(Resume, TheSummaryCountsTheProximaParallaxesOfTheRowsAlreadyWritten) {
+  const std::string format = GetParam();
+  TempDir dir;
+  std::string catalogue = "name,parallax,vmag,type\n";
+  for (int i = 0; i < 12; ++i)
+    catalogue += "s" + std::to_string(i) + "," + (i % 3 == 0 ? "3.8" : "0.1") + ",5,G2\n";
+  testing::writefile(dir.file("stars.csv"), catalogue);
+  const std::vector<std::string> args = {"stars.csv", "--output", "out",
+                                         "--format",  format,     "--resume"};
+  const BatchRun whole = runbatch(dir, args);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_NE(whole.err.find(
+                " s; 4 with a parallax nearer than Proxima's (parallax_nearer_than_proxima)\n"),
+            std::string::npos)
+      << whole.err;
+  const std::string expected = readfile(dir.file("out"));
+  const std::string settings = testing::settingsof(dir, args);
+  // Cut after the header and the first four rows (two of them nearer than Proxima).
+  std::size_t cut = 0;
+  for (int lines = 0; lines < (format == "csv" ? 5 : 4); ++lines)
+    cut = expected.find('\n', cut) + 1;
+  testing::writefile(dir.file("out.partial"), expected.substr(0, cut));
+  testing::writefile(dir.file("out.partial.settings"), settings);
+  const BatchRun resumed = runbatch(dir, args);
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_TRUE(readfile(dir.file("out")) == expected);
+  EXPECT_NE(resumed.err.find(
+                " s; 4 with a parallax nearer than Proxima's (parallax_nearer_than_proxima)\n"),
+            std::string::npos)
+      << resumed.err;
 }
 
 // The same file name with other rows in it, or a partial file begun with other options: each
@@ -238,7 +271,8 @@ std::string changedigit(std::string text, std::size_t row, bool csv) {
   std::size_t end;
   if (csv) {
     const std::string header = text.substr(0, text.find('\n'));
-    const auto column = std::count(header.begin(), header.begin() + header.find(",mass_msun,") + 1, ',');
+    const auto column =
+        std::count(header.begin(), header.begin() + header.find(",mass_msun,") + 1, ',');
     for (long i = 0; i < column; ++i) start = text.find(',', start) + 1;
     end = text.find(',', start);
   } else {
@@ -267,8 +301,8 @@ TEST_P(Resume, AResumeThatWouldMixTwoRunsIsRefusedAndNothingChanges) {
   TempDir dir;
   constexpr int kStars = 400;
   testing::writefile(dir.file("stars.csv"), errorcatalogue(kStars));
-  const std::vector<std::string> args = {"stars.csv", "--output", "out", "--format", format,
-                                         "--samples", "20",       "--seed", "3", "--quiet"};
+  const std::vector<std::string> args = {"stars.csv", "--output", "out",    "--format", format,
+                                         "--samples", "20",       "--seed", "3",        "--quiet"};
   ASSERT_EQ(runbatch(dir, args).status, 0);
   const std::string whole = readfile(dir.file("out"));
   std::remove(dir.file("out").c_str());
@@ -277,9 +311,9 @@ TEST_P(Resume, AResumeThatWouldMixTwoRunsIsRefusedAndNothingChanges) {
   std::size_t half = 0;
   for (int i = 0; i < kStars / 2 + (csv ? 1 : 0); ++i) half = whole.find('\n', half) + 1;
   const std::string partial = whole.substr(0, half);
-  const std::string version = settings.substr(settings.find("\nversion ") + 9,
-                                              settings.find('\n', settings.find("\nversion ") + 1) -
-                                                  settings.find("\nversion ") - 9);
+  const std::string version = settings.substr(
+      settings.find("\nversion ") + 9,
+      settings.find('\n', settings.find("\nversion ") + 1) - settings.find("\nversion ") - 9);
   std::string older = settings;
   older.replace(older.find("version " + version), 8 + version.size(), "version 0.9.0");
 
@@ -290,30 +324,60 @@ TEST_P(Resume, AResumeThatWouldMixTwoRunsIsRefusedAndNothingChanges) {
     std::string message;
   };
   const Case cases[] = {
-      {"another seed", {"--seed", "4"}, partial, settings,
+      {"another seed",
+       {"--seed", "4"},
+       partial,
+       settings,
        "--seed: out.partial was begun with --seed 3, and this run has 4; a --resume takes the "
        "settings the run began with; nothing was changed"},
-      {"another number of draws", {"--samples", "30"}, partial, settings,
+      {"another number of draws",
+       {"--samples", "30"},
+       partial,
+       settings,
        "--samples: out.partial was begun with --samples 20, and this run has 30"},
-      {"other quantiles", {"--quantiles", "5,95"}, partial, settings,
+      {"other quantiles",
+       {"--quantiles", "5,95"},
+       partial,
+       settings,
        "--quantiles: out.partial was begun with --quantiles 16,50,84, and this run has 5,95"},
-      {"another version", {}, partial, older,
+      {"another version",
+       {},
+       partial,
+       older,
        "out.partial was begun by marivolt 0.9.0, and this is marivolt " + version +
            ": it cannot be continued; remove it and start afresh"},
-      {"no settings beside it", {}, partial, "",
+      {"no settings beside it",
+       {},
+       partial,
+       "",
        "out.partial has no out.partial.settings beside it (begun by an earlier marivolt, or the "
        "file was removed), so what it was begun with cannot be checked: remove out.partial and "
        "start afresh; nothing was changed"},
-      {"settings that are not a settings file", {}, partial, "seed 3\n",
+      {"settings that are not a settings file",
+       {},
+       partial,
+       "seed 3\n",
        "out.partial.settings is not the settings file of a marivolt batch run"},
-      {"a changed digit in the first row", {}, changedigit(partial, 0, csv), settings,
+      {"a changed digit in the first row",
+       {},
+       changedigit(partial, 0, csv),
+       settings,
        "its row for line 2 is not the row this run computes from it (mass_msun is "},
-      {"a changed digit in a middle row", {}, changedigit(partial, 150, csv), settings,
+      {"a changed digit in a middle row",
+       {},
+       changedigit(partial, 150, csv),
+       settings,
        "its row for line 152 is not the row this run computes from it (mass_msun is "},
-      {"a changed digit in the last row", {}, changedigit(partial, kStars / 2 - 1, csv), settings,
+      {"a changed digit in the last row",
+       {},
+       changedigit(partial, kStars / 2 - 1, csv),
+       settings,
        "its row for line " + std::to_string(kStars / 2 + 1) +
            " is not the row this run computes from it (mass_msun is "},
-      {"converted to CRLF", {}, crlf(partial), settings,
+      {"converted to CRLF",
+       {},
+       crlf(partial),
+       settings,
        csv ? "its header row is not the one this run writes, byte for byte (it ends with CR LF "
              "where this run writes LF: were its line ends converted?)"
            : "its row for line 2 is not the row this run computes from it (it ends with CR LF "
@@ -328,8 +392,10 @@ TEST_P(Resume, AResumeThatWouldMixTwoRunsIsRefusedAndNothingChanges) {
     std::vector<std::string> resume = args;
     for (std::size_t i = 0; i + 1 < c.more.size(); i += 2) {
       const auto at = std::find(resume.begin(), resume.end(), c.more[i]);
-      if (at != resume.end()) *(at + 1) = c.more[i + 1];
-      else resume.insert(resume.end(), {c.more[i], c.more[i + 1]});
+      if (at != resume.end())
+        *(at + 1) = c.more[i + 1];
+      else
+        resume.insert(resume.end(), {c.more[i], c.more[i + 1]});
     }
     resume.push_back("--resume");
     const BatchRun run = runbatch(dir, resume);

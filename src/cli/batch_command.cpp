@@ -91,11 +91,13 @@ class FdWriter : public RowWriter {
   FdWriter(int fd, BatchCounts done, bool progress, std::uint64_t inputsize)
       : fd_(fd), counts_(done), progress_(progress), inputsize_(inputsize) {}
 
-  bool write(std::string_view text, RowStatus status, std::uint64_t consumed) override {
+  bool write(std::string_view text, RowStatus status, std::uint64_t consumed,
+             bool nearer_than_proxima) override {
     if (!writeall(text)) return false;
     if (feed_ != nullptr) feed_->addrow(text);
     ++counts_.rows;
     ++(status == RowStatus::ok ? counts_.ok : counts_.failed);
+    if (nearer_than_proxima) ++counts_.nearer_than_proxima;
     ++fresh_;
     if (progress_) {
       const auto now = Clock::now();
@@ -901,9 +903,14 @@ class BatchRun {
   }
 
   std::string summary(const BatchCounts& c) const {
-    return std::to_string(c.rows) + " rows, " + std::to_string(c.ok) + " ok, " +
-           std::to_string(c.failed) + " failed, " +
-           seconds(std::chrono::duration<double>(Clock::now() - started_).count());
+    std::string line = std::to_string(c.rows) + " rows, " + std::to_string(c.ok) + " ok, " +
+                       std::to_string(c.failed) + " failed, " +
+                       seconds(std::chrono::duration<double>(Clock::now() - started_).count());
+    // The rows whose parallax no star but the Sun could have: most likely milliarcseconds.
+    if (c.nearer_than_proxima != 0)
+      line += "; " + std::to_string(c.nearer_than_proxima) +
+              " with a parallax nearer than Proxima's (parallax_nearer_than_proxima)";
+    return line;
   }
 
   // The rows through the pipeline, then what the way it ended asks for.

@@ -26,6 +26,7 @@ struct Item {
   RowStatus status = RowStatus::error;
   std::string text;
   std::vector<std::string> notes;
+  bool nearer_than_proxima = false;
 };
 
 }  // namespace
@@ -66,6 +67,7 @@ RecordRow recordrow(const BatchLayout& layout, const CatalogueRecord& r, BatchFo
   RecordRow out;
   out.status = row.status;
   out.notes = std::move(row.notes);
+  out.nearer_than_proxima = row.nearer_than_proxima;
   out.text = batchrowtext(layout, row, format);
   return out;
 }
@@ -116,6 +118,7 @@ PipelineEnd runbatchpipeline(CatalogueStream& reader, const BatchLayout& layout,
     RecordRow row = recordrow(layout, r, format);
     item->status = row.status;
     item->notes = std::move(row.notes);
+    item->nearer_than_proxima = row.nearer_than_proxima;
     item->text = std::move(row.text);
     r.cells.clear();
     r.cells.shrink_to_fit();
@@ -130,13 +133,14 @@ PipelineEnd runbatchpipeline(CatalogueStream& reader, const BatchLayout& layout,
     if (!writing) return;
     for (const std::string& note : item->notes)
       if (noted.insert(note).second) writer.note(note);
-    if (!writer.write(item->text, item->status, item->consumed)) {
+    if (!writer.write(item->text, item->status, item->consumed, item->nearer_than_proxima)) {
       writing = false;
       end.writerstopped = true;
       return;
     }
     ++end.counts.rows;
     ++(item->status == RowStatus::ok ? end.counts.ok : end.counts.failed);
+    if (item->nearer_than_proxima) ++end.counts.nearer_than_proxima;
   };
 
   tbb::task_arena arena(jobs);

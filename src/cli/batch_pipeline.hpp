@@ -20,6 +20,7 @@ namespace marivolt {
 
 struct BatchCounts {
   long rows = 0, ok = 0, failed = 0;
+  long nearer_than_proxima = 0;  // rows that drew the warning parallax_nearer_than_proxima
 };
 
 class RowWriter {
@@ -27,7 +28,9 @@ class RowWriter {
   virtual ~RowWriter() = default;
   // The row's text; `consumed` is how many input bytes have been read when it was. False ends
   // the run: nothing more is read or written.
-  virtual bool write(std::string_view text, RowStatus status, std::uint64_t consumed) = 0;
+  // `nearer_than_proxima`: the row drew the warning parallax_nearer_than_proxima.
+  virtual bool write(std::string_view text, RowStatus status, std::uint64_t consumed,
+                     bool nearer_than_proxima) = 0;
   // A note of the engine's about a row's star, each distinct text once per run, before the
   // row that first gave it is written.
   virtual void note(std::string_view) {}
@@ -39,6 +42,7 @@ struct RecordRow {
   RowStatus status = RowStatus::error;
   std::string text;
   std::vector<std::string> notes;
+  bool nearer_than_proxima = false;
 };
 RecordRow recordrow(const BatchLayout& layout, const CatalogueRecord& record, BatchFormat format);
 

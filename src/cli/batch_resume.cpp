@@ -6,6 +6,7 @@
 #include <atomic>
 #include <deque>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <vector>
 
 namespace marivolt {
@@ -98,10 +99,19 @@ class Sampler {
   std::deque<KeptRow> last_;
 };
 
-void count(BatchCounts& counts, bool ok) {
+void count(BatchCounts& counts, bool ok, bool nearer_than_proxima) {
   ++counts.rows;
   ++(ok ? counts.ok : counts.failed);
+  if (nearer_than_proxima) ++counts.nearer_than_proxima;
 }
+
+// Where the warnings column stands among the layout's columns (its size when there is none).
+std::size_t warningsat(const BatchLayout& layout) {
+  return static_cast<std::size_t>(
+      std::find(layout.columns.begin(), layout.columns.end(), "warnings") - layout.columns.begin());
+}
+
+constexpr std::string_view kProximaCode = "parallax_nearer_than_proxima";
 
 // Where a row written differs from the row computed again: a cell by its column, or line ends.
 std::string lineendnote(const std::string& written, const std::string& computed) {
@@ -195,7 +205,9 @@ ResumePoint csvpoint(ByteSource& partial, std::uint64_t size, const std::string&
               "comes from another file (" + batchshownvalue(r.cells[at - 1]) + ")");
     if (r.cells[at] != std::to_string(in.line))
       differs(name, layout, in, "has another line number");
-    count(point.counts, r.cells[at + 1] == "ok");
+    const std::size_t w = warningsat(layout);
+    count(point.counts, r.cells[at + 1] == "ok",
+          w < r.cells.size() && r.cells[w].find(kProximaCode) != std::string::npos);
     point.keep = r.end;
     sampler.add(std::move(in), start, r.end);
   }
@@ -256,7 +268,14 @@ ResumePoint jsonpoint(ByteSource& partial, std::uint64_t size, const std::string
       if (!number.is_number_integer() || number.get<long>() != in.line)
         differs(name, layout, in, "has another line number");
       const Json& status = row[layout.columns[at + 1]];
-      count(point.counts, status.is_string() && status.get<std::string>() == "ok");
+      bool proxima = false;
+      if (const std::size_t w = warningsat(layout); w < layout.columns.size()) {
+        // The codes joined by ; as in CSV.
+        const Json& warnings = row[layout.columns[w]];
+        proxima = warnings.is_string() &&
+                  warnings.get<std::string>().find(kProximaCode) != std::string::npos;
+      }
+      count(point.counts, status.is_string() && status.get<std::string>() == "ok", proxima);
       sampler.add(std::move(in), point.keep, offset);
       point.keep = offset;
       line.clear();
@@ -290,14 +309,22 @@ void checkkeptrows(const ResumePoint& point, const PartialBytes& bytes, const st
   // The first row in file order that differs; rows.size() for none.
   std::atomic<std::size_t> first = rows.size();
   std::vector<std::string> computed(rows.size());
+  // The hand-over to oneTBB's threads and back, said in atomics as the pipeline says it, so
+  // that a ThreadSanitizer run sees the order oneTBB's own (uninstrumented) queues give.
+  std::atomic<int> ready{0};
+  std::vector<std::atomic<int>> finished(rows.size());
+  ready.store(1, std::memory_order_release);
   tbb::parallel_for(std::size_t{0}, rows.size(), [&](std::size_t i) {
+    ready.load(std::memory_order_acquire);
     computed[i] = recordrow(layout, rows[i].input, format).text;
     if (computed[i] != written[i]) {
       std::size_t seen = first.load();
       while (i < seen && !first.compare_exchange_weak(seen, i)) {
       }
     }
+    finished[i].store(1, std::memory_order_release);
   });
+  for (const std::atomic<int>& f : finished) f.load(std::memory_order_acquire);
   const std::size_t i = first.load();
   if (i == rows.size()) return;
   differs(name, layout, rows[i].input,

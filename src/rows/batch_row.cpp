@@ -613,11 +613,13 @@ BatchRow computebatchrow(const BatchLayout& layout, const std::vector<std::strin
   // A parallax no star but the Sun could have: most likely a column of milliarcseconds (as
   // Gaia's) named parallax. Said once a catalogue (the notes are said once per text).
   if (const auto* codes = std::get_if<std::string>(&row.values[n + kWarningsAt]);
-      codes != nullptr && codes->find("parallax_nearer_than_proxima") != std::string::npos)
+      codes != nullptr && codes->find("parallax_nearer_than_proxima") != std::string::npos) {
+    row.nearer_than_proxima = true;
     row.notes.push_back(
         "a parallax is larger than Proxima Centauri's 0.7685 arcsec (warning "
         "parallax_nearer_than_proxima): if the parallax column holds milliarcseconds, as "
         "Gaia's does, name it parallax_mas");
+  }
   constexpr std::size_t kNominal = 10;
   if (result.steps.size() > kNominal) {
     const OutputRow stepf = step_outputs(result.steps[kNominal], star, layout.all);

@@ -111,6 +111,8 @@ struct BatchRow {
   // What the engine noted about the star (a class range read as its first class, a giant
   // class without a giant temperature), for standard error.
   std::vector<std::string> notes;
+  // The row drew parallax_nearer_than_proxima (batch's summary counts such rows).
+  bool nearer_than_proxima = false;
 };
 
 // The input cells as the output repeats them: the row's cells cut or padded to the header's
