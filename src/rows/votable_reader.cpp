@@ -328,6 +328,7 @@ class VoTableStream : public CatalogueStream {
       return;
     }
     if (name == "STREAM") {
+      headerdone_ = true;
       if (attribute(attrs, "href") != nullptr)
         throw std::runtime_error("the table's rows are in another file (STREAM href): not read");
       const XML_Char* e = attribute(attrs, "encoding");
