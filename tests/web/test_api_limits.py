@@ -32,9 +32,10 @@ def proc_status(server, key):
 
 
 def sanitized(server):
-    """An ASan build's shadow memory is no measure of the server's own."""
+    """An ASan or TSan build's shadow memory is no measure of the server's own."""
     with open(f"/proc/{server.proc.pid}/maps") as f:
-        return "asan" in f.read()
+        maps = f.read()
+        return "asan" in maps or "tsan" in maps
 
 
 def check_promise(server):
@@ -348,7 +349,10 @@ def test_the_memory_promise_under_every_attack_at_once():
         for t in threads:
             t.join(timeout=300)
         statuses = sorted(r[0] for r in results)
-        assert 202 in statuses and 503 in statuses and set(statuses) <= {202, 503}, statuses
+        # An instrumented build may still be running the jobs of the attacks before, so that
+        # every upload meets a full queue; a plain build takes a few.
+        assert 503 in statuses and set(statuses) <= {202, 503}, statuses
+        assert sanitized(s) or 202 in statuses, statuses
         check_promise(s)
         jobs = []
         for status, head, body in results:
