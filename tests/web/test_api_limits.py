@@ -358,6 +358,15 @@ def test_the_memory_promise_under_every_attack_at_once():
         for status, head, body in results:
             if status == 202:
                 jobs.append("/api/jobs/" + json.loads(body)["job"])
+        # An instrumented build's queue may have been full all along: one catalogue more once
+        # it has room.
+        end = time.time() + 300
+        while not jobs and time.time() < end:
+            status, head, body = upload(s, catalogue)
+            if status == 202:
+                jobs.append("/api/jobs/" + json.loads(body)["job"])
+            else:
+                time.sleep(1)
         for job in jobs:
             wait_job(s, job, timeout=300)
             check_promise(s)
