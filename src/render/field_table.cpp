@@ -5,6 +5,7 @@
 
 #include "marivolt/fields.hpp"
 #include "marivolt/scan.hpp"
+#include "render/text_wrap.hpp"
 
 namespace marivolt {
 
@@ -33,30 +34,6 @@ nlohmann::ordered_json jsonvalue(const FieldValue& value) {
 
 std::string named(const Field& f) {
   return std::string(f.name);
-}
-
-// `text` after `lead`, broken at spaces into lines of at most `width` columns, the following
-// ones indented as far as the text starts.
-std::string wrapped(std::string lead, std::string_view text, std::size_t width) {
-  const std::size_t indent = lead.size();
-  std::string out, line = std::move(lead);
-  std::size_t at = 0;
-  bool first = true;
-  while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view word = text.substr(at, end - at);
-    if (!first && line.size() + 1 + word.size() > width) {
-      out += line + "\n";
-      line = std::string(indent, ' ');
-      first = true;
-    }
-    if (!first) line += ' ';
-    line += word;
-    first = false;
-    at = end + 1;
-  }
-  return out + line + "\n";
 }
 
 }  // namespace
@@ -142,7 +119,7 @@ std::string fieldrulestext() {
       }
       text.back() = '.';
     }
-    out += wrapped(std::move(name), text, kWidth);
+    out += wrappedtext(std::move(name), text, kWidth);
   }
   out += "\n'marivolt fields --rules --format json' gives the same rules as JSON.\n";
   return out;
@@ -214,8 +191,8 @@ std::string fieldstext() {
       }
       std::string name = "  " + std::string(f.name);
       name.resize(std::max(kIndent, name.size() + 2), ' ');
-      out += wrapped(std::move(name), facts, kWidth);
-      out += wrapped(std::string(kIndent, ' '), field_text(f.help, f.group, named), kWidth);
+      out += wrappedtext(std::move(name), facts, kWidth);
+      out += wrappedtext(std::string(kIndent, ' '), field_text(f.help, f.group, named), kWidth);
     }
   }
   out +=
@@ -239,7 +216,7 @@ std::string warningkindstext() {
       "each at most once:\n\n";
   for (const ScanWarningKind& k : scan_warning_kinds()) {
     out += "  " + std::string(k.code) + "\n";
-    out += wrapped(std::string(4, ' '), k.meaning, 80);
+    out += wrappedtext(std::string(4, ' '), k.meaning, 80);
   }
   out += "\n'marivolt fields --warnings --format json' gives the same list as JSON.\n";
   return out;
