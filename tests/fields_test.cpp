@@ -265,6 +265,16 @@ TEST(FieldsCommand, EveryFieldIsAScanOptionInHelpAndManualAndACatalogueColumn) {
         << roff;
     EXPECT_TRUE(has(batchhelp.out, std::string(f.name))) << f.name;
     if (!f.catalogue) continue;
+    // batch --help's list of columns, made from the table, has each alias too (a word of
+    // its own: "bt" is no part of "bt_mag") and the unit a value's name does not say.
+    for (std::string_view alias : f.aliases)
+      EXPECT_TRUE(has(batchhelp.out, " " + std::string(alias) + ",") ||
+                  has(batchhelp.out, " " + std::string(alias) + ";") ||
+                  has(batchhelp.out, " " + std::string(alias) + "\n"))
+          << alias;
+    if (f.kind == FieldKind::number && f.error_of.empty() && !f.unit.empty() && f.unit != f.name) {
+      EXPECT_TRUE(has(batchhelp.out, "in " + std::string(f.unit))) << f.unit;
+    }
     // The catalogue reads it under its name and each alias, in any case.
     std::vector<std::string_view> names = {f.name};
     names.insert(names.end(), f.aliases.begin(), f.aliases.end());

@@ -128,6 +128,41 @@ TEST(RootLanes, MatchTheLiteralLoopsOnRandomArguments) {
   expectsameroots(x, 10);
 }
 
+// The bisection's estimate (only the rounds it takes depend on it, so the tests above cannot
+// see a poor one): within 1e-13 of the root for every normal argument, under every target,
+// where a poor estimate would leave the skipped rounds to the power. Zero's estimate is zero.
+TEST(RootLanes, TheEstimateIsCloseForEveryNormalArgument) {
+  std::vector<double> x;
+  RandomRootArguments random(23);
+  while (x.size() < 4096) {
+    const double v = std::fabs(random.next());
+    if (std::isnormal(v)) x.push_back(v);
+  }
+  for (double v : {0x1p-1022, 0x1.fffffffffffffp+1023, 1.0, 0.999999999, 1e-8, 8.0, 1e10})
+    x.push_back(v);
+  x.push_back(0.0);
+  while (x.size() % lanes::kBlock != 0) x.push_back(2.0);
+  foreachtarget([&](const std::string& target) {
+    for (int n : {3, 10, 7}) {
+      for (std::size_t first = 0; first < x.size(); first += lanes::kBlock) {
+        std::vector<double> root(lanes::kBlock, -7.0);
+        lanes::estimate(n, lanes::kBlock, x.data() + first, root.data());
+        for (std::size_t i = 0; i < lanes::kBlock; ++i) {
+          const double v = x[first + i];
+          if (v == 0) {
+            EXPECT_EQ(root[i], 0.0) << target << ": order " << n;
+            continue;
+          }
+          // The root as long double: the estimate is compared with a truer value than its own.
+          const long double truth = std::pow(static_cast<long double>(v), 1.0L / n);
+          ASSERT_LE(std::fabs(root[i] - truth) / truth, 1e-13L)
+              << target << ": order " << n << ", " << std::hexfloat << v << ": " << root[i];
+        }
+      }
+    }
+  });
+}
+
 // Every length around the blocks of 64 and the vectors of 2, 4 and 8, at every offset into the
 // arguments, with NaN, infinity and negative arguments (left to the one-argument loop) among
 // lanes that run: each element is its own root.

@@ -29,6 +29,7 @@
 #include "cli/batch_progress.hpp"
 #include "cli/batch_resume.hpp"
 #include "cli/batch_settings.hpp"
+#include "cli/catalogue_help.hpp"
 #include "cli/file_formats.hpp"
 #include "cli/help_layout.hpp"
 #include "cli/options.hpp"
@@ -248,27 +249,14 @@ comment lines before the header and blanks around cells are dropped. Or VizieR's
 and CSV (units and dashes rows), ECSV, VOTable or a FITS table, each plain or compressed
 with gzip, bzip2, xz or zstd: told by the content, or by --input-format. A column in a unit
 is the field of that unit (a parallax in mas is parallax_mas); --map COLUMN=FIELD says it.
-Column names (or their aliases: marivolt fields) in any case and order, blanks ignored:
-  name                      optional, default "star"
-  ly, pc, parallax, parallax_mas, au
-                            distance: each row fills exactly one (parallax in arcsec)
-  vmag | gmag, bp_rp | btmag, vtmag
-                            the magnitude, one way per row: V, or Gaia G with BP-RP
-                            (phot_g_mean_mag, bp_rp), or Tycho BTmag with VTmag
-  av                        optional extinction in V (A_V), default 0
-  teff | type [class]       each row fills teff (K) or type (A1, G2, V, G2V, K0 IV); class
-                            I, II, III, IV, V, ZAMS, VI, VII (default V), also Ia, Iab,
-                            Ib, Ia+, 0 (class I) and ranges such as IV-V (the first; a
-                            note on standard error, once per value)
-  structure, range          optional: polytrope index 3, 1.5, 3.5; range 5, 10, 20, 40, 1,
-                            0.1 percent
-  chemistry | x, y, cno     optional: schwarzschild, brask, experimental, clayton (default)
-                            or 1, 2, 4, 5; or all three of x, y, cno
-  ly_error, pc_error, parallax_error, parallax_mas_error, au_error, vmag_error, teff_error,
-  gmag_error, bp_rp_error, btmag_error, vtmag_error, av_error
-                            optional one-sigma errors (the distance's in its unit; teff's
-                            or the type's temperature): a row with any is drawn --samples
-                            times (seed --seed, keyed by the row's index from 0)
+Column names (or their aliases, as 'marivolt fields' lists them) in any case and order,
+blanks ignored:
+)";
+
+// After the columns (made from the field table).
+const char* kFooterAfterColumns =
+    R"(A type may carry its class (G2V, K0 IV); a class may also be Ia, Iab, Ib, Ia+ or 0 (class
+I), or a range such as IV-V (its first class; a note on standard error, once per value).
 Other columns pass through (one whose name is near a field's gets a note asking whether it
 was meant). Numbers: one decimal number per cell, nothing else. An empty (or null)
 optional cell takes the default.
@@ -316,6 +304,8 @@ Exit status:
 // The output's columns, from the output table.
 std::string footer() {
   std::string text = kFooterStart;
+  text += cataloguecolumnlines(28, 90);
+  text += kFooterAfterColumns;
   text +=
       "Output (CSV, or JSON Lines with --format json), one row per input row, in input "
       "order:\n  every input column as it came (input_NAME where the name is an output "
@@ -334,9 +324,10 @@ std::string footer() {
                   90);
   text += wrappedtext(
       "  ",
-      "for each distance column in another unit (pc, parallax, parallax_mas, au): its twins "
-      "distance_<unit> after distance_ly and zams_distance_<unit> after zams_distance_ly, in "
-      "that unit, blank in the rows that gave another distance",
+      "for each distance column in another unit (" + twindistancenames() +
+          "): its twins "
+          "distance_<unit> after distance_ly and zams_distance_<unit> after zams_distance_ly, in "
+          "that unit, blank in the rows that gave another distance",
       90);
   std::string summarized;
   for (std::string_view q : summarized_quantities(DistanceUnit::ly))

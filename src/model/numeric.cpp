@@ -308,8 +308,8 @@ void nthroots(std::span<const double> x, int order, std::span<double> out) {
       // takes no round in the lanes; it is formed one by one below.
       alone[i] = !(value[i] < kInfinity) || order < 1;
       if (alone[i]) value[i] = 1.0;
-      root[i] = rootestimate(value[i], order);
     }
+    lanes::estimate(order, padded, value.data(), root.data());
     lanes::start(order, padded, value.data(), root.data(), upper.data(), below.data(),
                  above.data());
     for (std::size_t i = 0; i < padded; ++i) {

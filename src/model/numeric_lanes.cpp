@@ -14,6 +14,9 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 HWY_BEFORE_NAMESPACE();
@@ -36,6 +39,46 @@ V powerof(D d, V x, int order) {
     V p = hn::Set(d, 1.0);
     for (int m = 0; m < order; ++m) p = hn::Mul(p, x);
     return p;
+  }
+}
+
+// The first guess of x^(1/kPower) for finite x >= 0 from its bits: the exponent and the
+// mantissa divided by kPower together, as a logarithm would be, within about 6 %.
+template <int kPower>
+double firstguess(double x) {
+  constexpr std::int64_t kOne = std::bit_cast<std::int64_t>(1.0);
+  return std::bit_cast<double>(kOne + (std::bit_cast<std::int64_t>(x) - kOne) / kPower);
+}
+
+// Newton's rounds y <- ((k - 1) y + x / y^(k-1)) / k from the first guess: each squares the
+// relative error (times (k - 1) / 2), so four rounds for cube roots and five for tenth roots
+// reach the last few bits from any guess within 6 %. Zero stays zero.
+template <int kPower>
+void estimateall(std::size_t count, const double* HWY_RESTRICT value, double* HWY_RESTRICT root) {
+  for (std::size_t i = 0; i < count; ++i) root[i] = firstguess<kPower>(value[i]);
+  const D d;
+  const std::size_t n = hn::Lanes(d);
+  constexpr int kRounds = kPower == 3 ? 4 : 5;
+  const V zero = hn::Zero(d);
+  const V others = hn::Set(d, kPower - 1.0);
+  const V inverse = hn::Set(d, 1.0 / kPower);
+  for (std::size_t i = 0; i < count; i += n) {
+    const V x = hn::LoadU(d, value + i);
+    V y = hn::LoadU(d, root + i);
+    for (int k = 0; k < kRounds; ++k)
+      y = hn::Mul(hn::Add(hn::Mul(others, y), hn::Div(x, powerof<kPower - 1>(d, y, 0))), inverse);
+    hn::StoreU(hn::IfThenElse(hn::Eq(x, zero), zero, y), d, root + i);
+  }
+}
+
+void Estimate(int order, std::size_t count, const double* value, double* root) {
+  switch (order) {
+    case 3:
+      return estimateall<3>(count, value, root);
+    case 10:
+      return estimateall<10>(count, value, root);
+    default:
+      for (std::size_t i = 0; i < count; ++i) root[i] = std::exp(std::log(value[i]) / order);
   }
 }
 
@@ -353,14 +396,16 @@ std::uint64_t processorfeatures() {
 struct Target {
   std::int64_t bit;  // HWY_AVX2, ...
   std::uint64_t needs;
+  decltype(&HWY_NAMESPACE::Estimate) estimate;
   decltype(&HWY_NAMESPACE::Start) start;
   decltype(&HWY_NAMESPACE::Bisect) bisect;
   decltype(&HWY_NAMESPACE::Power) power;
 };
 
-#define MARIVOLT_LANES_TARGET(target, needs)                                         \
-  Target {                                                                           \
-    HWY_##target, needs, &N_##target::Start, &N_##target::Bisect, &N_##target::Power \
+#define MARIVOLT_LANES_TARGET(target, needs)                                             \
+  Target {                                                                               \
+    HWY_##target, needs, &N_##target::Estimate, &N_##target::Start, &N_##target::Bisect, \
+        &N_##target::Power                                                               \
   }
 
 // Every instruction set compiled above, the best first. The last is the one the whole build is
@@ -384,8 +429,8 @@ constexpr Target kTargets[] = {
 #endif
 #endif  // HWY_ARCH_X86
     // Here, after the last pass of foreach_target.h, HWY_NAMESPACE is the static target's.
-    Target{HWY_STATIC_TARGET, 0, &HWY_NAMESPACE::Start, &HWY_NAMESPACE::Bisect,
-           &HWY_NAMESPACE::Power},
+    Target{HWY_STATIC_TARGET, 0, &HWY_NAMESPACE::Estimate, &HWY_NAMESPACE::Start,
+           &HWY_NAMESPACE::Bisect, &HWY_NAMESPACE::Power},
 };
 
 #undef MARIVOLT_LANES_TARGET
@@ -410,6 +455,10 @@ const Target& current() {
 }
 
 }  // namespace
+
+void estimate(int order, std::size_t count, const double* value, double* root) {
+  current().estimate(order, count, value, root);
+}
 
 void start(int order, std::size_t count, const double* value, const double* root, double* upper,
            double* below, double* above) {

@@ -28,10 +28,16 @@ struct BisectionStart {
 // The arrays' lengths: the widest vector's lanes (AVX-512: 8 doubles) divide it.
 constexpr std::size_t kBlock = 64;
 
+// For each i < count (a multiple of 8, at most kBlock) with value[i] finite and >= 0: root[i] =
+// value[i]^(1/order) to within a few units of the last place for normal values (only the cube
+// and tenth roots are formed in lanes; other orders as exp(log(value) / order)). It is the
+// estimate of start below, which only decides how many rounds the bisection takes.
+void estimate(int order, std::size_t count, const double* value, double* root);
+
 // For each i < count (a multiple of 8) with value[i] finite and root[i] its estimate
-// (rootestimate in numeric.cpp): the first upper bound (1, or 1.5 sqrt(value[i]) from 1 on) and the
-// checked points below[i] and above[i] (-1 and infinity where there are none) of bisectstart in
-// numeric.cpp, the same doubles.
+// (estimate above, or rootestimate in numeric.cpp): the first upper bound (1, or 1.5 sqrt(value[i])
+// from 1 on) and the checked points below[i] and above[i] (-1 and infinity where there are none) of
+// bisectstart in numeric.cpp, the same doubles.
 void start(int order, std::size_t count, const double* value, const double* root, double* upper,
            double* below, double* above);
 
