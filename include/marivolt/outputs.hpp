@@ -57,6 +57,11 @@ struct OutputQuantity {
   std::string_view name;          // "luminosity_lsun"
   std::string_view unit = {};     // "Lsun", "K", "kg/m^3"; empty for none
   std::string_view meaning = {};  // one line, for the help screens, the listing and the manual
+  // The column's heading in the tables for people (scan's table, the web page's tables and
+  // tips): "L/Lsun", "Tc K", its unit after it where the heading does not say it already;
+  // empty where no such table shows it. A distance's twins take the field table's heading
+  // of their unit (distance_field(unit).heading: "parallax mas").
+  std::string_view heading = {};
   OutputSection section = OutputSection::step;
   unsigned places = 0;  // output_place bits
   // A distance in light-years (its name ends in _ly) with a twin per other unit: the same
@@ -91,6 +96,7 @@ struct OutputName {
   std::string unit;
   std::string meaning;
   const OutputQuantity* quantity = nullptr;
+  std::string heading;  // empty where the quantity has none (the percentiles have none)
 };
 // Every concrete name in the table's order, twins after their quantity and the percentiles
 // expanded for `percentiles` (a catalogue's default 16, 50, 84 when empty).

@@ -36,10 +36,11 @@ With --rules: an object of the rules between fields by name, each {"kind", "fiel
 "text"}: kind is required, exactly_one, goes_with, preset_or_all, needs_error or paired
 (with "pairs": each error and the fields it is the error of).
 With --warnings: a list of objects {"code", "meaning"}, the warning codes in their order.
-With --outputs: a list of objects {"name", "unit", "meaning", "section", "where"}, every
-name the outputs write (distance twins and batch's default percentiles expanded): section is
-row, star, step, step_all (--columns all), zams or errors; where lists "scan csv", "scan
-json", "batch" and "python".
+With --outputs: a list of objects {"name", "unit", "meaning", "heading", "section", "where"},
+every name the outputs write (distance twins and batch's default percentiles expanded):
+heading is the column's in the tables for people (scan's table, the web page), or null;
+section is row, star, step, step_all (--columns all), zams or errors; where lists "scan
+csv", "scan json", "batch" and "python".
 
 Exit status: 0 written, 2 usage error, 3 standard output could not be written.)";
 

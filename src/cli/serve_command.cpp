@@ -43,6 +43,7 @@ constexpr const char* kPage =
 constexpr const char* kFooter =
     R"(API (JSON errors: {"error": {"field", "value", "problem", "message"}}):
   GET  /api/fields                 the field table (`marivolt fields --format json`)
+  GET  /api/outputs                the output table (`marivolt fields --outputs --format json`)
   GET  /api/scan?FIELD=VALUE&...&format=json|csv|table|svg|report|draws|page
        (also POST, form or JSON body): the bytes `marivolt scan --FIELD VALUE --format F`
        writes; svg is its --plot picture, report its --report text, draws its

@@ -30,6 +30,7 @@ constexpr OutputQuantity kQuantities[] = {
     // A catalogue row's own columns, before the star's.
     {.name = "line",
      .meaning = "input line number the row starts on",
+     .heading = "line",
      .section = OutputSection::row,
      .places = batch},
     {.name = "status",
@@ -61,12 +62,14 @@ constexpr OutputQuantity kQuantities[] = {
     // The star as understood.
     {.name = "name",
      .meaning = "the star's name (the first column of scan's CSV)",
+     .heading = "name",
      .section = OutputSection::star,
      .places = kStar | scan_csv,
      .read = [](R r) -> OutputValue { return r.star.name; }},
     {.name = "distance_ly",
      .unit = "ly",
      .meaning = "the nominal distance",
+     .heading = "distance ly",
      .section = OutputSection::star,
      .places = kStar,
      .twins = true,
@@ -104,6 +107,7 @@ constexpr OutputQuantity kQuantities[] = {
     {.name = "teff_k",
      .unit = "K",
      .meaning = "the surface temperature",
+     .heading = "Teff K",
      .section = OutputSection::star,
      .places = kStar | batch,
      .read = STAR(teff_k)},
@@ -167,6 +171,7 @@ constexpr OutputQuantity kQuantities[] = {
     // Each step. "step" is the scan's own: a catalogue row has its nominal step.
     {.name = "step",
      .meaning = "0 (farthest) to 19 (nearest)",
+     .heading = "step",
      .section = OutputSection::step,
      .places = scan_csv | scan_json | python,
      .always = true,
@@ -174,6 +179,7 @@ constexpr OutputQuantity kQuantities[] = {
     {.name = "distance_ly",
      .unit = "ly",
      .meaning = "distance of the step",
+     .heading = "distance ly",
      .section = OutputSection::step,
      .places = kStep,
      .twins = true,
@@ -183,6 +189,7 @@ constexpr OutputQuantity kQuantities[] = {
     {.name = "luminosity_lsun",
      .unit = "Lsun",
      .meaning = "L/Lsun, with bolometric correction",
+     .heading = "L/Lsun",
      .section = OutputSection::step,
      .places = kStep,
      .summarized = true,
@@ -190,6 +197,7 @@ constexpr OutputQuantity kQuantities[] = {
     {.name = "mass_msun",
      .unit = "Msun",
      .meaning = "M/Msun, best mass-luminosity fit (x = 3.409)",
+     .heading = "M/Msun",
      .section = OutputSection::step,
      .places = kStep,
      .summarized = true,
@@ -197,6 +205,7 @@ constexpr OutputQuantity kQuantities[] = {
     {.name = "radius_rsun",
      .unit = "Rsun",
      .meaning = "R/Rsun",
+     .heading = "R/Rsun",
      .section = OutputSection::step,
      .places = kStep,
      .summarized = true,
@@ -204,6 +213,7 @@ constexpr OutputQuantity kQuantities[] = {
     {.name = "central_temperature_k",
      .unit = "K",
      .meaning = "central temperature Tc",
+     .heading = "Tc K",
      .section = OutputSection::step,
      .places = kStep,
      .summarized = true,
@@ -217,12 +227,14 @@ constexpr OutputQuantity kQuantities[] = {
      .read = STEP(model.central_density_kg_m3)},
     {.name = "nuclear_ratio",
      .meaning = "Lnuc/Lobserved (pp chain + CNO cycle + triple-alpha)",
+     .heading = "Lnuc/Lobs",
      .section = OutputSection::step,
      .places = kStep,
      .summarized = true,
      .read = STEP(nuclear_ratio)},
     {.name = "verdict",
      .meaning = "PosAge (ratio >= 1) or NegAge (young or contracting)",
+     .heading = "verdict",
      .section = OutputSection::step,
      .places = kStep,
      .read = [](R r) -> OutputValue {
@@ -232,6 +244,7 @@ constexpr OutputQuantity kQuantities[] = {
     {.name = "age_yr",
      .unit = "yr",
      .meaning = "age from the hydrogen burnt in the core (empty for NegAge)",
+     .heading = "age yr",
      .section = OutputSection::step,
      .places = kStep,
      .summarized = true,
@@ -684,7 +697,7 @@ std::vector<OutputName> output_names(std::span<const double> percentiles) {
                        meaning + " in " + std::string(distance_unit_symbol(unit)) +
                            ", where the distance is given as " +
                            std::string(distance_field_name(unit)),
-                       &q});
+                       &q, q.heading.empty() ? "" : std::string(distance_field(unit).heading)});
   };
   for (const OutputQuantity& q : output_quantities()) {
     if (q.section == OutputSection::errors && q.name.starts_with("{quantity}")) {
@@ -692,9 +705,11 @@ std::vector<OutputName> output_names(std::span<const double> percentiles) {
         if (!s.summarized) continue;
         for (double p : percentiles)
           names.push_back(
-              {std::string(s.name) + "_" + percentile_key(p), std::string(s.unit),
+              {std::string(s.name) + "_" + percentile_key(p),
+               std::string(s.unit),
                "the " + shortest(p) + "th percentile over the draws of " + std::string(s.name),
-               &q});
+               &q,
+               {}});
       }
       for (const OutputQuantity& s : output_quantities())
         if (s.summarized && s.twins)
@@ -705,10 +720,12 @@ std::vector<OutputName> output_names(std::span<const double> percentiles) {
                    std::string(distance_unit_symbol(unit)),
                    "the " + shortest(p) + "th percentile over the draws of " +
                        std::string(detail::twinview(s.name, unit)),
-                   &q});
+                   &q,
+                   {}});
       continue;
     }
-    names.push_back({std::string(q.name), std::string(q.unit), std::string(q.meaning), &q});
+    names.push_back({std::string(q.name), std::string(q.unit), std::string(q.meaning), &q,
+                     std::string(q.heading)});
     if (q.twins) twins(q, "", "the same");
   }
   return names;

@@ -50,6 +50,7 @@ nlohmann::ordered_json outputsjson() {
     o["name"] = n.name;
     o["unit"] = n.unit.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(n.unit);
     o["meaning"] = n.meaning;
+    o["heading"] = n.heading.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(n.heading);
     o["section"] = output_section_name(n.quantity->section);
     nlohmann::ordered_json where = nlohmann::ordered_json::array();
     for (const Place& p : kPlaces)

@@ -10,9 +10,10 @@
 
 namespace marivolt {
 
-// [{"name", "unit", "meaning", "section", "where"}, ...] in the table's order: unit null where
-// there is none; section one of row, star, step, step_all, zams, errors; where the list of
-// "scan csv", "scan json", "batch", "python" it is written in.
+// [{"name", "unit", "meaning", "heading", "section", "where"}, ...] in the table's order: unit
+// and heading (the column's in the tables for people) null where there is none; section one of
+// row, star, step, step_all, zams, errors; where the list of "scan csv", "scan json", "batch",
+// "python" it is written in.
 nlohmann::ordered_json outputsjson();
 std::string outputsjsontext();
 // The same by section, one name to a line or two: name, unit and meaning.

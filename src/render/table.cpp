@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "io/format.hpp"
@@ -99,6 +100,13 @@ void heading(std::string& out, const Star& star) {
 
 using Row = std::vector<std::string>;
 
+// The step quantities the table shows, in its order, headed as the output table heads them (the
+// distance in the unit the star was given in); the flags follow them.
+constexpr std::string_view kTableColumns[] = {
+    "step",          "distance_ly", "luminosity_lsun",
+    "mass_msun",     "radius_rsun", "central_temperature_k",
+    "nuclear_ratio", "verdict",     "age_yr"};
+
 // Columns after which text is aligned left (verdict and flags); the numbers align right.
 bool leftaligned(std::size_t column) {
   return column == 7 || column == 9;
@@ -126,11 +134,12 @@ ScanTableCells scantablecells(const ScanResult& result, const Zams& zams) {
   ScanTableCells cells;
   const Star& star = result.star;
   auto distance = [&star](double ly) { return number(distance_as_given(star, ly)); };
-  cells.head = {"step",      distanceheading(star.distance_unit),
-                "L/Lsun",    "M/Msun",
-                "R/Rsun",    "Tc K",
-                "Lnuc/Lobs", "verdict",
-                "age yr",    "flags"};
+  for (std::string_view name : kTableColumns)
+    cells.head.emplace_back(name == "distance_ly"
+                                ? distanceheading(star.distance_unit)
+                                : find_output(name, OutputSection::step)->heading);
+  // The verdict's flags, joined into one column: not a quantity of its own.
+  cells.head.emplace_back("flags");
   const Step* stop = nullptr;
   for (const Step& step : result.steps) {
     if (step.status == StepStatus::luminosity_limit) {

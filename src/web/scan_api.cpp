@@ -116,8 +116,8 @@ std::string pagejson(const ScanResult& result, const Zams& zams, const Uncertain
   page["verdict"] = nullptr;
   for (const auto& row : cells.rows)
     if (row[0] == std::to_string(kScanSteps / 2) && row[7] != "undefined")
-      page["verdict"] = "At the nominal distance: " + row[7] + " (Lnuc/Lobs " + row[6] + ")" +
-                        (row[7] == "PosAge" ? ", age " + row[8] + " yr" : std::string());
+      page["verdict"] = "At the nominal distance: " + row[7] + " (" + cells.head[6] + " " + row[6] +
+                        ")" + (row[7] == "PosAge" ? ", age " + row[8] + " yr" : std::string());
   page["status"] = scanstatus(result);
   page["notes"] = notes;
   page["remarks"] = cells.remarks;

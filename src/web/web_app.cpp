@@ -22,7 +22,7 @@ string_view sv(boost::beast::string_view s) {
   return {s.data(), s.size()};
 }
 
-enum class Route { none, page, script, style, fields, scan, batch, job, jobresult };
+enum class Route { none, page, script, style, fields, outputs, scan, batch, job, jobresult };
 
 struct Target {
   Route route = Route::none;
@@ -45,6 +45,8 @@ Target parsetarget(string_view target) {
     t.route = Route::style;
   else if (p == "/api/fields")
     t.route = Route::fields;
+  else if (p == "/api/outputs")
+    t.route = Route::outputs;
   else if (p == "/api/scan")
     t.route = Route::scan;
   else if (p == "/api/batch")
@@ -495,6 +497,8 @@ Reply WebApp::route(Request& request, std::shared_ptr<const void> hold) {
     }
     case Route::fields:
       return jsonresponse(request, 200, fieldtablejson());
+    case Route::outputs:
+      return jsonresponse(request, 200, outputtablejson());
     case Route::scan: {
       auto query = parseform(t.query);
       if (auto* e = std::get_if<ApiError>(&query)) return errorresponse(version, *e);

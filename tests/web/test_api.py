@@ -360,6 +360,7 @@ def test_paths_methods_and_headers(server):
         ("GET", "/api/batch", 405, "POST"),
         ("POST", "/", 405, "GET, HEAD"),
         ("DELETE", "/api/fields", 405, "GET, HEAD"),
+        ("POST", "/api/outputs", 405, "GET, HEAD"),
     ]
     for method, path, want, allow in cases:
         status, headers, body = server.request(method, path, body=b"" if method in ("POST", "PUT") else None,
@@ -368,7 +369,7 @@ def test_paths_methods_and_headers(server):
         if allow:
             assert headers["Allow"] == allow
         json.loads(body)["error"]
-    for path in ["/", "/app.js", "/style.css", "/api/fields", "/nothing"]:
+    for path in ["/", "/app.js", "/style.css", "/api/fields", "/api/outputs", "/nothing"]:
         _, headers, _ = server.get(path)
         assert headers["Content-Security-Policy"] == "default-src 'self'; frame-ancestors 'none'"
         assert headers["X-Content-Type-Options"] == "nosniff"
@@ -388,6 +389,27 @@ def test_fields_is_the_field_table(server):
     code, out, _ = run("fields", "--format", "json")
     if code == 0:
         assert body == out
+
+
+def test_outputs_is_the_output_table(server):
+    status, headers, body = server.get("/api/outputs")
+    assert status == 200 and headers["Content-Type"].startswith("application/json")
+    code, out, _ = run("fields", "--outputs", "--format", "json")
+    assert code == 0 and body == out
+    table = json.loads(body)
+    # The headings the page shows, as the terminal table heads its columns.
+    heading = {(o["section"], o["name"]): o["heading"] for o in table}
+    assert [heading["step", n] for n in ["step", "distance_ly", "luminosity_lsun", "mass_msun",
+            "radius_rsun", "central_temperature_k", "nuclear_ratio", "verdict", "age_yr"]] == [
+        "step", "distance ly", "L/Lsun", "M/Msun", "R/Rsun", "Tc K", "Lnuc/Lobs", "verdict", "age yr"]
+    assert [heading["row", "line"], heading["star", "name"], heading["star", "teff_k"]] == ["line", "name", "Teff K"]
+    # A distance's twins take their unit's heading; the percentiles have none.
+    assert heading["star", "distance_parallax_mas"] == "parallax mas"
+    assert heading["step", "distance_au"] == "distance au"
+    assert heading["errors", "luminosity_lsun_q16"] is None
+    assert server.get("/api/outputs", headers={"Host": "evil.example"})[0] == 421
+    status, _, body = server.request("HEAD", "/api/outputs")
+    assert status == 200 and body == b""
 
 
 @pytest.mark.parametrize("host, want", [

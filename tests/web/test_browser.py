@@ -6,6 +6,7 @@ stars. axe-core (from npm, installed into the build folder by the test) checks e
 against WCAG 2.2 AA. Each state is saved as a screenshot in the test's output folder."""
 
 import base64
+import decimal
 import json
 import os
 import re
@@ -602,6 +603,14 @@ def plotted(rows_jsonl):
             if r["status"] == "ok" and r["teff_k"] and r["luminosity_lsun"] and r["luminosity_lsun"] > 0]
 
 
+def js4(x):
+    """A number as the page rounds it for the diagram: four significant digits, written as
+    JavaScript's String(Number) writes it (no ".0" on a whole number)."""
+    v = float("%.4g" % x)
+    assert v == 0 or 1e-6 <= abs(v) < 1e21, v  # where JavaScript writes it without an exponent
+    return format(decimal.Decimal(repr(v)).normalize(), "f")
+
+
 def test_catalogue_as_a_user(server, browser, axe):
     screen(browser, DESKTOP)
     open_page(browser, server)
@@ -620,6 +629,12 @@ def test_catalogue_as_a_user(server, browser, axe):
     listed = browser.find_elements(By.CSS_SELECTOR, "table.hr-stars tbody tr")
     assert [r.find_element(By.CSS_SELECTOR, "th").text for r in listed] == [s["name"] for s in stars][:100]
     assert len(browser.find_elements(By.CSS_SELECTOR, "table.hr-stars button.model")) == len(listed)
+    # Headed from the output table, in the words of the command's table.
+    heads = [h.get_attribute("textContent") for h in browser.find_elements(By.CSS_SELECTOR, "table.hr-stars thead th")]
+    assert heads == ["line", "name", "Teff K", "L/Lsun", "verdict", "distance ly", "model it"], heads
+    first = [c.text for c in listed[0].find_elements(By.CSS_SELECTOR, "td, th")][:6]
+    assert first == [str(stars[0]["line"]), stars[0]["name"], js4(stars[0]["teff_k"]),
+                     js4(stars[0]["luminosity_lsun"]), stars[0]["verdict"], js4(stars[0]["distance_ly"])], first
     browser.execute_script("document.getElementById('catalogue-part').scrollIntoView()")
     check_axe(browser, axe, "a catalogue")
     shot(browser, "12-catalogue")
@@ -634,7 +649,11 @@ def test_catalogue_as_a_user(server, browser, axe):
         canvas, int(x - canvas.size["width"] / 2), int(y - canvas.size["height"] / 2)).perform()
     tip = browser.find_element(By.ID, "hr-tip")
     wait(browser, lambda d: tip.is_displayed())
-    assert tip.text.startswith(stars[altair]["name"] + "\n"), tip.text
+    star = stars[altair]
+    assert tip.text == "\n".join([
+        star["name"], "Teff " + js4(star["teff_k"]) + " K, L/Lsun " + js4(star["luminosity_lsun"]),
+        star["verdict"] + ", " + js4(star["distance_ly"]) + " ly (line " + str(star["line"]) + ")",
+        "click to model it"]), tip.text
     shot(browser, "13-catalogue-hover")
     ActionChains(browser).click().perform()
     want = scan_json(["scan", "--name", stars[altair]["name"], "--ly", "16", "--vmag", "0.77",

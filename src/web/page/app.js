@@ -1,4 +1,5 @@
-// The page of `marivolt serve`: the form is built from /api/fields, the result follows it from
+// The page of `marivolt serve`: the form is built from /api/fields and the headings of its
+// tables from /api/outputs (the output table: name, unit, heading), the result follows it from
 // /api/scan?format=page (one request; a second for the histograms of the draws) and the
 // catalogue jobs come from /api/batch. Values from the server are inserted as text, never as
 // HTML; the pictures are the server's own SVG, parsed as SVG.
@@ -15,6 +16,8 @@
   // The table's columns as the page shows them: what answers the question first (the step,
   // its distance, the verdict, the ratio and the age), the model's values after them.
   const COLUMN_ORDER = [0, 1, 7, 6, 8, 2, 3, 4, 5, 9];
+  // The catalogue's stars as their table lists them, by the output table's names.
+  const STAR_COLUMNS = ["line", "name", "teff_k", "luminosity_lsun", "verdict", "distance_ly"];
   const LIVE_DELAY_MS = 150;
   const PAGE_ROWS = 100;
   const NARROW = window.matchMedia("(max-width: 59.99rem)");  // one column: form above result
@@ -28,6 +31,31 @@
   let distanceNames = [];   // the distance fields: ly, pc, parallax, parallax_mas, au
   let fieldNames = [];
   let errorNames = [];      // the fields of the errors group
+  const outputs = new Map();  // the output table's quantities with a heading, by name
+
+  // A quantity's heading ("Teff K") and its words without the unit where the heading ends
+  // with it ("Teff", "K"); a heading such as "L/Lsun" says its unit itself (unit "").
+  function quantity(name) {
+    const o = outputs.get(name);
+    const unit = o.unit && o.heading.endsWith(" " + o.unit) ? o.unit : "";
+    return { heading: o.heading, words: unit ? o.heading.slice(0, -unit.length - 1) : o.heading,
+             unit, symbol: o.unit || "" };
+  }
+  // "Teff 5772 K", "L/Lsun 1": a value after its quantity's words.
+  function valueText(name, value) {
+    const q = quantity(name);
+    return q.words + " " + value + (q.unit ? " " + q.unit : "");
+  }
+  // "Teff (K)", "L/Lsun": an axis's title.
+  function axisTitle(name) {
+    const q = quantity(name);
+    return q.unit ? q.words + " (" + q.unit + ")" : q.words;
+  }
+
+  function readOutputs(list) {
+    for (const o of list)
+      if (o.heading && !outputs.has(o.name)) outputs.set(o.name, o);
+  }
 
   function el(tag, attrs, text) {
     const node = document.createElement(tag);
@@ -390,7 +418,7 @@
         return;
       }
       tip.textContent = "";
-      tip.append(el("strong", {}, "step " + row[0]));
+      tip.append(el("strong", {}, page.columns[0] + " " + row[0]));
       for (const i of COLUMN_ORDER.slice(1))
         tip.append(el("span", {}, page.columns[i] + ": " + row[i]));
       const onScreen = new DOMPoint(best.x, best.y).matrixTransform(matrix);
@@ -775,7 +803,7 @@
       ctx.textAlign = "center";
       ctx.textBaseline = "top";
       for (const t of xt) ctx.fillText(label(t, false), b.x0 + (t - view.t0) * sx, b.y1 + 5);
-      ctx.fillText("Teff (K)", (b.x0 + b.x1) / 2, b.y1 + 24);
+      ctx.fillText(axisTitle("teff_k"), (b.x0 + b.x1) / 2, b.y1 + 24);
       ctx.textAlign = "right";
       ctx.textBaseline = "middle";
       for (const l of yt) ctx.fillText(label(l, true), b.x0 - 6, b.y1 - (l - view.l0) * sy);
@@ -783,7 +811,7 @@
       ctx.translate(13, (b.y0 + b.y1) / 2);
       ctx.rotate(-Math.PI / 2);
       ctx.textAlign = "center";
-      ctx.fillText("L/Lsun", 0, 0);
+      ctx.fillText(axisTitle("luminosity_lsun"), 0, 0);
       ctx.restore();
     }
 
@@ -812,8 +840,10 @@
       const star = stars[i];
       tip.textContent = "";
       tip.append(el("strong", {}, star.name));
-      tip.append(el("span", {}, "Teff " + g(star.teff_k) + " K, L/Lsun " + g(star.luminosity_lsun)));
-      tip.append(el("span", {}, star.verdict + ", " + g(star.distance_ly) + " ly (line " + star.line + ")"));
+      tip.append(el("span", {}, valueText("teff_k", g(star.teff_k)) + ", " +
+                                valueText("luminosity_lsun", g(star.luminosity_lsun))));
+      tip.append(el("span", {}, star.verdict + ", " + g(star.distance_ly) + " " + quantity("distance_ly").symbol +
+                                " (" + quantity("line").heading + " " + star.line + ")"));
       tip.append(el("span", { class: "hint" }, "click to model it"));
       tip.hidden = false;
       const left = Math.min(cx + 12, wrap.clientWidth - tip.offsetWidth - 4);
@@ -938,9 +968,12 @@
       for (let i = pageStart; i < end; ++i) {
         const star = stars[i];
         const tr = el("tr");
-        tr.append(el("td", {}, shown(star.line)), el("th", { scope: "row" }, star.name),
-                  el("td", {}, g(star.teff_k)), el("td", {}, g(star.luminosity_lsun)),
-                  el("td", {}, star.verdict), el("td", {}, g(star.distance_ly)));
+        // The name heads its row; the line stays whole, the other numbers are rounded.
+        for (const name of STAR_COLUMNS) {
+          const value = star[name];
+          if (name === "name") tr.append(el("th", { scope: "row" }, value));
+          else tr.append(el("td", {}, name !== "line" && typeof value === "number" ? g(value) : shown(value)));
+        }
         const cell = el("td");
         const button = el("button", { type: "button", class: "model", "aria-label": "Model " + star.name }, "Model");
         button.addEventListener("click", () => modelStar(star));
@@ -971,7 +1004,8 @@
       hovered = -1;
       const npos = pos.reduce((a, b) => a + b, 0);
       const text = "H\u2013R diagram of " + stars.length + " stars (" + npos + " PosAge in blue, " +
-                   (stars.length - npos) + " NegAge in orange): Teff against L/Lsun. The table lists them.";
+                   (stars.length - npos) + " NegAge in orange): " + quantity("teff_k").words + " against " +
+                   quantity("luminosity_lsun").words + ". The table lists them.";
       canvas.setAttribute("aria-label", text);
       document.getElementById("hr-stars-caption").textContent =
         "The " + stars.length + " stars of the diagram, in the catalogue's order";
@@ -979,7 +1013,19 @@
       showPage(0);
     }
 
-    return { show, redraw };
+    // The table's headings, from the output table; the last column's buttons model a star.
+    function buildHead() {
+      const tr = el("tr");
+      for (const name of STAR_COLUMNS) tr.append(el("th", { scope: "col" }, quantity(name).heading));
+      const last = el("th", { scope: "col" });
+      last.append(el("span", { class: "vh" }, "model it"));
+      tr.append(last);
+      const head = document.querySelector("table.hr-stars").tHead;
+      head.textContent = "";
+      head.append(tr);
+    }
+
+    return { show, redraw, buildHead };
   })();
 
   cancel.addEventListener("click", async () => {
@@ -1004,10 +1050,12 @@
   });
   catalogueForm.addEventListener("submit", (e) => e.preventDefault());
 
-  // Start: the form from the field table, then the star the address holds, if any.
-  fetch("/api/fields")
-    .then((res) => res.json())
-    .then((fieldTable) => {
+  // Start: the form from the field table and the headings from the output table, then the star
+  // the address holds, if any.
+  Promise.all(["/api/fields", "/api/outputs"].map((path) => fetch(path).then((res) => res.json())))
+    .then(([fieldTable, outputTable]) => {
+      readOutputs(outputTable);
+      hr.buildHead();
       buildForm(fieldTable);
       const params = starFromAddress();
       if (params) {
