@@ -115,16 +115,15 @@ std::string stepcolumns() {
     out += roff(meaning) + ".\n";
     if (q.twins) {
       out += ".TQ\n.BR ";
-      bool firsttwin = true;
-      for (DistanceUnit u : {DistanceUnit::pc, DistanceUnit::parallax, DistanceUnit::parallax_mas,
-                             DistanceUnit::au}) {
-        out += std::string(firsttwin ? "" : " \", \" ") + output_twin_name(q, u);
-        firsttwin = false;
+      std::string symbols;
+      for (DistanceUnit u : twin_units()) {
+        out += std::string(symbols.empty() ? "" : " \", \" ") + output_twin_name(q, u);
+        symbols += (symbols.empty() ? "" : ", ") + std::string(distance_unit_symbol(u));
       }
       out +=
           "\nFor a star given in another unit than light-years, the same distance in that "
-          "unit (pc, arcsec, mas, AU), converted as the distance given was: at step 10 the "
-          "value given.\n";
+          "unit (" +
+          symbols + "), converted as the distance given was: at step 10 the value given.\n";
     }
   }
   return out;

@@ -68,10 +68,10 @@ def fields():
     """The star's input fields, as `marivolt fields --format json` lists them: a list of dicts
     with the keys ``name``, ``kind`` ("number", "text", "choice"), ``unit`` (None where there
     is none), ``default`` (None where the field is required or has none), ``allowed`` (a
-    choice's values, ``{"min": ..., "max": ...}`` for a number with a range, or None),
-    ``aliases`` (other catalogue column names), ``help`` and ``group`` ("distance": exactly one
-    is given; "star", "temperature", "chemistry"). The keyword of a field is its name, ``cls``
-    for ``class``."""
+    choice's values; for a number ``{"min", "max", "min_inclusive", "max_inclusive"}``, min
+    and max None for an open end; None for a text), ``aliases`` (other catalogue column
+    names), ``help`` and ``group`` (@GROUPS@). The keyword of a field is its name, ``cls`` for
+    ``class``."""
     return _json.loads(_core.fields_json())
 
 
@@ -91,6 +91,75 @@ def outputs():
 _QUANTITY_UNITS = _core.quantity_units()
 _QUANTITY_UNITS["distance_ly"] = "lyr"
 _TWIN_WORDS = _core.distance_twin_words()
+
+# The distance fields of the field table (one of them is given), their units, and the twin
+# columns of those in another unit than light-years, for the docstrings below.
+_DISTANCES = [f for f in fields() if f["group"] == "distance"]
+_TWINNED = [f["name"] for f in _DISTANCES if "distance_" + f["name"] in _TWIN_WORDS]
+
+
+def _joined(words, last=", "):
+    """a, b, ... c for the docstrings; `last` joins the last two."""
+    words = list(words)
+    return ", ".join(words[:-1]) + last + words[-1] if len(words) > 1 else "".join(words)
+
+
+# The rules between the fields that say which a star gives: not those of the errors, nor a
+# pair of fields that go with each other (gmag and bp_rp), which the magnitude's rule names.
+_RULES = _json.loads(_core.field_rules_json())
+_STAR_RULES = [r["text"] for r in _RULES.values()
+               if r["kind"] not in ("paired", "needs_error")
+               and not (r["kind"] == "goes_with"
+                        and any(o["fields"] == r["fields"][::-1] for o in _RULES.values()))]
+
+# The lists a docstring takes from the field table, by their marks in its text.
+_DOC_LISTS = {
+    "@RULES@": "; ".join(_STAR_RULES),
+    "@GROUPS@": _joined(f'"{g}"' for g in dict.fromkeys(f["group"] for f in fields())),
+    "@DISTANCES@": _joined(f"``{f['name']}``" for f in _DISTANCES),
+    "@TWINNED@": _joined(f"``{name}``" for name in _TWINNED),
+    "@TWINS@": _joined(f"``distance_{name}``" for name in _TWINNED),
+    "@UNITS@": _joined((f["unit"] for f in _DISTANCES), " or "),
+}
+
+
+def _ends_sentence(line):
+    return line.rstrip().rstrip("\"')").endswith(".")
+
+
+def _filled(doc):
+    """A docstring with its marks replaced by their lists; the lines of each sentence that
+    had one (from the line after the last sentence's end to its own, all of one indent) are
+    broken again, as wide as the widest of them was. None (python -OO) stays None."""
+    if doc is None:
+        return None
+    lines = doc.split("\n")
+    indent = [len(line) - len(line.lstrip()) for line in lines]
+    out, at = [], 0
+    while at < len(lines):
+        if not any(mark in lines[at] for mark in _DOC_LISTS):
+            out.append(lines[at])
+            at += 1
+            continue
+        start, end = at, at + 1
+        while (start > 0 and lines[start - 1].strip() and indent[start - 1] == indent[at]
+               and not _ends_sentence(lines[start - 1])):
+            start -= 1
+        # The first line has no indent; the sentence goes on with its second line's.
+        body = indent[1] if at == 0 and len(lines) > 1 else indent[at]
+        while (end < len(lines) and not _ends_sentence(lines[end - 1]) and lines[end].strip()
+               and indent[end] == body):
+            end += 1
+        del out[len(out) - (at - start):]
+        text = " ".join(line.strip() for line in lines[start:end])
+        for mark, words in _DOC_LISTS.items():
+            text = text.replace(mark, words)
+        width = min(96, max(len(line) for line in lines[start:end]))
+        out.extend(_textwrap.wrap(text, width, initial_indent=" " * indent[start],
+                                  subsequent_indent=" " * body, break_on_hyphens=False,
+                                  break_long_words=False))
+        at = end
+    return "\n".join(out)
 
 
 def _plain_value(keyword, value):
@@ -150,7 +219,7 @@ def _keyword_function(name, summary, body, extra=(), sections=()):
 
     function.__signature__ = _inspect.signature(inner)
     function.__module__ = __name__
-    function.__doc__ = summary + "\n\n" + _core.keyword_parameters() + "".join(sections)
+    function.__doc__ = _filled(summary + "\n\n" + _core.keyword_parameters() + "".join(sections))
     return function
 
 
@@ -194,10 +263,9 @@ class Scan:
     ``steps``: dict of numpy arrays, one per column of ``STEP_COLUMNS`` (float64 with NaN where
     a value is undefined; ``step`` int64; the flags bool, False where the step is undefined;
     ``verdict`` "PosAge", "NegAge" or None; ``age_yr`` NaN for NegAge, where there is no age;
-    ``red_dwarf`` True where the step lies in the red-dwarf region). A star given in parsecs,
-    a parallax or AU has its distances in that unit too (``distance_pc``, ``distance_parallax``,
-    ``distance_parallax_mas``, ``distance_au`` after ``distance_ly``; ``zams_distance_pc`` and
-    so on); ``columns="all"`` adds ``ALL_STEP_COLUMNS``. ``defined``: bool array, True where the step's
+    ``red_dwarf`` True where the step lies in the red-dwarf region). A star given in another
+    unit than light-years has its distances in that unit too (@TWINS@ after ``distance_ly``;
+    ``zams_distance_pc`` and so on); ``columns="all"`` adds ``ALL_STEP_COLUMNS``. ``defined``: bool array, True where the step's
     model is finite. ``status``: "ok", "luminosity_limit" (no steps) or "model_undefined".
     ``zams_distance_ly`` (float or None), ``zams_in_range``, ``zams_kind`` ("crossing",
     "jump", "none", "limit"), ``zams_side`` ("in", "nearer", "farther" or None), ``zams_note``.
@@ -262,8 +330,8 @@ class Scan:
 
     @property
     def zams_distance(self):
-        """The ZAMS distance in the unit the star's distance was given in (parsecs, arc-seconds,
-        milli-arc-seconds, AU or light-years), or None."""
+        """The ZAMS distance in the unit the star's distance was given in (@UNITS@), or
+        None."""
         for key, value in self._zams.items():
             if key.startswith("distance_") and key != "distance_ly":
                 return value
@@ -380,6 +448,11 @@ class Scan:
         return hash((self.star, self.status))
 
 
+fields.__doc__ = _filled(fields.__doc__)
+Scan.__doc__ = _filled(Scan.__doc__)
+Scan.zams_distance = property(Scan.zams_distance.fget, doc=_filled(Scan.zams_distance.__doc__))
+
+
 # The ZAMS quantities of the output table, each a read-only property of Scan
 # (zams_distance_ly, zams_in_range, zams_kind, zams_side, zams_note).
 def _zams_property(key, doc):
@@ -433,17 +506,15 @@ def _scan_keywords(keywords):
     return scanned
 
 
-# What a step column's name ends in, and the unit it stands for.
-_UNIT_SUFFIXES = (("_kg_m3", "kg/m^3"), ("_lsun", "Lsun"), ("_msun", "Msun"), ("_rsun", "Rsun"),
-                  ("_ly", "light-years"), ("_pc", "parsecs"), ("_au", "AU"), ("_yr", "years"),
-                  ("_pa", "Pa"), ("_k", "K"))
+# The unit of each step column, from the output table.
+_STEP_UNITS = {q["name"]: q["unit"] for q in outputs() if q["section"] in ("step", "step_all")}
 
 
 def _column_list(columns, indent):
-    """The columns with the unit their name ends in, wrapped as the docstring's lines are."""
+    """The columns with their units, wrapped as the docstring's lines are."""
     words = []
     for name in columns:
-        unit = next((u for suffix, u in _UNIT_SUFFIXES if name.endswith(suffix)), None)
+        unit = _STEP_UNITS.get(name)
         words.append(f"{name} ({unit})" if unit else name)
     return _textwrap.fill(", ".join(words), 88, initial_indent=indent, subsequent_indent=indent,
                           break_on_hyphens=False)
@@ -479,8 +550,8 @@ Scan
     ``steps`` (numpy arrays) and ``to_pandas()`` (a DataFrame), one row per step, with the
     columns of ``STEP_COLUMNS``:
 {_column_list(STEP_COLUMNS, "    ")}.
-    A star given in parsecs, a parallax or AU has its distances in that unit too
-    (``distance_pc``, ``distance_parallax``, ``distance_parallax_mas``, ``distance_au``).
+    A star given in another unit than light-years has its distances in that unit too
+    (@TWINS@).
     ``status`` ("ok", "luminosity_limit", "model_undefined"); ``zams_distance_ly``,
     ``zams_in_range``, ``zams_kind``, ``zams_side``, ``zams_note``; ``warnings`` (a list of
     `ScanWarning`); ``report()``, ``svg()``, ``plot()``; with error keywords
@@ -709,10 +780,8 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
         `read_catalogue` reads (its rows keep the file's line numbers, so the output is the
         command's) or a list of dicts, one per star (``[{"name": "Sirius", "ly": 8.7, "vmag":
         -1.42, "type": "A1"}]``). It has the catalogue's columns (names in any case and
-        order): ``name``, one of ``ly``, ``pc``, ``parallax``, ``parallax_mas``, ``au``;
-        ``vmag``; ``teff`` or ``type`` with ``class``; optional ``structure``, ``range``,
-        ``chemistry`` or ``x``, ``y``, ``cno``, or their aliases (``Plx``, ``source_id``,
-        ...). Cells are read as a catalogue file's are (numbers, or text holding a number);
+        order): the fields of `fields` or their aliases (``Plx``, ``source_id``, ...), by the
+        rules between them (``marivolt fields --rules``): @RULES@. Cells are read as a catalogue file's are (numbers, or text holding a number);
         an empty cell (NaN, None) takes the default. A DataFrame's ``attrs["units"]`` (as `read_catalogue` sets it) gives
         its columns' units.
 
@@ -751,7 +820,7 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
         Rows with error cells gain ``<quantity>_q16``, ``_q50``, ``_q84``, ``p_past_zams``
         and the counts ``draws_dropped``, ``draws_luminosity_limit``, ``draws_undefined``;
         empty percentiles say why in ``error``. A catalogue with a distance column in
-        another unit than light-years (``pc``, ``parallax``, ``parallax_mas``, ``au``) gains
+        another unit than light-years (@TWINNED@) gains
         its twins: ``distance_pc`` after ``distance_ly`` and ``zams_distance_pc`` after
         ``zams_distance_ly`` (and so on), in that unit, NaN in the rows that gave another
         distance.
@@ -835,3 +904,6 @@ def batch(df, jobs=None, first_line=2, samples=None, seed=None, quantiles=None,
             values = pd.arrays.IntegerArray(values, mask)
         result[name] = values
     return pd.DataFrame(result, index=df.index)
+
+
+batch.__doc__ = _filled(batch.__doc__)

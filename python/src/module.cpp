@@ -283,6 +283,7 @@ PYBIND11_MODULE(_core, m) {
       py::arg("map") = std::vector<std::pair<std::string, std::string>>{},
       py::arg("lines") = std::vector<long>{});
   m.def("fields_json", [] { return fieldsjsontext(); });
+  m.def("field_rules_json", [] { return fieldrulesjson().dump(); });
   // The field table's units for astropy Quantities, and the distance twins' words.
   m.def("quantity_units", [] {
     py::dict units;

@@ -3,6 +3,7 @@ json`, and each of them a keyword of marivolt.star and marivolt.scan."""
 
 import inspect
 import json
+import re
 import subprocess
 
 import pytest
@@ -47,6 +48,29 @@ def test_every_field_is_a_documented_keyword_of_star_and_scan():
     assert (signature["cls"].default, signature["chemistry"].default) == (None, None)
     # A star built without a keyword and with its default given are one star.
     assert marivolt.star(**BASE) == marivolt.star(**BASE, structure=3, range=5, name="star")
+
+
+def test_the_docstrings_lists_of_distances_are_the_tables():
+    distances = [f for f in marivolt.fields() if f["group"] == "distance"]
+    twins = [o["name"] for o in marivolt.outputs()
+             if o["section"] == "step" and o["name"].startswith("distance_")
+             and o["name"] != "distance_ly"]
+    assert len(distances) == 5 and len(twins) == 4
+    docs = {o.__name__: " ".join(o.__doc__.split()) for o in (
+        marivolt.fields, marivolt.scan, marivolt.batch, marivolt.Scan)}
+    docs["zams_distance"] = " ".join(marivolt.Scan.zams_distance.__doc__.split())
+    for name, doc in docs.items():
+        assert not re.search("@[A-Z]+@", doc), name  # every mark filled
+    # Every distance field and unit, every twin column, in the table's order.
+    assert "one of " + ", ".join(f["name"] for f in distances) + ";" in docs["batch"]
+    assert "(" + ", ".join(f["unit"] for f in distances[:-1]) + " or " + distances[-1]["unit"] \
+        + ")" in docs["zams_distance"]
+    for name in ("scan", "Scan"):
+        assert "(" + ", ".join(f"``{t}``" for t in twins) in docs[name], name
+    assert "(" + ", ".join(f"``{t[len('distance_'):]}``" for t in twins) + ") gains" \
+        in docs["batch"]
+    groups = list(dict.fromkeys(f["group"] for f in marivolt.fields()))
+    assert ", ".join(f'"{g}"' for g in groups) in docs["fields"]
 
 
 def test_unknown_keywords_and_positional_arguments_are_refused_as_python_refuses_them():

@@ -87,7 +87,7 @@ def test_help_reads_like_the_manual():
         assert f"``{code}``" in doc
     for column in marivolt.STEP_COLUMNS:
         assert column in doc[at[1]:at[2]]
-    assert "distance_ly (light-years)" in doc and "vmag : float, unit mag" in doc
+    assert "distance_ly (ly)" in doc and "age_yr (yr)" in doc and "vmag : float, unit mag" in doc
     for function in (marivolt.scan, marivolt.star, marivolt.model_at, marivolt.batch):
         finder = doctest.DocTestFinder()
         runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)

@@ -19,6 +19,7 @@
 #include "cli/options.hpp"
 #include "cli/unknown_option.hpp"
 #include "marivolt/fields.hpp"
+#include "render/text_wrap.hpp"
 #include "rows/version.hpp"
 #include "web/http_server.hpp"
 #include "web/web_app.hpp"
@@ -29,16 +30,18 @@ namespace marivolt {
 
 namespace {
 
-constexpr const char* kFooter =
-    R"(The page: open the address printed on the first line of standard output. Fill in the
-star (a distance, vmag, and type and class or teff): the summary with the ZAMS distance,
-the scan picture, the twenty steps and the downloads follow the form as you type. The
-address holds the star (/?ly=8.7&vmag=-1.42&type=A1), so it can be bookmarked or shared.
-A catalogue (CSV, as `marivolt batch` takes it) dropped on the page runs on the server's
-threads and gives its H-R diagram (point at a star to read it, click to model it), its
-stars, its row errors and the output rows.
+// The page, with the star's parts (the field table's rules of one field each) in "{parts}".
+constexpr const char* kPage =
+    "The page: open the address printed on the first line of standard output. Fill in the "
+    "star ({parts}): the summary with the ZAMS distance, the scan picture, the twenty steps "
+    "and the downloads follow the form as you type. The address holds the star "
+    "(/?ly=8.7&vmag=-1.42&type=A1), so it can be bookmarked or shared. A catalogue (CSV, as "
+    "`marivolt batch` takes it) dropped on the page runs on the server's threads and gives "
+    "its H-R diagram (point at a star to read it, click to model it), its stars, its row "
+    "errors and the output rows.";
 
-API (JSON errors: {"error": {"field", "value", "problem", "message"}}):
+constexpr const char* kFooter =
+    R"(API (JSON errors: {"error": {"field", "value", "problem", "message"}}):
   GET  /api/fields                 the field table (`marivolt fields --format json`)
   GET  /api/outputs                the output table (`marivolt fields --outputs --format json`)
   GET  /api/scan?FIELD=VALUE&...&format=json|csv|table|svg|report|draws|page
@@ -79,6 +82,23 @@ Exit status: 0 stopped by Ctrl-C (SIGINT) or SIGTERM, 1 the server could not sta
 port is in use), 2 usage error.
 
 Example: marivolt serve --open)";
+
+// "a distance, a magnitude and a temperature": what a star gives one of each.
+std::string starparts() {
+  std::vector<std::string> parts;
+  for (const FieldRule& rule : field_rules())
+    if (rule.kind == FieldRuleKind::exactly_one) parts.push_back("a " + std::string(rule.name));
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  return out;
+}
+
+std::string footer() {
+  std::string page = kPage;
+  page.replace(page.find("{parts}"), 7, starparts());
+  return wrappedtext("", page, 90) + "\n" + kFooter;
+}
 
 void say(const std::string& text) {
   const std::string line = "marivolt serve: " + text + "\n";
@@ -142,7 +162,7 @@ int runservecommand(int argc, char** argv) {
   addoption(app, "serve", "--allow-host", allowhosts);
   addflag(app, "serve", "--open", open);
   addversionflag(app, "serve", versiontext());
-  app.footer(kFooter);
+  app.footer(footer());
   if (const std::optional<int> status = parsecommandline(app, argc, argv, "serve")) return *status;
 
   if (host == "localhost") host = "127.0.0.1";

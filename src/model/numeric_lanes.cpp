@@ -140,9 +140,9 @@ void Start(int order, std::size_t count, const double* value, const double* root
 // in turn, so that their chains of dependent operations overlap. A midpoint equal to a bound
 // stops its lane: every later round would have that midpoint too (see bisect in numeric.cpp).
 template <std::size_t kGroup>
-void skiprounds(D d, double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
-                const double* HWY_RESTRICT below, const double* HWY_RESTRICT above,
-                double* HWY_RESTRICT rounds, double* HWY_RESTRICT midpoint) {
+void everyskipround(D d, double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
+                    const double* HWY_RESTRICT below, const double* HWY_RESTRICT above,
+                    double* HWY_RESTRICT rounds, double* HWY_RESTRICT midpoint) {
   const std::size_t n = hn::Lanes(d);
   const V zero = hn::Zero(d);
   const V half = hn::Set(d, 0.5);
@@ -176,6 +176,69 @@ void skiprounds(D d, double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
     hn::StoreU(up[k], d, upper + k * n);
     hn::StoreU(left[k], d, rounds + k * n);
     hn::StoreU(mid[k], d, midpoint + k * n);
+  }
+}
+
+// The rounds everyskipround takes, with half the work a round, for lanes that each have more
+// than kLeanRounds rounds left (or none: those take no round). A lane with no rounds left is
+// given skipped ranges no midpoint reaches, so that no round needs to ask; the rounds each lane
+// takes are counted and taken from its rounds left at the end, which no lane can use up on the
+// way. Every lane with rounds left goes on to the rounds with the power, whose first sets its
+// midpoint: the midpoints of these rounds are not kept. A lane whose midpoint equals a bound
+// would repeat that round without end: a group still taking rounds after kLeanRounds of them
+// has one (or the bounds of a huge argument a long way to fall) and takes every round again from
+// where it started, the way everyskipround does.
+constexpr int kLeanRounds = 900;
+
+template <std::size_t kGroup>
+void skiprounds(D d, double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
+                const double* HWY_RESTRICT below, const double* HWY_RESTRICT above,
+                double* HWY_RESTRICT rounds, double* HWY_RESTRICT midpoint) {
+  const hn::RebindToSigned<D> di;
+  using VI = hn::Vec<decltype(di)>;
+  const std::size_t n = hn::Lanes(d);
+  const V zero = hn::Zero(d);
+  const V half = hn::Set(d, 0.5);
+  const V minusone = hn::Set(d, -1.0);
+  const V infinity = hn::Set(d, std::numeric_limits<double>::infinity());
+  const V lean = hn::Set(d, static_cast<double>(kLeanRounds));
+  V lo[kGroup], up[kGroup], low[kGroup], high[kGroup];
+  VI taken[kGroup];  // minus the rounds taken: a mask's lanes are -1 as integers
+  bool fits = true;
+  for (std::size_t k = 0; k < kGroup; ++k) {
+    const V left = hn::LoadU(d, rounds + k * n);
+    const auto live = hn::Gt(left, zero);
+    fits = fits && hn::AllFalse(d, hn::And(live, hn::Le(left, lean)));
+    lo[k] = hn::LoadU(d, lower + k * n);
+    up[k] = hn::LoadU(d, upper + k * n);
+    // Midpoints are never below 0 nor infinite.
+    low[k] = hn::IfThenElse(live, hn::LoadU(d, below + k * n), minusone);
+    high[k] = hn::IfThenElse(live, hn::LoadU(d, above + k * n), infinity);
+    taken[k] = hn::Zero(di);
+  }
+  if (!fits) return everyskipround<kGroup>(d, lower, upper, below, above, rounds, midpoint);
+  bool again = true;
+  for (int round = 0; again && round < kLeanRounds; ++round) {
+    again = false;
+    // Unrolled, so that the group's vectors stay in registers.
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < kGroup; ++k) {
+      const V x = hn::Add(hn::Mul(hn::Sub(up[k], lo[k]), half), lo[k]);
+      const auto lowside = hn::Le(x, low[k]);
+      const auto highside = hn::Ge(x, high[k]);
+      const auto skips = hn::Or(lowside, highside);
+      lo[k] = hn::IfThenElse(lowside, x, lo[k]);
+      up[k] = hn::IfThenElse(highside, x, up[k]);
+      taken[k] = hn::Add(taken[k], hn::BitCast(di, hn::VecFromMask(d, skips)));
+      again = again || !hn::AllFalse(d, skips);
+    }
+  }
+  if (again) return everyskipround<kGroup>(d, lower, upper, below, above, rounds, midpoint);
+  for (std::size_t k = 0; k < kGroup; ++k) {
+    hn::StoreU(lo[k], d, lower + k * n);
+    hn::StoreU(up[k], d, upper + k * n);
+    const V left = hn::Add(hn::LoadU(d, rounds + k * n), hn::ConvertTo(d, taken[k]));
+    hn::StoreU(left, d, rounds + k * n);
   }
 }
 

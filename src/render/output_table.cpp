@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "marivolt/fields.hpp"
 #include "marivolt/outputs.hpp"
 #include "render/text_wrap.hpp"
 
@@ -117,10 +118,13 @@ std::string outputlines(OutputSection section, unsigned place, std::size_t inden
   for (const OutputQuantity& q : output_quantities()) {
     if (q.section != section || (q.places & place) == 0) continue;
     line("  " + withunit(q), q.meaning);
-    if (q.twins)
-      line("  " + twinpattern(q),
-           "the same in the unit the distance was given in: distance_pc for pc, "
-           "distance_parallax (arcsec), distance_parallax_mas (mas), distance_au");
+    if (q.twins) {
+      std::string twins;
+      for (DistanceUnit unit : twin_units())
+        twins += (twins.empty() ? "" : ", ") + output_twin_name(q, unit) + kKeptSpace + "(" +
+                 std::string(distance_unit_symbol(unit)) + ")";
+      line("  " + twinpattern(q), "the same in the unit the distance was given in: " + twins);
+    }
   }
   return out;
 }
