@@ -12,7 +12,7 @@ inline EntryState sunlikeentry(int starform) {
   s.sp.starname = "Sol_like";
   s.sp.spectcode = 'G';
   s.sp.spectnumber = 2.0;
-  s.sp.classification = static_cast<int>(LuminosityClass::dwarf);
+  s.sp.classification = kDwarf;
   s.sp.surftemp = 5770.0;
   s.surfacetemp = 5770.0;
   s.visualmag = 7.0;

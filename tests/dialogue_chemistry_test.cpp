@@ -419,7 +419,9 @@ TEST_F(RunScan, TheScanResultNamesTheChemistryAnswered) {
     std::ostringstream out;
     Console console(in, out);
     named = {};
-    named.preset = ChemistryPreset{};
+    // Another preset than the one answered, so that the answer must set it.
+    named.preset =
+        c.preset == ChemistryPreset::clayton ? ChemistryPreset::brask : ChemistryPreset::clayton;
     modeldialogue(console, s_, scanned);
     EXPECT_EQ(named.preset, c.preset) << c.answers;
     EXPECT_EQ(chemistry_name(named.preset), chemistry_name(c.preset)) << c.answers;

@@ -188,6 +188,27 @@ TEST(SpectralTypeEntry, LooksTheTemperatureUpByTypeAndClass) {
   }
 }
 
+// The engine's classes and presets are no menu codes: the dialogue's codes name them (the
+// summary's texts: 1 III, 2 V, 3 I, 4 IV, 5 ZAMS, 6 VI, 7 VII, 8 II; the chemistry menu's 1 to 5)
+// and the star it enters carries them.
+TEST(MenuCodes, NameTheClassesAndPresetsTheMenusShow) {
+  const char* classes[] = {"III", "V", "I", "IV", "ZAMS", "VI", "VII", "II"};
+  for (int code = 1; code <= 8; ++code) {
+    EXPECT_EQ(luminosity_class_name(classofcode(code)), classes[code - 1]) << code;
+    EXPECT_EQ(codeofclass(classofcode(code)), code);
+    EntryState s;
+    s.sp.classification = code;
+    EXPECT_EQ(starof(s).luminosity_class, classofcode(code)) << code;
+  }
+  const char* presets[] = {"schwarzschild", "brask", "custom", "experimental", "clayton"};
+  for (int code = 1; code <= 5; ++code) {
+    EXPECT_EQ(chemistry_name(presetofcode(code)), presets[code - 1]) << code;
+    EntryState s;
+    s.chemistry = code;
+    EXPECT_EQ(starof(s).chemistry.preset, presetofcode(code)) << code;
+  }
+}
+
 TEST(SpectralTypeEntry, PrintsTheTypeByTheDisplayRule) {
   EntryState s;
   std::string out = run(spectraltypeentry, "M 10 8", s);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -14,12 +15,12 @@ namespace marivolt {
 namespace {
 
 using LC = LuminosityClass;
-constexpr LC kNone = static_cast<LC>(0);  // no class in the type: the builders take V
+constexpr std::optional<LC> kNone;  // no class in the type: the builders take V
 
 struct Case {
   const char* text;
   const char* type;  // as spectral_type_name() writes it
-  LC cls;
+  std::optional<LC> cls;
   const char* noted;  // a part of the note; "" for no note at all
 };
 

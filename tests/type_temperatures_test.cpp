@@ -10,11 +10,14 @@ namespace marivolt {
 namespace {
 
 constexpr char kLetters[] = "OBAFGKM";
-// The class codes the lookups take.
-constexpr int kGiant = static_cast<int>(LuminosityClass::giant);
-constexpr int kDwarf = static_cast<int>(LuminosityClass::dwarf);
-constexpr int kSupergiant = static_cast<int>(LuminosityClass::supergiant);
-constexpr int kWhiteDwarf = static_cast<int>(LuminosityClass::white_dwarf);
+constexpr LuminosityClass kGiant = LuminosityClass::giant, kDwarf = LuminosityClass::dwarf,
+                          kSupergiant = LuminosityClass::supergiant,
+                          kWhiteDwarf = LuminosityClass::white_dwarf;
+// Every class; only the giants read the giant plane.
+constexpr LuminosityClass kClasses[] = {LuminosityClass::supergiant, LuminosityClass::bright_giant,
+                                        LuminosityClass::giant,      LuminosityClass::subgiant,
+                                        LuminosityClass::dwarf,      LuminosityClass::zams,
+                                        LuminosityClass::subdwarf,   LuminosityClass::white_dwarf};
 
 // The temperature table as published, row = letter O..M, column = whole subtype 0..10.
 const double kDwarfTable[7][11] = {
@@ -39,22 +42,23 @@ const double kGiantTable[7][11] = {
     {3660.0, 3600.0, 3500.0, 3300.0, 3100.0, 2950.0, 2800.0, 2650.0, 2500.0, 2350.0, 2200.0},
 };
 
-std::string type(char letter, double number, int cls) {
-  return std::string(1, letter) + std::to_string(number) + " class " + std::to_string(cls);
+std::string type(char letter, double number, LuminosityClass cls) {
+  return std::string(1, letter) + std::to_string(number) + " class " + luminosity_class_name(cls);
 }
 
 class SpectralTable : public ::testing::Test {};
 
 // Every entry, whole subtypes through both lookups, compared bit for bit with the published
-// decimals (4963.33 is stored as 4963.33, not 4963.333...). Class codes 2 to 8 all read the
-// dwarf plane; only code 1 reads the giant plane.
+// decimals (4963.33 is stored as 4963.33, not 4963.333...). Every class but the giants reads
+// the dwarf plane.
 TEST_F(SpectralTable, WholeSubtypesGiveThePublishedValuesExactly) {
   for (int l = 0; l < 7; ++l) {
     const char letter = kLetters[l];
     for (int n = 0; n <= 10; ++n) {
-      EXPECT_EQ(templookup(letter, n, kGiant), kGiantTable[l][n]) << type(letter, n, 1);
-      EXPECT_EQ(templookup2(letter, n, kGiant), kGiantTable[l][n]) << type(letter, n, 1);
-      for (int cls = 2; cls <= 8; ++cls) {
+      EXPECT_EQ(templookup(letter, n, kGiant), kGiantTable[l][n]) << type(letter, n, kGiant);
+      EXPECT_EQ(templookup2(letter, n, kGiant), kGiantTable[l][n]) << type(letter, n, kGiant);
+      for (LuminosityClass cls : kClasses) {
+        if (cls == kGiant) continue;
         EXPECT_EQ(templookup(letter, n, cls), kDwarfTable[l][n]) << type(letter, n, cls);
         EXPECT_EQ(templookup2(letter, n, cls), kDwarfTable[l][n]) << type(letter, n, cls);
       }
@@ -64,8 +68,8 @@ TEST_F(SpectralTable, WholeSubtypesGiveThePublishedValuesExactly) {
 
 TEST_F(SpectralTable, LetterVIsTheSunForAnyNumberAndClass) {
   const double numbers[] = {0.0, 1.0, 2.5, 7.3, 9.99, 10.0};
-  for (int cls = 1; cls <= 8; ++cls) {
-    for (int n = 0; n <= 10; ++n) EXPECT_EQ(templookup('V', n, cls), 5770.0) << n << cls;
+  for (LuminosityClass cls : kClasses) {
+    for (int n = 0; n <= 10; ++n) EXPECT_EQ(templookup('V', n, cls), 5770.0) << type('V', n, cls);
     for (double number : numbers)
       EXPECT_EQ(templookup2('V', number, cls), 5770.0) << type('V', number, cls);
   }
@@ -75,7 +79,7 @@ TEST_F(SpectralTable, FractionalSubtypesInterpolateLinearlyInEveryInterval) {
   struct Case {
     char letter;
     double number;
-    int cls;
+    LuminosityClass cls;
     double kelvin;
   };
   const Case cases[] = {
@@ -98,7 +102,7 @@ TEST_F(SpectralTable, FractionalSubtypesInterpolateLinearlyInEveryInterval) {
 TEST_F(SpectralTable, GiantZeroMarkersAreExactAndInterpolatedWithoutDetection) {
   for (int l = 0; l < 4; ++l)
     for (double number = 0.0; number <= 10.0; number += 0.5)
-      EXPECT_EQ(templookup2(kLetters[l], number, kGiant), 0.0) << type(kLetters[l], number, 1);
+      EXPECT_EQ(templookup2(kLetters[l], number, kGiant), 0.0) << type(kLetters[l], number, kGiant);
   for (int n = 0; n <= 4; ++n) EXPECT_EQ(templookup('G', n, kGiant), 0.0) << "G" << n;
   EXPECT_EQ(templookup2('G', 3.5, kGiant), 0.0);
   // Halfway between the last marker and G5: not 0.0, so the caller keeps it.
@@ -109,7 +113,7 @@ TEST_F(SpectralTable, GiantZeroMarkersAreExactAndInterpolatedWithoutDetection) {
 // Leaving out the giant markers, each plane falls from O0 to M10 without rising anywhere; the
 // dwarf plane falls strictly except inside the O row.
 TEST_F(SpectralTable, PlanesFallFromHottestToCoolest) {
-  for (int plane : {kGiant, kDwarf}) {
+  for (LuminosityClass plane : {kGiant, kDwarf}) {
     double previous = 1e9;
     for (int l = 0; l < 7; ++l) {
       for (int n = 0; n <= 10; ++n) {
@@ -152,8 +156,8 @@ TEST_F(SpectralTable, EveryDwarfEntryMapsBackToItsFirstOccurrence) {
     for (int n = 0; n <= 10; ++n) {
       const DwarfType t = setspectype(kDwarfTable[l][n]);
       const int first = (l == 0 && n <= 7) ? 0 : (l == 0 && n == 9) ? 8 : n;
-      EXPECT_EQ(t.letter, kLetters[l]) << type(kLetters[l], n, 2);
-      EXPECT_EQ(t.subtype, first) << type(kLetters[l], n, 2);
+      EXPECT_EQ(t.letter, kLetters[l]) << type(kLetters[l], n, kDwarf);
+      EXPECT_EQ(t.subtype, first) << type(kLetters[l], n, kDwarf);
     }
   }
 }

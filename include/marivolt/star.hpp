@@ -23,26 +23,25 @@ inline constexpr std::array<double, 30> kDefaultDistribution = {
     0.0,        0.0,        0.00011952, 0.0,       3.5856e-05, 5.9761e-06,
 };
 
-// Luminosity classes, numbered as the dialogue's menu numbers them.
-enum class LuminosityClass : int {
-  giant = 1,         // III
-  dwarf = 2,         // V, dwarf or regular
-  supergiant = 3,    // I
-  subgiant = 4,      // IV
-  zams = 5,          // ZAMS V
-  subdwarf = 6,      // VI
-  white_dwarf = 7,   // VII
-  bright_giant = 8,  // II
+// The luminosity classes, from the brightest: their names are luminosity_class_name()'s.
+enum class LuminosityClass {
+  supergiant,    // I
+  bright_giant,  // II
+  giant,         // III
+  subgiant,      // IV
+  dwarf,         // V, dwarf or regular
+  zams,          // ZAMS V: on the zero-age main sequence
+  subdwarf,      // VI
+  white_dwarf,   // VII
 };
 
-// The chemistry presets, numbered as the dialogue's menu numbers them; custom is a composition
-// given as X, Y, CNO.
-enum class ChemistryPreset : int {
-  schwarzschild = 1,
-  brask = 2,
-  custom = 3,
-  experimental = 4,
-  clayton = 5,
+// The chemistry presets, and custom: a composition given as X, Y, CNO.
+enum class ChemistryPreset {
+  schwarzschild,  // population I
+  brask,          // helium-rich
+  experimental,   // mu-varied
+  clayton,        // the Sun's
+  custom,
 };
 
 struct Chemistry {

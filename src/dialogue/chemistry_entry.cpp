@@ -128,7 +128,7 @@ int chemistryentry(Console& console, EntryState& s) {
   if (choice == kCustomChemistry) {
     custom_chemistry(console, s);
   } else {
-    const Chemistry c = chemistry_preset(static_cast<ChemistryPreset>(choice)).value();
+    const Chemistry c = chemistry_preset(presetofcode(choice)).value();
     s.chemx = c.x;
     s.chemy = c.y;
     s.chemz = c.z;

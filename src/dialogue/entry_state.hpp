@@ -13,7 +13,7 @@ namespace marivolt {
 struct Spectral {
   char spectcode = '\0';     // O B A F G K M, or V for the solar calibration type
   double spectnumber = 0.0;  // subtype, 0.0 to 10.0
-  int classification = 0;    // a LuminosityClass code
+  int classification = 0;    // the class menu's code: kGiant ... kBrightGiant
   double surftemp = 0.0;     // K
   int equiv = 0;             // 1 when entered as a temperature, 0 when entered as a type
   std::string starname;      // one token, at most 49 characters
@@ -24,6 +24,14 @@ inline constexpr int kGiant = 1, kDwarf = 2, kSupergiant = 3, kSubgiant = 4, kZa
                      kSubdwarf = 6, kWhiteDwarf = 7, kBrightGiant = 8;
 inline constexpr int kSchwarzschild = 1, kBraskHeliumRich = 2, kCustomChemistry = 3,
                      kExperimental = 4, kClaytonSun = 5;
+
+// The luminosity class a class code names (a code outside 1 to 8: the default, a dwarf), and
+// the code of a class.
+LuminosityClass classofcode(int code);
+int codeofclass(LuminosityClass luminosity_class);
+// The chemistry a chemistry menu answer names (an answer outside 1 to 5: the default, the
+// Clayton Sun's).
+ChemistryPreset presetofcode(int code);
 
 struct EntryState {
   double percent = 0.0;

@@ -173,7 +173,7 @@ void temperatureentry(Console& console, EntryState& s) {
   s.sp.equiv = 1;
   s.sp.spectcode = type.type.letter;
   s.sp.spectnumber = type.type.subtype;
-  s.sp.classification = static_cast<int>(type.luminosity_class);
+  s.sp.classification = codeofclass(type.luminosity_class);
   console.printf("Equivilant to temp of spectral type %s V.\n\n",
                  spectral_type_name(s.sp.spectcode, s.sp.spectnumber).c_str());
 }
@@ -192,8 +192,7 @@ void spectraltypeentry(Console& console, EntryState& s) {
   const int code = readclass(console, letter, number);
   s.sp.classification = code;
   s.sp.equiv = 0;
-  const StarType type =
-      spectral_type_from(letter, number, static_cast<LuminosityClass>(code)).value();
+  const StarType type = spectral_type_from(letter, number, classofcode(code)).value();
   // No giant value for this type: the dwarf value stands in, the giant tag stays.
   if (type.giant_fallback)
     console.print("This temp undefined for giants [III]. Use default [2 for V].\n");

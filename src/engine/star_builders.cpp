@@ -49,14 +49,32 @@ double parallaxtolightyears(double arcseconds) {
 }
 
 struct Preset {
+  ChemistryPreset preset;
   double x, y, z;
 };
-constexpr Preset kPresets[6] = {
-    {0.0, 0.0, 0.0}, {0.75, 0.23, 0.02}, {0.63, 0.35, 0.02},
-    {0.0, 0.0, 0.0}, {0.61, 0.37, 0.02}, {0.5976, 0.3825, 0.0199},
+constexpr Preset kPresets[] = {
+    {ChemistryPreset::schwarzschild, 0.75, 0.23, 0.02},
+    {ChemistryPreset::brask, 0.63, 0.35, 0.02},
+    {ChemistryPreset::experimental, 0.61, 0.37, 0.02},
+    {ChemistryPreset::clayton, 0.5976, 0.3825, 0.0199},
 };
 
-constexpr const char* kClassNames[9] = {"", "III", "V", "I", "IV", "ZAMS", "VI", "VII", "II"};
+struct ClassName {
+  LuminosityClass luminosity_class;
+  const char* name;
+};
+constexpr ClassName kClassNames[] = {
+    {LuminosityClass::supergiant, "I"}, {LuminosityClass::bright_giant, "II"},
+    {LuminosityClass::giant, "III"},    {LuminosityClass::subgiant, "IV"},
+    {LuminosityClass::dwarf, "V"},      {LuminosityClass::zams, "ZAMS"},
+    {LuminosityClass::subdwarf, "VI"},  {LuminosityClass::white_dwarf, "VII"},
+};
+
+const ClassName* classname(LuminosityClass luminosity_class) {
+  for (const ClassName& c : kClassNames)
+    if (c.luminosity_class == luminosity_class) return &c;
+  return nullptr;
+}
 
 constexpr std::size_t kNameLength = 49;
 
@@ -123,7 +141,6 @@ Result<double> check_vmag(double vmag) {
 }
 
 Result<StarType> spectral_type_from(char letter, double subtype, LuminosityClass luminosity_class) {
-  const int classification = static_cast<int>(luminosity_class);
   const char code = raiseletter(letter);
   if (!isspectralletter(code))
     return refuse("type", std::string(1, letter),
@@ -131,17 +148,18 @@ Result<StarType> spectral_type_from(char letter, double subtype, LuminosityClass
   if (!(subtype >= 0.0 && subtype <= 10.0))
     return refuse("type", format("%c%s", code, shortest(subtype).c_str()),
                   "has a subtype outside 0 to 10");
-  if (classification < 1 || classification > 8)
-    return refuse("class", std::to_string(classification), "is not a class code 1 to 8");
+  if (classname(luminosity_class) == nullptr)
+    return refuse("class", std::to_string(static_cast<int>(luminosity_class)),
+                  "is not a luminosity class");
   StarType t;
   t.type.letter = code;
   t.type.subtype = subtype;
   t.luminosity_class = luminosity_class;
-  t.teff_k = templookup2(code, subtype, classification);
+  t.teff_k = templookup2(code, subtype, luminosity_class);
   if (t.teff_k == 0.0) {
     // No giant value for this type: the dwarf value stands in, the giant tag stays.
     t.giant_fallback = true;
-    t.teff_k = templookup2(code, subtype, static_cast<int>(LuminosityClass::dwarf));
+    t.teff_k = templookup2(code, subtype, LuminosityClass::dwarf);
   }
   return t;
 }
@@ -179,17 +197,17 @@ std::string_view trimmed(std::string_view text) {
 // catalogues write them (Ia, Iab, Ib, Ia+ and 0 for the hypergiants).
 std::optional<LuminosityClass> oneclass(std::string_view text) {
   const std::string upper = asciiupper(text);
-  for (int code = 1; code <= 8; ++code)
-    if (upper == kClassNames[code]) return static_cast<LuminosityClass>(code);
+  for (const ClassName& c : kClassNames)
+    if (upper == c.name) return c.luminosity_class;
   for (const char* supergiant : {"IA+", "0", "IA0", "IA-0"})
     if (upper == supergiant) return LuminosityClass::supergiant;
   // The sub-classes a, ab and b of any class (Iab, IIIb, Va).
   for (const char* sub : {"AB", "A", "B"})
     if (upper.size() > std::strlen(sub) && upper.ends_with(sub)) {
       const std::string roman = upper.substr(0, upper.size() - std::strlen(sub));
-      for (int code = 1; code <= 8; ++code)
-        if (code != static_cast<int>(LuminosityClass::zams) && roman == kClassNames[code])
-          return static_cast<LuminosityClass>(code);
+      for (const ClassName& c : kClassNames)
+        if (c.luminosity_class != LuminosityClass::zams && roman == c.name)
+          return c.luminosity_class;
     }
   return std::nullopt;
 }
@@ -219,9 +237,8 @@ Result<LuminosityClass> parse_luminosity_class(std::string_view text) {
 }
 
 std::string luminosity_class_name(LuminosityClass luminosity_class) {
-  const int classification = static_cast<int>(luminosity_class);
-  if (classification < 1 || classification > 8) return "";
-  return kClassNames[classification];
+  const ClassName* c = classname(luminosity_class);
+  return c == nullptr ? "" : c->name;
 }
 
 int whole_subtype(double subtype) {
@@ -241,11 +258,15 @@ std::string spectral_type_name(const SpectralType& type) {
 }
 
 Result<Chemistry> chemistry_preset(ChemistryPreset preset) {
-  if (preset != ChemistryPreset::schwarzschild && preset != ChemistryPreset::brask &&
-      preset != ChemistryPreset::experimental && preset != ChemistryPreset::clayton)
-    return refuse("chemistry", std::to_string(static_cast<int>(preset)),
+  const Preset* found = nullptr;
+  for (const Preset& p : kPresets)
+    if (p.preset == preset) found = &p;
+  if (found == nullptr)
+    return refuse("chemistry",
+                  preset == ChemistryPreset::custom ? std::string("custom")
+                                                    : std::to_string(static_cast<int>(preset)),
                   "is not one of schwarzschild, brask, experimental, clayton, 1, 2, 4, 5");
-  const Preset& p = kPresets[static_cast<int>(preset)];
+  const Preset& p = *found;
   Chemistry c;
   c.preset = preset;
   c.x = p.x;

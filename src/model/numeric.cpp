@@ -313,12 +313,11 @@ void nthroots(std::span<const double> x, int order, std::span<double> out) {
     lanes::start(order, padded, value.data(), root.data(), upper.data(), below.data(),
                  above.data());
     for (std::size_t i = 0; i < padded; ++i) {
-      int skipped = 0;
       lower[i] = 0.0;
-      if (upper[i] == 1.0) skipfarrounds(below[i], above[i], lower[i], upper[i], skipped);
-      rounds[i] = alone[i] ? 0.0 : kRootRounds - skipped;
+      rounds[i] = alone[i] ? 0.0 : kRootRounds;
       midpoint[i] = 0.0;
     }
+    lanes::far(padded, below.data(), above.data(), lower.data(), upper.data(), rounds.data());
     lanes::bisect(order, padded, value.data(), lower.data(), upper.data(), below.data(),
                   above.data(), rounds.data(), midpoint.data());
     for (std::size_t i = 0; i < size; ++i) {

@@ -121,6 +121,60 @@ void startall(int order, std::size_t count, const double* HWY_RESTRICT value,
   }
 }
 
+// skipfarrounds of numeric.cpp for the lanes whose bisection starts on [0, 1], in lanes: the
+// multiples of 2^-52 as integers, formed from the doubles exactly (each below 2^52, where a
+// double and an integer convert by adding 2^52), the highest bit where two differ as the
+// exponent of their exclusive or converted to a double, and the quotients by 2^52 as products
+// by 2^-52, which are the same doubles.
+void Far(std::size_t count, const double* HWY_RESTRICT below, const double* HWY_RESTRICT above,
+         double* HWY_RESTRICT lower, double* HWY_RESTRICT upper, double* HWY_RESTRICT rounds) {
+  const D d;
+  const hn::RebindToSigned<D> di;
+  using VI = hn::Vec<decltype(di)>;
+  const std::size_t n = hn::Lanes(d);
+  const V zero = hn::Zero(d);
+  const V one = hn::Set(d, 1.0);
+  const V scale = hn::Set(d, 0x1p52);
+  const V inverse = hn::Set(d, 0x1p-52);
+  const VI scalebits = hn::BitCast(di, scale);
+  const VI exponentbits = hn::Set(di, 0x7FF0000000000000);
+  const V top = hn::Set(d, 0x1p52 - 1);
+  const V last51 = hn::Set(d, 51.0);
+  // For whole numbers 0 <= x <= 2^52 (for 2^52 itself the sum's exponent is one higher).
+  const auto toint = [&](V x) { return hn::Sub(hn::BitCast(di, hn::Add(x, scale)), scalebits); };
+  const auto todouble = [&](VI v) { return hn::Sub(hn::BitCast(d, hn::Add(v, scalebits)), scale); };
+  for (std::size_t i = 0; i < count; i += n) {
+    const V up = hn::LoadU(d, upper + i);
+    const auto dyadic = hn::Eq(up, one);
+    if (hn::AllFalse(d, dyadic)) continue;
+    const V b = hn::LoadU(d, below + i);
+    const V a = hn::LoadU(d, above + i);
+    // The multiples up to `last` are at or below `below`; those above `high` at or above `above`.
+    const V lastd = hn::IfThenElse(hn::Lt(b, zero), zero, hn::Floor(hn::Mul(b, scale)));
+    const V highd = hn::IfThenElse(hn::Ge(a, one), top, hn::Sub(hn::Ceil(hn::Mul(a, scale)), one));
+    const auto moves = hn::And(dyadic, hn::Gt(highd, lastd));
+    if (hn::AllFalse(d, moves)) continue;
+    const VI last = toint(hn::IfThenElse(moves, lastd, zero));
+    const VI high = toint(hn::IfThenElse(moves, highd, one));
+    // 2^h for the highest bit h where they differ (high has it, last not): the multiple m of
+    // the most trailing zeros between them is high without its bits below h, and h is m's
+    // lowest bit.
+    const VI differ = hn::Xor(last, high);
+    const V bit = hn::BitCast(d, hn::And(hn::BitCast(di, todouble(differ)), exponentbits));
+    const VI step = toint(bit);
+    const VI m = hn::AndNot(hn::Sub(step, hn::Set(di, 1)), high);
+    const V lo = hn::Mul(todouble(hn::Sub(m, step)), inverse);
+    const V hi = hn::Mul(todouble(hn::Add(m, step)), inverse);
+    const VI h = hn::Sub(hn::ShiftRight<52>(hn::BitCast(di, bit)), hn::Set(di, 1023));
+    const V skipped = hn::Sub(last51, todouble(h));
+    hn::StoreU(hn::IfThenElse(moves, lo, hn::LoadU(d, lower + i)), d, lower + i);
+    hn::StoreU(hn::IfThenElse(moves, hi, up), d, upper + i);
+    const V left = hn::LoadU(d, rounds + i);
+    hn::StoreU(hn::IfThenElse(hn::And(moves, hn::Gt(left, zero)), hn::Sub(left, skipped), left), d,
+               rounds + i);
+  }
+}
+
 void Start(int order, std::size_t count, const double* value, const double* root, double* upper,
            double* below, double* above) {
   switch (order) {
@@ -461,14 +515,15 @@ struct Target {
   std::uint64_t needs;
   decltype(&HWY_NAMESPACE::Estimate) estimate;
   decltype(&HWY_NAMESPACE::Start) start;
+  decltype(&HWY_NAMESPACE::Far) far;
   decltype(&HWY_NAMESPACE::Bisect) bisect;
   decltype(&HWY_NAMESPACE::Power) power;
 };
 
-#define MARIVOLT_LANES_TARGET(target, needs)                                             \
-  Target {                                                                               \
-    HWY_##target, needs, &N_##target::Estimate, &N_##target::Start, &N_##target::Bisect, \
-        &N_##target::Power                                                               \
+#define MARIVOLT_LANES_TARGET(target, needs)                                          \
+  Target {                                                                            \
+    HWY_##target, needs, &N_##target::Estimate, &N_##target::Start, &N_##target::Far, \
+        &N_##target::Bisect, &N_##target::Power                                       \
   }
 
 // Every instruction set compiled above, the best first. The last is the one the whole build is
@@ -493,7 +548,7 @@ constexpr Target kTargets[] = {
 #endif  // HWY_ARCH_X86
     // Here, after the last pass of foreach_target.h, HWY_NAMESPACE is the static target's.
     Target{HWY_STATIC_TARGET, 0, &HWY_NAMESPACE::Estimate, &HWY_NAMESPACE::Start,
-           &HWY_NAMESPACE::Bisect, &HWY_NAMESPACE::Power},
+           &HWY_NAMESPACE::Far, &HWY_NAMESPACE::Bisect, &HWY_NAMESPACE::Power},
 };
 
 #undef MARIVOLT_LANES_TARGET
@@ -526,6 +581,11 @@ void estimate(int order, std::size_t count, const double* value, double* root) {
 void start(int order, std::size_t count, const double* value, const double* root, double* upper,
            double* below, double* above) {
   current().start(order, count, value, root, upper, below, above);
+}
+
+void far(std::size_t count, const double* below, const double* above, double* lower, double* upper,
+         double* rounds) {
+  current().far(count, below, above, lower, upper, rounds);
 }
 
 void bisect(int order, std::size_t count, const double* value, double* lower, double* upper,

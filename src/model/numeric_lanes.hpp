@@ -41,6 +41,13 @@ void estimate(int order, std::size_t count, const double* value, double* root);
 void start(int order, std::size_t count, const double* value, const double* root, double* upper,
            double* below, double* above);
 
+// For each i < count (a multiple of 8) whose bisection starts on [0, 1] (upper[i] == 1), with
+// the checked points of start: the bounds and the rounds left after the rounds that skipfarrounds
+// in numeric.cpp leaves out, the same doubles (rounds[i] taken down only where it is above 0).
+// Other lanes are left as they are.
+void far(std::size_t count, const double* below, const double* above, double* lower, double* upper,
+         double* rounds);
+
 // For each i < count (a multiple of 8, at most kBlock): the last midpoint of the bisection for
 // value[i]^(1/order) from the bounds lower[i], upper[i] with rounds[i] rounds left, skipping the
 // power at midpoints at or below below[i] or at or above above[i], into midpoint[i]. A lane with no

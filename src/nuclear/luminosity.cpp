@@ -29,12 +29,14 @@ struct Sums {
 
 namespace {
 
-// The densities, temperatures and shell radii of a model's table points.
+// The densities, temperatures and shell radii of a model's table points (only the first
+// `count` densities and temperatures and the radii of shells 1 to count - 2 are set: the arrays
+// are left unfilled beyond them rather than cleared for every model).
 struct ModelPoints {
-  std::array<double, kMaxPoints> ro{};
-  std::array<double, kMaxPoints> t{};
-  std::array<double, kMaxPoints> r0{};
-  std::array<double, kMaxPoints> r1{};
+  std::array<double, kMaxPoints> ro;
+  std::array<double, kMaxPoints> t;
+  std::array<double, kMaxPoints> r0;
+  std::array<double, kMaxPoints> r1;
   double r = 0.0;  // the central sphere's radius
   std::size_t count = 0;
 };

@@ -34,10 +34,12 @@ double triplealpharate(const Chemistry& chem, double ro, double t8);
 // long as ro and t): the same doubles as cnorate(chem, ro[k], t[k] / 1e6),
 // triplealpharate(chem, ro[k], t[k] / 1e8) and ppscreened(chem, ro[k], t[k], zeta), with the
 // factors a point's rates share formed once and the CNO powers of four points formed together.
+// No initialisers: the integrations hold hundreds of them on the stack, each written by
+// pointrates before it is read.
 struct PointRates {
-  double cno = 0.0;
-  double helium = 0.0;
-  double pp = 0.0;
+  double cno;
+  double helium;
+  double pp;
 };
 void pointrates(const Chemistry& chem, std::span<const double> ro, std::span<const double> t,
                 double zeta, std::span<PointRates> rates);

@@ -55,17 +55,16 @@ char raiseletter(char c) {
   return c;
 }
 
-double templookup(char spect, int spectnum, int spectclass) {
+double templookup(char spect, int spectnum, LuminosityClass spectclass) {
   if (spect == 'V') return 5770.0;
   const int letter = letterindex(spect);
   if (letter < 0 || spectnum < 0 || spectnum > 10) return 0.0;
   const auto l = static_cast<std::size_t>(letter);
   const auto n = static_cast<std::size_t>(spectnum);
-  return spectclass == static_cast<int>(LuminosityClass::giant) ? kGiantTemps[l][n]
-                                                                : kDwarfTemps[l][n];
+  return spectclass == LuminosityClass::giant ? kGiantTemps[l][n] : kDwarfTemps[l][n];
 }
 
-double templookup2(char spect, double dspectnum, int spectclass) {
+double templookup2(char spect, double dspectnum, LuminosityClass spectclass) {
   for (int n = 0; n <= 10; ++n)
     if (dspectnum == n) return templookup(spect, n, spectclass);
   for (int n = 0; n <= 9; ++n) {
