@@ -164,9 +164,9 @@ TEST(ScanWarnings, TheTableListsEveryCodeOnceInTheOrderGiven) {
                    "age_beyond_universe", "radius_beyond_1000_rsun", "mass_outside_0.08_150_msun",
                    "white_dwarf_flag_without_class_vii", "luminosity_limit"}));
   // The temperature's limits are the tables' own ends.
-  const BolometricSpan bc = bolometricspan();
-  EXPECT_DOUBLE_EQ(bc.coolest_logt, 3.42);
-  EXPECT_DOUBLE_EQ(bc.hottest_logt, 4.50);
+  const BolometricSpan bc = bolometric_span();
+  EXPECT_DOUBLE_EQ(bc.coolest_log_teff, 3.42);
+  EXPECT_DOUBLE_EQ(bc.hottest_log_teff, 4.50);
   const TemperatureSpan types = typetablespan();
   EXPECT_DOUBLE_EQ(types.coolest_k, 2200);
   EXPECT_DOUBLE_EQ(types.hottest_k, 38000);

@@ -78,7 +78,8 @@ def fields():
 def outputs():
     """The output quantities, as `marivolt fields --outputs --format json` lists them: a list of
     dicts with the keys ``name`` (a column of `scan`'s CSV or `batch`, a JSON key, a property),
-    ``unit`` (None where there is none), ``meaning``, ``section`` ("row", "star", "step",
+    ``unit`` (None where there is none), ``meaning``, ``heading`` (the column's heading in the
+    tables for people, "L/Lsun"; None where there is none), ``section`` ("row", "star", "step",
     "step_all" for ``columns="all"``, "zams", "errors") and ``where`` (a list of "scan csv",
     "scan json", "batch", "python"). Distance twins (``zams_distance_pc``, ...) and the
     catalogue's default percentiles (``luminosity_lsun_q16``, ...) have entries of their own."""

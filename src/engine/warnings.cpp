@@ -81,10 +81,11 @@ std::string kelvin(double t) {
 std::string temperaturewarning(const Star& star) {
   const double t = star.teff_k;
   if (!std::isfinite(t) || t <= 0) return {};
-  const BolometricSpan bc = bolometricspan();
-  const double bccool = std::pow(10.0, bc.coolest_logt), bchot = std::pow(10.0, bc.hottest_logt);
+  const BolometricSpan bc = bolometric_span();
+  const double bccool = std::pow(10.0, bc.coolest_log_teff),
+               bchot = std::pow(10.0, bc.hottest_log_teff);
   const double logt = std::log10(t);
-  const bool outbc = logt < bc.coolest_logt || logt > bc.hottest_logt;
+  const bool outbc = logt < bc.coolest_log_teff || logt > bc.hottest_log_teff;
   const TemperatureSpan types = typetablespan();
   const bool outtypes = t < types.coolest_k || t > types.hottest_k;
   if (!outbc && !outtypes) return {};

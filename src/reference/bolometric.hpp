@@ -1,4 +1,4 @@
-// Bolometric correction BC(log10 T) from the Zombeck table: linear between nodes, held at the
+// Bolometric correction BC(log10 Teff) from the Zombeck table: linear between nodes, held at the
 // end values outside. Every value computed inside the table can be handed to a plausibility
 // probe (the dialogue's stops at the console if BC came out positive).
 #pragma once
@@ -7,18 +7,19 @@
 
 namespace marivolt {
 
-// Called with the correction of every segment that contains xt, hottest segment first.
-using BcProbe = std::function<void(double bc, int segment)>;
+// Called with the correction of every segment that contains the temperature, hottest segment
+// first; the segments are numbered from 1, the hottest.
+using CorrectionProbe = std::function<void(double correction, int segment)>;
 
-// The same correction with a probe of the caller's own in place of bcprobe (or none, when
-// `probe` is empty), so the segments evaluated at a node can be observed.
-double bolometric(double xt, const BcProbe& probe);
+// The correction at log10 Teff `log_teff`, each segment's handed to `probe` (none when `probe`
+// is empty), so the segments evaluated at a node can be observed.
+double bolometric(double log_teff, const CorrectionProbe& probe);
 
-// The table's coolest and hottest nodes, log10 T: outside them the correction is held.
+// The table's coolest and hottest nodes, log10 Teff: outside them the correction is held.
 struct BolometricSpan {
-  double coolest_logt;
-  double hottest_logt;
+  double coolest_log_teff;
+  double hottest_log_teff;
 };
-BolometricSpan bolometricspan();
+BolometricSpan bolometric_span();
 
 }  // namespace marivolt
