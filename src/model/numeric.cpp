@@ -295,36 +295,47 @@ double nthroot(double x, int order) {
 }
 
 void nthroots(std::span<const double> x, int order, std::span<double> out) {
+  // Powers below 1 keep every round of the literal loop for every argument.
+  if (order < 1) {
+    for (std::size_t i = 0; i < x.size(); ++i) out[i] = nthroot(x[i], order);
+    return;
+  }
   alignas(64) std::array<double, lanes::kBlock> value, root, lower, upper, below, above, rounds,
       midpoint;
-  std::array<bool, lanes::kBlock> alone;
   for (std::size_t first = 0; first < x.size(); first += lanes::kBlock) {
     const std::size_t size = std::min(lanes::kBlock, x.size() - first);
     const std::size_t padded = (size + 7) / 8 * 8;
-    for (std::size_t i = 0; i < padded; ++i) {
-      const double argument = i < size ? x[first + i] : 1.0;
-      value[i] = argument < 0 ? -argument : argument;
-      // What nthroot leaves to every round of the literal loop (NaN, infinity, powers below 1)
-      // takes no round in the lanes; it is formed one by one below.
-      alone[i] = !(value[i] < kInfinity) || order < 1;
-      if (alone[i]) value[i] = 1.0;
+    // What nthroot leaves to every round of the literal loop (NaN and infinite arguments) takes
+    // no round in the lanes; it is formed one by one below.
+    bool anyalone = false;
+    for (std::size_t i = 0; i < size; ++i) {
+      const double argument = x[first + i];
+      const double magnitude = argument < 0 ? -argument : argument;
+      const bool alone = !(magnitude < kInfinity);
+      anyalone = anyalone || alone;
+      value[i] = alone ? 1.0 : magnitude;
+      rounds[i] = alone ? 0.0 : kRootRounds;
     }
+    // The lanes that only fill the last vectors take no round.
+    for (std::size_t i = size; i < padded; ++i) {
+      value[i] = 1.0;
+      rounds[i] = 0.0;
+    }
+    std::fill_n(lower.begin(), padded, 0.0);
+    std::fill_n(midpoint.begin(), padded, 0.0);
     lanes::estimate(order, padded, value.data(), root.data());
     lanes::start(order, padded, value.data(), root.data(), upper.data(), below.data(),
                  above.data());
-    for (std::size_t i = 0; i < padded; ++i) {
-      lower[i] = 0.0;
-      rounds[i] = alone[i] ? 0.0 : kRootRounds;
-      midpoint[i] = 0.0;
-    }
     lanes::far(padded, below.data(), above.data(), lower.data(), upper.data(), rounds.data());
     lanes::bisect(order, padded, value.data(), lower.data(), upper.data(), below.data(),
                   above.data(), rounds.data(), midpoint.data());
     for (std::size_t i = 0; i < size; ++i) {
       const double argument = x[first + i];
-      out[first + i] =
-          alone[i] ? nthroot(argument, order) : (argument < 0 ? -1.0 : 1.0) * midpoint[i];
+      out[first + i] = (argument < 0 ? -1.0 : 1.0) * midpoint[i];
     }
+    if (anyalone)
+      for (std::size_t i = 0; i < size; ++i)
+        if (!(std::fabs(x[first + i]) < kInfinity)) out[first + i] = nthroot(x[first + i], order);
   }
 }
 
