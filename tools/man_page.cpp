@@ -1,13 +1,17 @@
-// Writes marivolt's manual page: the template (argv[1]) with its SYNOPSIS made from the option
-// definitions and the field table, its step columns from the output table and its version
-// from the build. The build installs what it writes.
+// Writes marivolt's manual page: the template (argv[1], the prose) with its SYNOPSIS and
+// OPTIONS made from the option definitions and the field table (an entry per option, in the
+// order of --help), the catalogue's columns from the field table, its output columns from
+// the output table and its version from the build. The build installs what it writes.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "cli/catalogue_help.hpp"
 #include "cli/options.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/outputs.hpp"
@@ -129,6 +133,104 @@ std::string stepcolumns() {
   return out;
 }
 
+// A meaning of the output table as the manual's paragraph: as it is (it may begin with a
+// value, "ok" or "true"), with a full stop.
+std::string sentence(std::string_view text) {
+  return roff(text) + ".\n";
+}
+
+// ".BR a , b , c" as lines: each name bold, followed by `separator` (the last by `end`).
+std::string boldlist(const std::vector<std::string>& names, std::string_view separator,
+                     std::string_view end) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    out +=
+        ".BR " + roff(names[i]) + " " + std::string(i + 1 < names.size() ? separator : end) + "\n";
+  return out;
+}
+
+// The names a section writes at `place` (JSON keys where they differ), and those of the
+// distance twins of a quantity.
+std::vector<std::string> outputnames(OutputSection section, unsigned place, bool jsonkeys) {
+  std::vector<std::string> names;
+  for (const OutputQuantity& q : output_quantities())
+    if (q.section == section && (q.places & place) != 0)
+      names.emplace_back(jsonkeys && !q.json_key.empty() ? q.json_key : q.name);
+  return names;
+}
+std::vector<std::string> twinnames(const OutputQuantity& q) {
+  std::vector<std::string> names;
+  for (DistanceUnit u : twin_units()) names.push_back(output_twin_name(q, u));
+  return names;
+}
+
+// scan's JSON "star": its keys, and the twins of its distance.
+std::string jsonstar() {
+  std::string out =
+      "The inputs as understood\n(each one's meaning:\n.BR \"marivolt fields "
+      "\\-\\-outputs\" ):\n";
+  out += boldlist(outputnames(OutputSection::star, output_place::scan_json, true), ",", ";");
+  for (const OutputQuantity& q : output_quantities())
+    if (q.section == OutputSection::star && (q.places & output_place::scan_json) != 0 && q.twins)
+      out += "for a star given in another unit, after\n.BR " + std::string(q.name) +
+             " ,\nits twin in that unit:\n" + boldlist(twinnames(q), ",", ".");
+  return out;
+}
+
+// scan's JSON "zams": a key each, with its meaning, and the twins of the distance.
+std::string jsonzams() {
+  std::string out = "An object:\n.RS\n";
+  for (const OutputQuantity& q : output_quantities()) {
+    if (q.section != OutputSection::zams || (q.places & output_place::scan_json) == 0) continue;
+    out += ".TP\n.B " + roff(q.json_key.empty() ? q.name : q.json_key) + "\n" + sentence(q.meaning);
+    if (q.twins) {
+      std::vector<std::string> keys;
+      for (const std::string& twin : twinnames(q)) keys.push_back(twin.substr(5));  // "zams_"
+      out += "For a star given in another unit, its twin in that unit follows it:\n" +
+             boldlist(keys, ",", ".");
+    }
+  }
+  return out + ".RE\n";
+}
+
+// batch's columns after the input's: the row's own, the star's, the nominal step's, the
+// ZAMS distance's and the twins of the distances.
+std::string batchcolumns() {
+  std::string out;
+  for (const OutputQuantity& q : output_quantities())
+    if (q.section == OutputSection::row && (q.places & output_place::batch) != 0)
+      out += ".TP\n.B " + roff(q.name) + "\n" + sentence(q.meaning);
+  std::string star;
+  for (const std::string& name : outputnames(OutputSection::star, output_place::batch, false))
+    star += (star.empty() ? "" : ", ") + roff(name);
+  out += ".TP\n.B \"" + star + "\"\n" +
+         "The star as understood, as in the JSON\n.BR star ;\n.BI star_ NAME\nwhere the input "
+         "has a column\n.IR NAME ,\nas\n.B star_type\nbeside the input's\n.BR type .\n";
+  const std::vector<std::string> steps =
+      outputnames(OutputSection::step, output_place::batch, false);
+  out +=
+      ".TP\n.BR " + roff(steps.front()) + " \" ... \" " + roff(steps.back()) +
+      "\nThe step columns (see\n.BR \"Step columns\" )\nfor step 10, the nominal distance; with\n"
+      ".BR \"\\-\\-columns all\" ,\nevery quantity after them.\n";
+  std::vector<std::string> twins;
+  for (const OutputQuantity& q : output_quantities()) {
+    if (q.section != OutputSection::zams || (q.places & output_place::batch) == 0) continue;
+    out += ".TP\n.B " + roff(q.name) + "\n" + sentence(q.meaning);
+  }
+  std::vector<std::string> units;
+  for (DistanceUnit u : twin_units()) units.emplace_back(distance_field(u).name);
+  out += ".TP\n.BI distance_ UNIT\n.TQ\n.BI zams_distance_ UNIT\nA catalogue with a\n";
+  for (std::size_t i = 0; i < units.size(); ++i)
+    out += (i + 1 == units.size() ? ".B " : ".BR ") + units[i] +
+           (i + 2 < units.size()    ? " ,\n"
+            : i + 2 == units.size() ? "\nor\n"
+                                    : "\n");
+  out +=
+      "column has that unit's twins after\n.B distance_ly\nand\n.BR zams_distance_ly ,\n"
+      "filled in the rows that gave their distance in that unit and empty in the others.\n";
+  return out;
+}
+
 std::string allstepcolumns() {
   std::string out;
   const std::vector<std::string_view> names = all_step_columns();
@@ -137,75 +239,99 @@ std::string allstepcolumns() {
   return out;
 }
 
-// An OPTIONS entry made from the definition: its names and value, and its help line.
-std::string optionentry(const OptionDefinition& d) {
-  std::string names = roff(d.names);
-  std::string header;
-  if (const std::size_t comma = names.find(','); comma != std::string::npos)
-    header = ".BR " + names.substr(0, comma) + " \", \" " + names.substr(comma + 1) +
-             (d.value.empty() ? "" : " \" \\fI" + roff(d.value) + "\\fP\"");
-  else if (d.value.empty())
-    header = ".B " + names;
-  else
-    header = ".BI " + names + " \" " + roff(d.value) + "\"";
-  std::string help = roff(d.help);
-  if (!help.empty()) help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
-  return ".TP\n" + header + "\n" + help + ".\n";
+// Whether every command defines `option` alike (the help and version flags): the manual
+// lists it once, under General.
+bool general(const OptionDefinition& option) {
+  for (std::string_view command : commandnames()) {
+    bool same = false;
+    for (const OptionDefinition& d : commandoptions(command))
+      same =
+          same || (d.names == option.names && d.help == option.help && d.manual == option.manual);
+    if (!same) return false;
+  }
+  return true;
 }
 
-// The OPTIONS section's subsection of each command, with an entry made from its definition
-// for every option the template's prose does not describe (a new option is in the manual as
-// soon as it is defined); a command without a subsection gets one.
-std::string completedoptions(std::string text) {
-  const std::size_t from = text.find("\n.SH OPTIONS\n");
-  if (from == std::string::npos) return text;
-  for (std::string_view command : commandnames()) {
-    const std::size_t end = text.find("\n.SH ", from + 1);
-    const std::string heading = "\n.SS " + std::string(command) + "\n";
-    std::size_t at = text.find(heading, from);
-    std::string added;
-    if (at == std::string::npos || at > end) {
-      added = ".SS " + std::string(command) + "\n";
-      at = end;
-    } else {
-      at = text.find("\n.S", at + 1);  // the end of the subsection
-    }
-    const std::string prose = text.substr(from, at - from);
-    const std::size_t own = prose.rfind(heading);
-    const std::string described = own == std::string::npos ? "" : prose.substr(own);
-    for (const OptionDefinition& d : commandoptions(command)) {
-      if (!d.names.starts_with("-") || d.names == "-h,--help" || d.names == "-V,--version")
-        continue;
-      const std::string name = roff(longname(d));
-      bool found = false;
-      for (std::size_t p = described.find(name); p != std::string::npos;
-           p = described.find(name, p + 1)) {
-        const char next = p + name.size() < described.size() ? described[p + name.size()] : ' ';
-        if (!(std::isalnum(static_cast<unsigned char>(next)) || next == '\\')) found = true;
-      }
-      if (!found) added += optionentry(d);
-    }
-    text.insert(at + 1, added);
+// An entry's tag: the names, bold, and the value's name in italics.
+std::string optiontag(const OptionDefinition& d) {
+  const std::string names = roff(d.names);
+  if (!d.names.starts_with("-"))
+    return ".IR " + names + (d.repeatable ? " \" ...\"" : "") + (d.file ? " \" | \\-\"" : "");
+  const std::string value = roff(d.value);
+  if (const std::size_t comma = names.find(','); comma != std::string::npos)
+    return ".BR " + names.substr(0, comma) + " \", \" " + names.substr(comma + 1) +
+           (d.value.empty() ? "" : " \" \\fI" + value + "\\fP\"");
+  if (d.value.empty()) return ".B " + names;
+  return ".BI " + names + " \" " + value + "\"";
+}
+
+// The paragraph of an option: its manual text, or else its help line as a sentence.
+std::string optionparagraph(const OptionDefinition& d) {
+  if (!d.manual.empty()) return std::string(d.manual) + "\n";
+  std::string help = roff(d.help);
+  if (!help.empty()) help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
+  return help + ".\n";
+}
+
+// The entries of `options` in their order: a tag each (.TP, or .TQ for one listed with the
+// option before it) and the paragraph of the last of a run.
+std::string optionentries(const std::vector<OptionDefinition>& options) {
+  std::string out;
+  bool joined = false;  // the option before shares this one's paragraph
+  for (const OptionDefinition& d : options) {
+    out += (joined ? ".TQ\n" : ".TP\n") + optiontag(d) + "\n";
+    joined = d.manual_with_next;
+    if (!joined) out += optionparagraph(d);
   }
-  return text;
+  return out;
+}
+
+// OPTIONS: the General subsection (the options every command has), or a command's own.
+std::string optionsection(std::string_view command) {
+  std::vector<OptionDefinition> options;
+  const std::string_view from = command == "general" ? commandnames()[0] : command;
+  for (const OptionDefinition& d : commandoptions(from))
+    if (general(d) == (command == "general")) options.push_back(d);
+  return ".SS " + std::string(command == "general" ? "General" : command) + "\n" +
+         optionentries(options);
+}
+
+// The catalogue's columns as batch --help lists them, an entry each.
+std::string cataloguecolumnentries() {
+  std::string out;
+  for (const CatalogueColumns& c : cataloguecolumns()) {
+    std::string text = roff(c.text);
+    if (!text.empty())
+      text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    out += ".TP\n.B \"" + roff(c.names) + "\"\n" + text + ".\n";
+  }
+  return out;
 }
 
 std::string filled(std::string text) {
-  const std::pair<const char*, std::string> marks[] = {
+  std::vector<std::pair<std::string, std::string>> marks = {
       {"@SYNOPSIS@\n", synopsis()},
+      {"@OPTIONS general@\n", optionsection("general")},
+      {"@CATALOGUE_COLUMNS@\n", cataloguecolumnentries()},
       {"@STEP_COLUMNS@\n", stepcolumns()},
       {"@ALL_STEP_COLUMNS@\n", allstepcolumns()},
+      {"@JSON_STAR@\n", jsonstar()},
+      {"@JSON_ZAMS@\n", jsonzams()},
+      {"@BATCH_COLUMNS@\n", batchcolumns()},
       {"@VERSION@", MARIVOLT_VERSION_STRING},
   };
+  // Every command's options, where the template has the command's subsection.
+  for (std::string_view command : commandnames())
+    marks.emplace_back("@OPTIONS " + std::string(command) + "@\n", optionsection(command));
   for (const auto& [mark, value] : marks) {
     const std::size_t at = text.find(mark);
     if (at == std::string::npos) {
-      std::fprintf(stderr, "man_page: the template has no %s\n", mark);
+      std::fprintf(stderr, "man_page: the template has no %s\n", mark.c_str());
       std::exit(1);
     }
-    text.replace(at, std::string_view(mark).size(), value);
+    text.replace(at, mark.size(), value);
   }
-  return completedoptions(std::move(text));
+  return text;
 }
 
 }  // namespace

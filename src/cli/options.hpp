@@ -22,6 +22,10 @@ struct OptionDefinition {
   std::span<const std::string_view> choices = {};  // the words it takes, for completion
   bool file = false;                               // its value is a file name
   bool repeatable = false;                         // may be given more than once
+  // The manual's paragraph (roff requests and escapes); empty: the help line. With
+  // `manual_with_next`, the option is listed with the next one, under its paragraph.
+  std::string_view manual = {};
+  bool manual_with_next = false;
 };
 
 // The commands, in the order the program lists them.
