@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "literal/luminosity.hpp"
 
@@ -128,6 +131,27 @@ TEST(ZeroProduct, IsTheProductUnlessAZeroMeetsAnInfinity) {
   EXPECT_EQ(zeroproduct(1e200, 1e200, 1e-300), inf);          // overflow first
   // Left to right, as written: (0.1 x 0.2) x 0.3 is not 0.1 x (0.2 x 0.3).
   EXPECT_EQ(zeroproduct(0.1, 0.2, 0.3), (0.1 * 0.2) * 0.3);
+}
+
+// The product asked once (plain, then the careful way only for a NaN) is the careful product
+// factor by factor, bit for bit and sign of zero included, over every pair and triple of
+// specials and ordinary values.
+TEST(ZeroProduct, AskedOnceIsTheCarefulProductForEveryMixOfSpecials) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> values = {0.0,    -0.0,  1.0,     -2.5,   inf,     -inf, nan,
+                                      1e-300, 1e300, -1e-300, 5e-324, 1.7e308, 0.5};
+  auto same = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+  };
+  for (double a : values)
+    for (double b : values) {
+      EXPECT_TRUE(same(zeroproduct(a, b), carefulzeroproduct(a, b))) << a << " " << b;
+      for (double c : values)
+        EXPECT_TRUE(same(zeroproduct(a, b, c), carefulzeroproduct(a, b, c)))
+            << a << " " << b << " " << c;
+    }
 }
 
 }  // namespace

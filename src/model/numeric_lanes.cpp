@@ -273,19 +273,20 @@ void skiprounds(D d, double* HWY_RESTRICT lower, double* HWY_RESTRICT upper,
   if (!fits) return everyskipround<kGroup>(d, lower, upper, below, above, rounds, midpoint);
   bool again = true;
   for (int round = 0; again && round < kLeanRounds; ++round) {
-    again = false;
-    // Unrolled, so that the group's vectors stay in registers.
+    V any = zero;  // the lanes that skipped this round, of every vector, as a mask's bits
+                   // Unrolled, so that the group's vectors stay in registers.
 #pragma GCC unroll 8
     for (std::size_t k = 0; k < kGroup; ++k) {
       const V x = hn::Add(hn::Mul(hn::Sub(up[k], lo[k]), half), lo[k]);
       const auto lowside = hn::Le(x, low[k]);
       const auto highside = hn::Ge(x, high[k]);
-      const auto skips = hn::Or(lowside, highside);
+      const V skips = hn::VecFromMask(d, hn::Or(lowside, highside));
       lo[k] = hn::IfThenElse(lowside, x, lo[k]);
       up[k] = hn::IfThenElse(highside, x, up[k]);
-      taken[k] = hn::Add(taken[k], hn::BitCast(di, hn::VecFromMask(d, skips)));
-      again = again || !hn::AllFalse(d, skips);
+      taken[k] = hn::Add(taken[k], hn::BitCast(di, skips));
+      any = hn::Or(any, skips);
     }
+    again = !hn::AllFalse(d, hn::MaskFromVec(any));
   }
   if (again) return everyskipround<kGroup>(d, lower, upper, below, above, rounds, midpoint);
   for (std::size_t k = 0; k < kGroup; ++k) {
