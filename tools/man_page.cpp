@@ -60,6 +60,19 @@ const FieldRule* ruleof(const Field& field, FieldRuleKind kind) {
   return nullptr;
 }
 
+// The field that `field` goes with and that goes with it (bp_rp for gmag), or nullptr.
+const Field* pairedwith(const Field& field) {
+  for (const FieldRule& r : field_rules()) {
+    if (r.kind != FieldRuleKind::goes_with || r.fields.size() != 2 || r.fields[0] != field.name)
+      continue;
+    for (const FieldRule& back : field_rules())
+      if (back.kind == FieldRuleKind::goes_with && back.fields.size() == 2 &&
+          back.fields[0] == r.fields[1] && back.fields[1] == field.name)
+        return find_field(r.fields[1]);
+  }
+  return nullptr;
+}
+
 std::string optionline(const OptionDefinition& d) {
   if (d.repeatable) return ".RB [ " + roffnames(d) + "\n.IR " + roffvalue(d) + " ]...\n";
   if (d.value.empty()) return ".OP " + roffnames(d) + "\n";
@@ -82,6 +95,13 @@ std::string synopsis() {
         // The option's name with - for _ is not always the field's: look it up by option.
         for (const Field& f : fields())
           if (command == "scan" && option_name(f) == longname(d)) field = &f;
+      }
+      // The second of a pair that goes together (gmag with bp_rp) is part of its first's way.
+      const Field* partner = field ? pairedwith(*field) : nullptr;
+      if (open != nullptr && partner != nullptr &&
+          ruleof(*partner, FieldRuleKind::exactly_one) == open) {
+        out += ".B " + roffnames(d) + "\n.I " + roffvalue(d) + "\n";
+        continue;
       }
       const FieldRule* one = field ? ruleof(*field, FieldRuleKind::exactly_one) : nullptr;
       if (open != nullptr && one != open) {
@@ -231,11 +251,16 @@ std::string batchcolumns() {
   return out;
 }
 
+// The further step columns with their units: ".BR pp_lsun " (Lsun)," ...
 std::string allstepcolumns() {
   std::string out;
   const std::vector<std::string_view> names = all_step_columns();
-  for (std::size_t i = 0; i < names.size(); ++i)
-    out += ".BR " + std::string(names[i]) + (i + 1 < names.size() ? " ,\n" : " .\n");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const OutputQuantity* q = find_output(names[i], OutputSection::step_all);
+    const std::string unit = q != nullptr && !q->unit.empty() ? " (" + roff(q->unit) + ")" : "";
+    out +=
+        ".BR " + std::string(names[i]) + " \"" + unit + (i + 1 < names.size() ? ",\"\n" : ".\"\n");
+  }
   return out;
 }
 
