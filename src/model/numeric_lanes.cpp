@@ -52,7 +52,9 @@ double firstguess(double x) {
 
 // Newton's rounds y <- ((k - 1) y + x / y^(k-1)) / k from the first guess: each squares the
 // relative error (times (k - 1) / 2), so four rounds for cube roots and five for tenth roots
-// reach the last few bits from any guess within 6 %. Zero stays zero.
+// reach the last few bits from any guess within 6 %. Zero stays zero. A subnormal argument,
+// whose bits do not hold its exponent, gets a poor estimate: it costs that bisection rounds,
+// never a different root.
 template <int kPower>
 void estimateall(std::size_t count, const double* HWY_RESTRICT value, double* HWY_RESTRICT root) {
   for (std::size_t i = 0; i < count; ++i) root[i] = firstguess<kPower>(value[i]);
