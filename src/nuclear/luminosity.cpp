@@ -33,7 +33,7 @@ namespace {
 // `count` densities and temperatures and the radii of shells 1 to count - 2 are set: the arrays
 // are left unfilled beyond them rather than cleared for every model).
 struct ModelPoints {
-  std::array<double, kMaxPoints> ro;
+  std::array<double, kMaxPoints> density;
   std::array<double, kMaxPoints> t;
   std::array<double, kMaxPoints> r0;
   std::array<double, kMaxPoints> r1;
@@ -43,25 +43,25 @@ struct ModelPoints {
 
 ModelPoints modelpoints(const Polytrope& polytrope, const StarModel& model) {
   const int n = polytrope.shells;
-  const double rhoc = model.central_density_kg_m3;
-  const double tc = model.central_temperature_k;
-  const double rstar = model.radius_m;
-  const double xis = polytrope.radiusxi;
+  const double central_density = model.central_density_kg_m3;
+  const double central_temperature = model.central_temperature_k;
+  const double radius = model.radius_m;
+  const double surface_xi = polytrope.radiusxi;
   const std::span<const double> theta = polytrope.theta;
   const std::span<const double> xi = polytrope.xi;
   ModelPoints p;
   // The centre, then table point 1 as the edge of the central sphere.
-  p.ro[0] = rhoc;
-  p.t[0] = tc;
-  p.ro[1] = pointdensity(polytrope, rhoc, theta[1]);
-  p.t[1] = tc * theta[1];
-  p.r = rstar * xi[1] / xis;
+  p.density[0] = central_density;
+  p.t[0] = central_temperature;
+  p.density[1] = pointdensity(polytrope, central_density, theta[1]);
+  p.t[1] = central_temperature * theta[1];
+  p.r = radius * xi[1] / surface_xi;
   for (int i = 1; i <= n - 1; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    p.ro[k + 1] = pointdensity(polytrope, rhoc, theta[k + 1]);
-    p.t[k + 1] = tc * theta[k + 1];
-    p.r0[k] = rstar * xi[k] / xis;
-    p.r1[k] = rstar * xi[k + 1] / xis;
+    p.density[k + 1] = pointdensity(polytrope, central_density, theta[k + 1]);
+    p.t[k + 1] = central_temperature * theta[k + 1];
+    p.r0[k] = radius * xi[k] / surface_xi;
+    p.r1[k] = radius * xi[k + 1] / surface_xi;
   }
   p.count = static_cast<std::size_t>(n < 1 ? 2 : n + 1);
   return p;
@@ -70,21 +70,22 @@ ModelPoints modelpoints(const Polytrope& polytrope, const StarModel& model) {
 // The sphere takes the mean rate times the mean density; the shells average rate x density.
 Nuclear integrate(const ModelPoints& p, std::span<const PointRates> rates) {
   const double r = p.r;
-  const double rho = (p.ro[0] + p.ro[1]) / 2;
+  const double density = (p.density[0] + p.density[1]) / 2;
   Sums sum;
-  sum.cno = zeroproduct((rates[0].cno + rates[1].cno) / 2, rho, 1.3333333333333333, constants::pi,
-                        r, r, r);
-  sum.helium = zeroproduct((rates[0].helium + rates[1].helium) / 2, rho, 1.3333333333333333,
+  sum.cno = zeroproduct((rates[0].cno + rates[1].cno) / 2, density, 1.3333333333333333,
+                        constants::pi, r, r, r);
+  sum.helium = zeroproduct((rates[0].helium + rates[1].helium) / 2, density, 1.3333333333333333,
                            constants::pi, r, r, r);
-  sum.pp =
-      zeroproduct((rates[0].pp + rates[1].pp) / 2, rho, 1.3333333333333333, constants::pi, r, r, r);
+  sum.pp = zeroproduct((rates[0].pp + rates[1].pp) / 2, density, 1.3333333333333333, constants::pi,
+                       r, r, r);
   for (std::size_t k = 1; k + 1 < p.count; ++k) {
     const PointRates& inner = rates[k];
     const PointRates& outer = rates[k + 1];
-    const double ro0 = p.ro[k], ro1 = p.ro[k + 1];
-    sum.cno = lumshell(p.r0[k], p.r1[k], inner.cno, outer.cno, ro0, ro1, sum.cno);
-    sum.helium = lumshell(p.r0[k], p.r1[k], inner.helium, outer.helium, ro0, ro1, sum.helium);
-    sum.pp = lumshell(p.r0[k], p.r1[k], inner.pp, outer.pp, ro0, ro1, sum.pp);
+    const double density0 = p.density[k], density1 = p.density[k + 1];
+    sum.cno = lumshell(p.r0[k], p.r1[k], inner.cno, outer.cno, density0, density1, sum.cno);
+    sum.helium =
+        lumshell(p.r0[k], p.r1[k], inner.helium, outer.helium, density0, density1, sum.helium);
+    sum.pp = lumshell(p.r0[k], p.r1[k], inner.pp, outer.pp, density0, density1, sum.pp);
   }
   Nuclear out;
   out.cno_lsun = sum.cno / constants::lsun;
@@ -105,7 +106,7 @@ Nuclear nuclearluminosity(const Polytrope& polytrope, const StarModel& model,
                           const Chemistry& chemistry) {
   const ModelPoints p = modelpoints(polytrope, model);
   std::array<PointRates, kMaxPoints> rates;
-  pointrates(chemistry, std::span(p.ro).first(p.count), std::span(p.t).first(p.count),
+  pointrates(chemistry, std::span(p.density).first(p.count), std::span(p.t).first(p.count),
              zetacal(chemistry), std::span(rates).first(p.count));
   return integrate(p, std::span(rates).first(p.count));
 }
@@ -118,20 +119,20 @@ void nuclearluminosities(const Polytrope& polytrope, std::span<const StarModel> 
   constexpr std::size_t kModels = 20;
   const double zeta = zetacal(chemistry);
   std::array<ModelPoints, kModels> points;
-  std::array<double, kModels * kMaxPoints> ro, t;
+  std::array<double, kModels * kMaxPoints> density, t;
   std::array<PointRates, kModels * kMaxPoints> rates;
   for (std::size_t first = 0; first < models.size(); first += kModels) {
     const std::size_t count = std::min(kModels, models.size() - first);
     std::size_t total = 0;
     for (std::size_t m = 0; m < count; ++m) {
       points[m] = modelpoints(polytrope, models[first + m]);
-      std::copy_n(points[m].ro.begin(), points[m].count,
-                  ro.begin() + static_cast<std::ptrdiff_t>(total));
+      std::copy_n(points[m].density.begin(), points[m].count,
+                  density.begin() + static_cast<std::ptrdiff_t>(total));
       std::copy_n(points[m].t.begin(), points[m].count,
                   t.begin() + static_cast<std::ptrdiff_t>(total));
       total += points[m].count;
     }
-    pointrates(chemistry, std::span(ro).first(total), std::span(t).first(total), zeta,
+    pointrates(chemistry, std::span(density).first(total), std::span(t).first(total), zeta,
                std::span(rates).first(total));
     std::size_t offset = 0;
     for (std::size_t m = 0; m < count; ++m) {

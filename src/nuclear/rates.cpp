@@ -20,11 +20,37 @@ constexpr std::array<double, 30> kAtomicMass = {
     40.08,  44.956,  47.9,   50.942,  51.996, 54.938,  55.847,   58.9332, 58.71,   60.0,
 };
 
-constexpr double kF3a = 1.0;
+// The triple-alpha rate's screening factor f_3alpha (unscreened: 1).
+constexpr double kTripleAlphaScreening = 1.0;
+
+// The coefficients of the rates, W/kg in SI units with T6 = T / 10^6 K and T8 = T / 10^8 K.
+constexpr double kCnoCoefficient = 8.24e-31;      // eps_CNO = k X X_CNO rho T6^19.9
+constexpr double kTripleAlphaCoefficient = 50.8;  // eps_3alpha = k Y^3 rho^2 T8^-3 e^(-k'/T8)
+constexpr double kTripleAlphaExponent = 44.02;    // k' above
+constexpr double kPpCoefficient = 0.236;          // eps_pp = k X^2 rho T6^-2/3 e^(-k'/T6^1/3)
+constexpr double kPpTunnelling = 33.81;           // k' above: the Gamow tunnelling exponent
+constexpr double kScreeningCoefficient = 0.188;   // weak screening: e^(k sqrt(rho zeta) T6^-3/2)
+// Clayton's pp-chain correction C_pp = 1 + a T6^1/3 + b T6^2/3 + c T6.
+constexpr double kPpCorrection1 = 0.0123;
+constexpr double kPpCorrection2 = 0.0109;
+constexpr double kPpCorrection3 = 0.00095;
+// The 3He + 4He against 3He + 3He ratio alpha = k (Y / X)^2 e^(-k'/T6^1/3).
+constexpr double kAlphaCoefficient = 1.2e17;
+constexpr double kAlphaExponent = 100;
+// The lifetimes of 7Be against electron capture (1 / (k n_e T6^-1/2)) and proton capture
+// (1 / (k' n_p T6^-2/3 e^(-k''/T6^1/3))), s.
+constexpr double kElectronCaptureCoefficient = 7.05e-33;
+constexpr double kProtonCaptureCoefficient = 6.3e-17;
+constexpr double kProtonCaptureExponent = 102.65;
+// The share of each pp branch's energy that its neutrinos do not carry away (the factor psi
+// weighs the branches by them).
+constexpr double kPpiEnergy = 0.981;
+constexpr double kPpiiEnergy = 0.961;
+constexpr double kPpiiiEnergy = 0.727;
 
 // The factors of the pp rate that depend on a point's temperature t (K) alone, formed once for
-// every use at the point: v = cuberoot(1e6 / t), q = sqrt(1e6 / t), and c = cuberoot(t / 1e6)
-// when the caller has formed it already (NaN: clayat forms it).
+// every use at the point: v = cuberoot(1e6 / t) (T6^-1/3), q = sqrt(1e6 / t) (T6^-1/2), and
+// c = cuberoot(t / 1e6) (T6^1/3) when the caller has formed it already (NaN: claytonat forms it).
 struct PointTemperature {
   double t;
   double v;
@@ -37,144 +63,153 @@ PointTemperature pointtemperature(double t) {
 }
 
 struct Lifetimes {
-  double taue;  // 7Be against electron capture, s
-  double taup;  // 7Be against proton capture, s
+  double electron_capture_s;  // 7Be against electron capture
+  double proton_capture_s;    // 7Be against proton capture
 };
 
-Lifetimes lifetimes(const Chemistry& chem, double ro, double v, double q) {
+Lifetimes lifetimes(const Chemistry& chem, double density, double v, double q) {
   using constants::mh;
-  const double np = ro * chem.x / mh;
-  const double ne = (ro * chem.y / (40 * mh)) * 2 + (ro * chem.x / mh) * 1 + ro * chem.z / (2 * mh);
+  const double protons = density * chem.x / mh;
+  const double electrons = (density * chem.y / (40 * mh)) * 2 + (density * chem.x / mh) * 1 +
+                           density * chem.z / (2 * mh);
   Lifetimes life;
   // A capture rate that underflows to 0 gives an infinite lifetime, also where another factor
   // of the rate overflowed.
-  life.taue = 1 / zeroproduct(7.05e-33, ne, q);
-  const double sv = v;
-  life.taup = 1 / zeroproduct(exporzero(-102.65 * sv), 6.3e-17, np, sv, sv);
+  life.electron_capture_s = 1 / zeroproduct(kElectronCaptureCoefficient, electrons, q);
+  life.proton_capture_s = 1 / zeroproduct(exporzero(-kProtonCaptureExponent * v),
+                                          kProtonCaptureCoefficient, protons, v, v);
   return life;
 }
 
-double psiat(const Chemistry& chem, double alpha, double ro, const PointTemperature& pt) {
-  return branching(chem, alpha, ro, pt.v, pt.q);
+double branchingat(const Chemistry& chem, double alpha, double density,
+                   const PointTemperature& pt) {
+  return branching(chem, alpha, density, pt.v, pt.q);
 }
 
-double clayat(const Chemistry& chem, const PointTemperature& pt, double ro) {
-  const double vt = pt.v;
-  const double decay = exporzero(-100 * vt);
+// Clayton's correction C_pp times the branching factor psi.
+double claytonat(const Chemistry& chem, const PointTemperature& pt, double density) {
+  const double decay = exporzero(-kAlphaExponent * pt.v);
   // At cool points the exponential underflows: alpha is 0 there, even where Y / X overflows.
-  const double alpha = decay == 0 ? 0.0 : decay * (chem.y / chem.x * 1.2e17) * (chem.y / chem.x);
-  const double p = psiat(chem, alpha, ro, pt);
+  const double alpha =
+      decay == 0 ? 0.0 : decay * (chem.y / chem.x * kAlphaCoefficient) * (chem.y / chem.x);
+  const double psi = branchingat(chem, alpha, density, pt);
   const double t6 = pt.t / 1e6;
   const double c = std::isnan(pt.c) ? cuberoot(t6) : pt.c;
-  const double cpp = 1 + 0.0123 * c + 0.0109 * (c * c) + 0.00095 * t6;
-  return cpp * p;
+  const double correction = 1 + kPpCorrection1 * c + kPpCorrection2 * (c * c) + kPpCorrection3 * t6;
+  return correction * psi;
 }
 
-double ppunscreenedat(const Chemistry& chem, double ro, const PointTemperature& pt) {
+double ppunscreenedat(const Chemistry& chem, double density, const PointTemperature& pt) {
   const double x = chem.x;
   if (x == 0) return 0;
-  const double vo = pt.v;
-  const double tunnel = exporzero(-33.81 * vo);
-  // Below about 100 K the tunnelling factor underflows (and vo^2 may overflow).
+  const double v = pt.v;
+  const double tunnel = exporzero(-kPpTunnelling * v);
+  // Below about 100 K the tunnelling factor underflows (and v^2 may overflow).
   if (tunnel == 0) return 0;
-  return zeroproduct(clayat(chem, pt, ro), tunnel, 0.236, x * x, ro, vo * vo);
+  return zeroproduct(claytonat(chem, pt, density), tunnel, kPpCoefficient, x * x, density, v * v);
 }
 
 // The CNO rate's factors before T6^19.9.
-double cnolead(const Chemistry& chem, double ro) {
-  return chem.cno * 8.24e-31 * chem.x * ro;
+double cnolead(const Chemistry& chem, double density) {
+  return chem.cno * kCnoCoefficient * chem.x * density;
 }
 
-double ppscreenedat(const Chemistry& chem, double ro, const PointTemperature& pt, double zeta) {
-  const double unscreened = ppunscreenedat(chem, ro, pt);
+double ppscreenedat(const Chemistry& chem, double density, const PointTemperature& pt,
+                    double zeta) {
+  const double unscreened = ppunscreenedat(chem, density, pt);
   if (unscreened == 0) return 0;
   const double q = pt.q;
-  const double e = 0.188 * std::sqrt(ro) * std::sqrt(zeta) * q * q * q;
-  return unscreened * exporzero(e);
+  const double screening = kScreeningCoefficient * std::sqrt(density) * std::sqrt(zeta) * q * q * q;
+  return unscreened * exporzero(screening);
 }
 
 }  // namespace
 
-double branching(const Chemistry& chem, double alpha, double ro, double v, double q) {
+double branching(const Chemistry& chem, double alpha, double density, double v, double q) {
   constexpr double infinity = std::numeric_limits<double>::infinity();
-  // alpha -> 0 (no helium, a cool point, or 2 / alpha beyond the range of a double): fppi -> 1
-  // and phi -> 1.
-  if (alpha == 0 || std::isinf(2 / alpha)) return 0.981;
+  // alpha -> 0 (no helium, a cool point, or 2 / alpha beyond the range of a double): the PPI
+  // share -> 1 and phi -> 1.
+  if (alpha == 0 || std::isinf(2 / alpha)) return kPpiEnergy;
   double phi = 2;  // alpha -> infinity: w -> 1 and phi -> 2
-  double fppi = 0;
+  double ppi = 0;  // the shares of the three branches
   if (!std::isinf(alpha)) {
     const double w = std::sqrt(2 / alpha + 1);
     phi = 1 - alpha + alpha * w;
-    fppi = (w - 1) / (w + 3);
+    ppi = (w - 1) / (w + 3);
   }
-  Lifetimes life = lifetimes(chem, ro, v, q);
-  const double sum = life.taup + life.taue;
+  Lifetimes life = lifetimes(chem, density, v, q);
+  const double sum = life.proton_capture_s + life.electron_capture_s;
   // Both lifetimes vanish where the densities overflow, and their sum overflows where both are
   // near the top of the range; the density cancels from their ratio.
-  if (!std::isinf(life.taup) && !(sum > 0 && sum < infinity)) life = lifetimes(chem, 1.0, v, q);
+  if (!std::isinf(life.proton_capture_s) && !(sum > 0 && sum < infinity))
+    life = lifetimes(chem, 1.0, v, q);
   // No proton capture on 7Be: the whole non-PPI share goes through PPII.
-  const double fppii =
-      std::isinf(life.taup) ? 1 - fppi : (1 - fppi) * life.taup / (life.taup + life.taue);
-  const double fppiii = (1 - fppi) - fppii;
-  return (0.981 * fppi + 0.961 * fppii + 0.727 * fppiii) * phi;
+  const double ppii =
+      std::isinf(life.proton_capture_s)
+          ? 1 - ppi
+          : (1 - ppi) * life.proton_capture_s / (life.proton_capture_s + life.electron_capture_s);
+  const double ppiii = (1 - ppi) - ppii;
+  return (kPpiEnergy * ppi + kPpiiEnergy * ppii + kPpiiiEnergy * ppiii) * phi;
 }
 
 double zetacal(const Chemistry& chem) {
-  const double xf = chem.x;
-  const double yf = chem.y;
-  const double zf = 1 - chem.x - chem.y;
+  const double hydrogen = chem.x;
+  const double helium = chem.y;
+  const double metals = 1 - chem.x - chem.y;
   double sum = 0;
   for (int z = 3; z <= 29; ++z) sum = sum + chem.distribution[z];
-  double zeta = 2 * xf / kAtomicMass[1];
-  zeta = zeta + 6 * yf / kAtomicMass[2];
+  // sum over the elements of X_i Z_i (Z_i + 1) / A_i: hydrogen 1 (1 + 1), helium 2 (2 + 1).
+  double zeta = 2 * hydrogen / kAtomicMass[1];
+  zeta = zeta + 6 * helium / kAtomicMass[2];
   for (int z = 3; z <= 29; ++z)
-    zeta = zeta + (chem.distribution[z] / kAtomicMass[z]) * ((z * z + z) * (zf / sum));
+    zeta = zeta + (chem.distribution[z] / kAtomicMass[z]) * ((z * z + z) * (metals / sum));
   return zeta;
 }
 
-double clay(const Chemistry& chem, double t, double ro) {
-  return clayat(chem, pointtemperature(t), ro);
+double clay(const Chemistry& chem, double t, double density) {
+  return claytonat(chem, pointtemperature(t), density);
 }
 
-double psi(const Chemistry& chem, double alpha, double ro, double t) {
-  return psiat(chem, alpha, ro, pointtemperature(t));
+double psi(const Chemistry& chem, double alpha, double density, double t) {
+  return branchingat(chem, alpha, density, pointtemperature(t));
 }
 
-double ppunscreened(const Chemistry& chem, double ro, double t) {
-  return ppunscreenedat(chem, ro, pointtemperature(t));
+double ppunscreened(const Chemistry& chem, double density, double t) {
+  return ppunscreenedat(chem, density, pointtemperature(t));
 }
 
-double ppscreened(const Chemistry& chem, double ro, double t, double zeta) {
-  return ppscreenedat(chem, ro, pointtemperature(t), zeta);
+double ppscreened(const Chemistry& chem, double density, double t, double zeta) {
+  return ppscreenedat(chem, density, pointtemperature(t), zeta);
 }
 
-double cnorate(const Chemistry& chem, double ro, double t6) {
-  const double lead = cnolead(chem, ro);
+double cnorate(const Chemistry& chem, double density, double t6) {
+  const double lead = cnolead(chem, density);
   // No hydrogen or no CNO (or a product below the range): 0, not 0 times an overflowed T6^19.9.
   if (lead == 0) return 0;
   return lead * nthpower(nthroot(t6, 10), 199);
 }
 
-double triplealpharate(const Chemistry& chem, double ro, double t8) {
+double triplealpharate(const Chemistry& chem, double density, double t8) {
   const double y = chem.y;
-  const double q = 1 / t8;
+  const double inverse = 1 / t8;
   // Cool points: exp underflows where (1 / T8)^3 may overflow; hot dense points: rho^2
   // overflows where (1 / T8)^3 underflows.
-  return zeroproduct(exporzero(-44.02 / t8), 50.8, y * y * y, ro * ro, q * q * q, kF3a);
+  return zeroproduct(exporzero(-kTripleAlphaExponent / t8), kTripleAlphaCoefficient, y * y * y,
+                     density * density, inverse * inverse * inverse, kTripleAlphaScreening);
 }
 
-void pointrates(const Chemistry& chem, std::span<const double> ro, std::span<const double> t,
+void pointrates(const Chemistry& chem, std::span<const double> density, std::span<const double> t,
                 double zeta, std::span<PointRates> rates) {
   // The roots and powers of a block of points are formed together, side by side in vector
   // lanes (see nthroots): the same doubles as one point at a time.
   constexpr std::size_t kPoints = 64;
   std::array<double, kPoints> lead, t6, inverse, base, root, v, c, power;
-  for (std::size_t first = 0; first < ro.size(); first += kPoints) {
-    const std::size_t size = std::min(kPoints, ro.size() - first);
+  for (std::size_t first = 0; first < density.size(); first += kPoints) {
+    const std::size_t size = std::min(kPoints, density.size() - first);
     const auto block = [size](std::array<double, kPoints>& a) { return std::span(a).first(size); };
     for (std::size_t i = 0; i < size; ++i) {
       const std::size_t k = first + i;
-      lead[i] = cnolead(chem, ro[k]);
+      lead[i] = cnolead(chem, density[k]);
       t6[i] = t[k] / 1e6;
       inverse[i] = 1e6 / t[k];
       // 1 for a point without a CNO rate: its root is not wanted, and 1 costs the fewest rounds.
@@ -193,10 +228,10 @@ void pointrates(const Chemistry& chem, std::span<const double> ro, std::span<con
       const std::size_t k = first + i;
       // No hydrogen or no CNO: 0, as cnorate() decides.
       rates[k].cno = lead[i] == 0 ? 0.0 : lead[i] * power[i];
-      rates[k].helium = triplealpharate(chem, ro[k], t[k] / 1e8);
-      rates[k].pp =
-          chem.x == 0 ? 0.0
-                      : ppscreenedat(chem, ro[k], {t[k], v[i], std::sqrt(1e6 / t[k]), c[i]}, zeta);
+      rates[k].helium = triplealpharate(chem, density[k], t[k] / 1e8);
+      rates[k].pp = chem.x == 0 ? 0.0
+                                : ppscreenedat(chem, density[k],
+                                               {t[k], v[i], std::sqrt(1e6 / t[k]), c[i]}, zeta);
     }
   }
 }

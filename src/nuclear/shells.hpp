@@ -31,15 +31,16 @@ template <typename... Rest>
   return carefulzeroproduct(a, b, rest...);
 }
 
-// tluminosity plus the luminosity (W) of the shell r0..r1. Inline, so that the three
+// luminosity plus the luminosity (W) of the shell r0..r1 (m), from the rates (W/kg) and
+// densities (kg/m^3) at its two ends. Inline, so that the three
 // integrations' calls for one shell form its volume once.
-inline double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro,
-                       double ro1, double tluminosity) {
-  const double rm = (r0 + r1) / 2;
-  const double dv = 4 * constants::pi * rm * rm * (r1 - r0);
-  const double dl0 = zeroproduct(epsilonmks0, ro, dv);
-  const double dl1 = zeroproduct(epsilonmks1, ro1, dv);
-  return tluminosity + (dl0 + dl1) / 2;
+inline double lumshell(double r0, double r1, double rate0, double rate1, double density0,
+                       double density1, double luminosity) {
+  const double middle = (r0 + r1) / 2;
+  const double volume = 4 * constants::pi * middle * middle * (r1 - r0);
+  const double inner = zeroproduct(rate0, density0, volume);
+  const double outer = zeroproduct(rate1, density1, volume);
+  return luminosity + (inner + outer) / 2;
 }
 
 }  // namespace marivolt
