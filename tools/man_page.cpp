@@ -251,6 +251,18 @@ std::string batchcolumns() {
   return out;
 }
 
+// The quantities the error bars summarise, for a star given in light-years (the twins of
+// another unit follow in the text): ".BR distance_ly ," ... ".B zams_distance_ly".
+std::string summarized() {
+  std::vector<std::string> names;
+  for (std::string_view q : summarized_quantities(DistanceUnit::ly)) names.emplace_back(q);
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    out +=
+        (i + 1 < names.size() ? ".BR " + roff(names[i]) + " ,\n" : ".B " + roff(names[i]) + "\n");
+  return out;
+}
+
 // The further step columns with their units: ".BR pp_lsun " (Lsun)," ...
 std::string allstepcolumns() {
   std::string out;
@@ -342,6 +354,7 @@ std::string filled(std::string text) {
       {"@ALL_STEP_COLUMNS@\n", allstepcolumns()},
       {"@JSON_STAR@\n", jsonstar()},
       {"@JSON_ZAMS@\n", jsonzams()},
+      {"@SUMMARIZED@\n", summarized()},
       {"@BATCH_COLUMNS@\n", batchcolumns()},
       {"@VERSION@", MARIVOLT_VERSION_STRING},
   };
