@@ -85,8 +85,11 @@ std::string seconds(double s) {
   return text;
 }
 
-// Writes each row as soon as it is in order (a file or a pipe then always ends with a whole
-// row), keeps the counts and draws the progress line on a terminal.
+// Writes the rows in order, whole rows at a time (a file or a pipe then always ends with a
+// whole row), keeps the counts and draws the progress line on a terminal. Rows that come
+// quickly are gathered, up to 64 KiB or a tenth of a second, into one write; a row that comes
+// after a pause of a tenth of a second goes out at once, and every note and progress line
+// goes after the rows before it.
 class FdWriter : public RowWriter {
  public:
   FdWriter(int fd, BatchCounts done, bool progress, std::uint64_t inputsize)
@@ -94,26 +97,37 @@ class FdWriter : public RowWriter {
 
   bool write(std::string_view text, RowStatus status, std::uint64_t consumed,
              bool nearer_than_proxima) override {
-    if (!writeall(text)) return false;
+    pending_.append(text);
+    const auto now = Clock::now();
+    if ((pending_.size() >= kGather || now - flushed_ >= kGatherTime) && !flush()) return false;
     if (feed_ != nullptr) feed_->addrow(text);
     ++counts_.rows;
     ++(status == RowStatus::ok ? counts_.ok : counts_.failed);
     if (nearer_than_proxima) ++counts_.nearer_than_proxima;
     ++fresh_;
-    if (progress_) {
-      const auto now = Clock::now();
-      if (now - drawn_ >= std::chrono::milliseconds(250)) {
-        drawn_ = now;
-        draw(now, consumed);
-      }
+    if (progress_ && now - drawn_ >= std::chrono::milliseconds(250)) {
+      if (!flush()) return false;
+      drawn_ = now;
+      draw(now, consumed);
     }
     return true;
   }
 
   void note(std::string_view text) override {
     if (quiet_) return;
+    // A note that cannot follow its rows is said anyway: the failed write ends the run next.
+    flush();
     clear();
     say("note: " + std::string(text));
+  }
+
+  // The rows gathered so far, written; false (with the error kept) if they could not be.
+  bool flush() {
+    flushed_ = Clock::now();
+    if (pending_.empty() || failed_) return !failed_;
+    failed_ = !writeall(pending_);
+    pending_.clear();
+    return !failed_;
   }
 
   bool writeall(std::string_view text) {
@@ -167,7 +181,13 @@ class FdWriter : public RowWriter {
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
   }
 
+  static constexpr std::size_t kGather = 64 * 1024;
+  static constexpr auto kGatherTime = std::chrono::milliseconds(100);
+
   int fd_;
+  std::string pending_;  // whole rows not yet written
+  Clock::time_point flushed_ = Clock::now();
+  bool failed_ = false;
   BatchCounts counts_;
   long fresh_ = 0;                 // rows of this run, not the resumed ones
   BatchPlotFeed* feed_ = nullptr;  // where the rows go for the --plot diagram, if anywhere
@@ -937,8 +957,8 @@ class BatchRun {
       if (writer.pipeclosed()) return kOk;
       return fail(kOutputFailed, writeproblem(std::strerror(writer.error())));
     }
-    const PipelineEnd end =
-        runbatchpipeline(*reader_, layout_, format_, o_.jobs, writer, &interrupted);
+    PipelineEnd end = runbatchpipeline(*reader_, layout_, format_, o_.jobs, writer, &interrupted);
+    if (!writer.flush()) end.writerstopped = true;
     writer.clear();
     // What the reader saw only as it went (a VizieR file's further tables).
     if (!o_.quiet)

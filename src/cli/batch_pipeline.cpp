@@ -19,15 +19,23 @@ namespace {
 // with ThreadSanitizer. The flags and the (never contended) locks below say the same ordering
 // in code that is, so a TSan run checks the engine and these stages rather than reporting
 // oneTBB's own hand-over.
+// One catalogue row in an item: its record, then its output row.
+struct Row {
+  CatalogueRecord record;
+  std::uint64_t consumed = 0;  // the input bytes read when it was
+  RecordRow out;
+};
+
+// A few consecutive rows handed from stage to stage together, so that the hand-over's cost is
+// shared (a row without error columns takes a tenth of a millisecond). Rows with error columns
+// go one to an item: each is a thousand times dearer, and a short catalogue of them still
+// keeps every thread busy.
 struct Item {
   std::atomic<int> stage{0};  // 1: read, 2: scanned
-  CatalogueRecord record;
-  std::uint64_t consumed = 0;
-  RowStatus status = RowStatus::error;
-  std::string text;
-  std::vector<std::string> notes;
-  bool nearer_than_proxima = false;
+  std::vector<Row> rows;
 };
+
+constexpr std::size_t kRowsPerItem = 16;
 
 }  // namespace
 
@@ -83,45 +91,53 @@ PipelineEnd runbatchpipeline(CatalogueStream& reader, const BatchLayout& layout,
   std::mutex reading, writingorder;
   std::unordered_set<std::string> noted;  // the notes said, under writingorder
 
-  auto read = [&](tbb::flow_control& fc) -> Item* {
-    const std::lock_guard<std::mutex> lock(reading);
+  const std::size_t rowsperitem = layout.errors ? 1 : kRowsPerItem;
+  bool ended = false;  // the reader has nothing more (an end, a stop or an error said)
+  // The next record into `item`, or false where the reading ends (and why, into `end`).
+  auto readone = [&](Item& item) -> bool {
     if (!writing || (stop != nullptr && stop->load())) {
       end.interrupted = writing.load();
-      fc.stop();
-      return nullptr;
+      return false;
     }
-    auto item = std::make_unique<Item>();
+    Row& row = item.rows.emplace_back();
     try {
-      if (!reader.next(item->record)) {
-        fc.stop();
-        return nullptr;
+      if (reader.next(row.record)) {
+        row.consumed = reader.consumed();
+        return true;
       }
     } catch (const ReadInterrupted&) {
       end.interrupted = true;
-      fc.stop();
-      return nullptr;
     } catch (const std::bad_alloc&) {
       throw;  // the run cannot go on: said by the program, not as the input's fault
     } catch (...) {
       end.readerror = std::current_exception();
+    }
+    item.rows.pop_back();
+    return false;
+  };
+
+  auto read = [&](tbb::flow_control& fc) -> Item* {
+    const std::lock_guard<std::mutex> lock(reading);
+    auto item = std::make_unique<Item>();
+    item->rows.reserve(rowsperitem);
+    while (!ended && item->rows.size() < rowsperitem)
+      if (!readone(*item)) ended = true;
+    // The rows read before the end go on; the next call stops the pipeline.
+    if (item->rows.empty()) {
       fc.stop();
       return nullptr;
     }
-    item->consumed = reader.consumed();
     item->stage.store(1, std::memory_order_release);
     return item.release();
   };
 
   auto compute = [&](Item* item) -> Item* {
     item->stage.load(std::memory_order_acquire);
-    CatalogueRecord& r = item->record;
-    RecordRow row = recordrow(layout, r, format);
-    item->status = row.status;
-    item->notes = std::move(row.notes);
-    item->nearer_than_proxima = row.nearer_than_proxima;
-    item->text = std::move(row.text);
-    r.cells.clear();
-    r.cells.shrink_to_fit();
+    for (Row& row : item->rows) {
+      row.out = recordrow(layout, row.record, format);
+      row.record.cells.clear();
+      row.record.cells.shrink_to_fit();
+    }
     item->stage.store(2, std::memory_order_release);
     return item;
   };
@@ -130,17 +146,20 @@ PipelineEnd runbatchpipeline(CatalogueStream& reader, const BatchLayout& layout,
     raw->stage.load(std::memory_order_acquire);
     std::unique_ptr<Item> item(raw);
     const std::lock_guard<std::mutex> lock(writingorder);
-    if (!writing) return;
-    for (const std::string& note : item->notes)
-      if (noted.insert(note).second) writer.note(note);
-    if (!writer.write(item->text, item->status, item->consumed, item->nearer_than_proxima)) {
-      writing = false;
-      end.writerstopped = true;
-      return;
+    for (const Row& row : item->rows) {
+      if (!writing) return;
+      const RecordRow& out = row.out;
+      for (const std::string& note : out.notes)
+        if (noted.insert(note).second) writer.note(note);
+      if (!writer.write(out.text, out.status, row.consumed, out.nearer_than_proxima)) {
+        writing = false;
+        end.writerstopped = true;
+        return;
+      }
+      ++end.counts.rows;
+      ++(out.status == RowStatus::ok ? end.counts.ok : end.counts.failed);
+      if (out.nearer_than_proxima) ++end.counts.nearer_than_proxima;
     }
-    ++end.counts.rows;
-    ++(item->status == RowStatus::ok ? end.counts.ok : end.counts.failed);
-    if (item->nearer_than_proxima) ++end.counts.nearer_than_proxima;
   };
 
   tbb::task_arena arena(jobs);
