@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
+
+#include "support/lanes_inputs.hpp"
 
 namespace marivolt {
 namespace {
@@ -102,26 +108,71 @@ TEST(Rates, UndefinedCasesTakeTheirLimits) {
   EXPECT_LT(huge, 2 * 0.961);
 }
 
-TEST(Rates, NoRateIsNanForAnyAcceptedCompositionAndPositiveState) {
-  struct Mix {
-    double x, y, z, xcno;
+struct Mix {
+  double x, y, z, xcno;
+};
+const Mix kMixes[] = {
+    {0.0, 1.0, 0.0, 0.0},
+    {0.0, 0.0, 1.0, 1.0},
+    {1.0, 0.0, 0.0, 0.0},
+    {0.98, 0.0, 0.02, 0.02},
+    {0.5976, 0.3825, 0.0199, 0.01121036},
+    {1e-300, 1.0 - 1e-300, 0.0, 0.0},
+    {5e-324, 0.5, 0.5, 0.5},
+};
+const double kDensities[] = {5e-324, 1e-300, 1e-20, 1.0, 1.5e5, 1e12, 1e200, 1e300, 1.7e308};
+const double kTemperatures[] = {5e-324, 1e-300, 1.0, 100.0, 2570.0, 1e4, 1.5e7, 1e9, 1e15, 1e300};
+
+// The rates of a block of points (formed side by side, the branching factors in vector lanes)
+// are the one-point forms' bit for bit, under every instruction set, over every composition,
+// density and temperature above: the cool, overflowing and underflowing points whose products
+// the lanes leave to the one-point form among ordinary ones, in blocks of several lengths.
+TEST(Rates, ABlockOfPointsHasTheOnePointRatesUnderEveryTarget) {
+  auto same = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
   };
-  const Mix mixes[] = {
-      {0.0, 1.0, 0.0, 0.0},
-      {0.0, 0.0, 1.0, 1.0},
-      {1.0, 0.0, 0.0, 0.0},
-      {0.98, 0.0, 0.02, 0.02},
-      {0.5976, 0.3825, 0.0199, 0.01121036},
-      {1e-300, 1.0 - 1e-300, 0.0, 0.0},
-      {5e-324, 0.5, 0.5, 0.5},
-  };
-  const double densities[] = {5e-324, 1e-300, 1e-20, 1.0, 1.5e5, 1e12, 1e200, 1e300, 1.7e308};
-  const double temperatures[] = {5e-324, 1e-300, 1.0, 100.0, 2570.0, 1e4, 1.5e7, 1e9, 1e15, 1e300};
-  for (const Mix& m : mixes) {
+  for (const Mix& m : kMixes) {
     const Chemistry s = composition(m.x, m.y, m.z, m.xcno);
     const double zeta = zetacal(s);
-    for (double ro : densities) {
-      for (double t : temperatures) {
+    std::vector<double> density, t;
+    for (double ro : kDensities)
+      for (double temperature : kTemperatures) {
+        density.push_back(ro);
+        t.push_back(temperature);
+      }
+    // A NaN density and a negative one, which no model has, take the one-point form's way too.
+    for (double ro : {std::numeric_limits<double>::quiet_NaN(), -1.5e5}) {
+      density.push_back(ro);
+      t.push_back(1.5e7);
+    }
+    // Ordinary points between the extremes, so that a vector holds both kinds.
+    for (int i = 0; i < 37; ++i) {
+      density.push_back(1e3 * (i + 1));
+      t.push_back(4e6 + 7e5 * i);
+    }
+    testing::foreachtarget([&](const std::string& target) {
+      for (std::size_t length : {density.size(), std::size_t{27}, std::size_t{5}}) {
+        std::vector<PointRates> rates(length);
+        pointrates(s, std::span(density).first(length), std::span(t).first(length), zeta, rates);
+        for (std::size_t i = 0; i < length; ++i) {
+          SCOPED_TRACE(::testing::Message()
+                       << target << " X=" << m.x << " ro=" << density[i] << " T=" << t[i]);
+          EXPECT_TRUE(same(rates[i].pp, ppscreened(s, density[i], t[i], zeta))) << rates[i].pp;
+          EXPECT_TRUE(same(rates[i].cno, cnorate(s, density[i], t[i] / 1e6))) << rates[i].cno;
+          EXPECT_TRUE(same(rates[i].helium, triplealpharate(s, density[i], t[i] / 1e8)));
+        }
+      }
+    });
+  }
+}
+
+TEST(Rates, NoRateIsNanForAnyAcceptedCompositionAndPositiveState) {
+  for (const Mix& m : kMixes) {
+    const Chemistry s = composition(m.x, m.y, m.z, m.xcno);
+    const double zeta = zetacal(s);
+    for (double ro : kDensities) {
+      for (double t : kTemperatures) {
         SCOPED_TRACE(::testing::Message()
                      << "X=" << m.x << " Y=" << m.y << " ro=" << ro << " T=" << t);
         const double pp = ppscreened(s, ro, t, zeta);

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "marivolt/constants.hpp"
+
 HWY_BEFORE_NAMESPACE();
 namespace marivolt::lanes {
 namespace HWY_NAMESPACE {
@@ -43,11 +45,14 @@ V powerof(D d, V x, int order) {
 }
 
 // The first guess of x^(1/kPower) for finite x >= 0 from its bits: the exponent and the
-// mantissa divided by kPower together, as a logarithm would be, within about 6 %.
+// mantissa divided by kPower together, as a logarithm would be, within about 6 %. The sign bit
+// (of -0) is left out.
 template <int kPower>
 double firstguess(double x) {
   constexpr std::int64_t kOne = std::bit_cast<std::int64_t>(1.0);
-  return std::bit_cast<double>(kOne + (std::bit_cast<std::int64_t>(x) - kOne) / kPower);
+  const auto magnitude =
+      static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(x) & ~(std::uint64_t{1} << 63));
+  return std::bit_cast<double>(kOne + (magnitude - kOne) / kPower);
 }
 
 // Newton's rounds y <- ((k - 1) y + x / y^(k-1)) / k from the first guess: each squares the
@@ -364,6 +369,81 @@ void Bisect(int order, std::size_t count, const double* value, double* lower, do
   }
 }
 
+// branching of rates.cpp for a block of points, its operations in its order, each case as a
+// mask; zeroproduct as asked once (see shells.hpp), the lanes it would leave to the careful
+// product marked careful, as are those whose lifetimes must be formed again at unit density.
+void Branching(std::size_t count, const BranchingPoints& p, double* HWY_RESTRICT psi,
+               double* HWY_RESTRICT careful) {
+  const D d;
+  const hn::RebindToSigned<D> di;
+  const std::size_t n = hn::Lanes(d);
+  const V zero = hn::Zero(d);
+  const V one = hn::Set(d, 1.0);
+  const V two = hn::Set(d, 2.0);
+  const V three = hn::Set(d, 3.0);
+  const V infinity = hn::Set(d, std::numeric_limits<double>::infinity());
+  const V x = hn::Set(d, p.x);
+  const V y = hn::Set(d, p.y);
+  const V z = hn::Set(d, p.z);
+  const V mh = hn::Set(d, constants::mh);
+  const V fortymh = hn::Set(d, 40 * constants::mh);
+  const V twomh = hn::Set(d, 2 * constants::mh);
+  const V electroncapture = hn::Set(d, p.electron_capture);
+  const V protoncapture = hn::Set(d, p.proton_capture);
+  const V ppienergy = hn::Set(d, p.ppi_energy);
+  const V ppiienergy = hn::Set(d, p.ppii_energy);
+  const V ppiiienergy = hn::Set(d, p.ppiii_energy);
+  const auto isinf = [&](V v) { return hn::Eq(hn::Abs(v), infinity); };
+  // zeroproduct's answer from the plain product, and where only the careful one can give it.
+  const auto asked = [&](V plain, auto& hard) {
+    const auto given = hn::And(hn::Ne(plain, zero), hn::Eq(plain, plain));
+    const auto positivezero = hn::AndNot(
+        hn::RebindMask(d, hn::Lt(hn::BitCast(di, plain), hn::Zero(di))), hn::Eq(plain, zero));
+    hard = hn::Not(hn::Or(given, positivezero));
+    return hn::IfThenElseZero(given, plain);
+  };
+  for (std::size_t i = 0; i < count; i += n) {
+    const V alpha = hn::LoadU(d, p.alpha + i);
+    const V twooveralpha = hn::Div(two, alpha);
+    const auto ppionly = hn::Or(hn::Eq(alpha, zero), isinf(twooveralpha));
+    const auto alphainf = isinf(alpha);
+    const V w = hn::Sqrt(hn::Add(twooveralpha, one));
+    const V phi = hn::IfThenElse(alphainf, two, hn::Add(hn::Sub(one, alpha), hn::Mul(alpha, w)));
+    const V ppi =
+        hn::IfThenElseZero(hn::Not(alphainf), hn::Div(hn::Sub(w, one), hn::Add(w, three)));
+    const V density = hn::LoadU(d, p.density + i);
+    const V v = hn::LoadU(d, p.v + i);
+    const V q = hn::LoadU(d, p.q + i);
+    const V protons = hn::Div(hn::Mul(density, x), mh);
+    const V electrons = hn::Add(hn::Add(hn::Mul(hn::Div(hn::Mul(density, y), fortymh), two),
+                                        hn::Mul(hn::Div(hn::Mul(density, x), mh), one)),
+                                hn::Div(hn::Mul(density, z), twomh));
+    auto electronhard = hn::Eq(zero, zero);
+    auto protonhard = electronhard;
+    const V electronrate = asked(hn::Mul(hn::Mul(electroncapture, electrons), q), electronhard);
+    const V protonrate = asked(
+        hn::Mul(hn::Mul(hn::Mul(hn::Mul(hn::LoadU(d, p.capture + i), protoncapture), protons), v),
+                v),
+        protonhard);
+    const V electronlife = hn::Div(one, electronrate);
+    const V protonlife = hn::Div(one, protonrate);
+    const V sum = hn::Add(protonlife, electronlife);
+    const auto protoninf = isinf(protonlife);
+    const auto again =
+        hn::AndNot(protoninf, hn::Not(hn::And(hn::Gt(sum, zero), hn::Lt(sum, infinity))));
+    const V ppii = hn::IfThenElse(
+        protoninf, hn::Sub(one, ppi),
+        hn::Div(hn::Mul(hn::Sub(one, ppi), protonlife), hn::Add(protonlife, electronlife)));
+    const V ppiii = hn::Sub(hn::Sub(one, ppi), ppii);
+    const V shares = hn::Mul(hn::Add(hn::Add(hn::Mul(ppienergy, ppi), hn::Mul(ppiienergy, ppii)),
+                                     hn::Mul(ppiiienergy, ppiii)),
+                             phi);
+    hn::StoreU(hn::IfThenElse(ppionly, ppienergy, shares), d, psi + i);
+    const auto hard = hn::AndNot(ppionly, hn::Or(hn::Or(electronhard, protonhard), again));
+    hn::StoreU(hn::IfThenElseZero(hard, one), d, careful + i);
+  }
+}
+
 // Four vectors at a time, so that four chains of products overlap.
 void Power(std::size_t count, const double* HWY_RESTRICT x, int power, double* HWY_RESTRICT out) {
   const D d;
@@ -520,13 +600,14 @@ struct Target {
   decltype(&HWY_NAMESPACE::Start) start;
   decltype(&HWY_NAMESPACE::Far) far;
   decltype(&HWY_NAMESPACE::Bisect) bisect;
+  decltype(&HWY_NAMESPACE::Branching) branching;
   decltype(&HWY_NAMESPACE::Power) power;
 };
 
 #define MARIVOLT_LANES_TARGET(target, needs)                                          \
   Target {                                                                            \
     HWY_##target, needs, &N_##target::Estimate, &N_##target::Start, &N_##target::Far, \
-        &N_##target::Bisect, &N_##target::Power                                       \
+        &N_##target::Bisect, &N_##target::Branching, &N_##target::Power               \
   }
 
 // Every instruction set compiled above, the best first. The last is the one the whole build is
@@ -551,7 +632,8 @@ constexpr Target kTargets[] = {
 #endif  // HWY_ARCH_X86
     // Here, after the last pass of foreach_target.h, HWY_NAMESPACE is the static target's.
     Target{HWY_STATIC_TARGET, 0, &HWY_NAMESPACE::Estimate, &HWY_NAMESPACE::Start,
-           &HWY_NAMESPACE::Far, &HWY_NAMESPACE::Bisect, &HWY_NAMESPACE::Power},
+           &HWY_NAMESPACE::Far, &HWY_NAMESPACE::Bisect, &HWY_NAMESPACE::Branching,
+           &HWY_NAMESPACE::Power},
 };
 
 #undef MARIVOLT_LANES_TARGET
@@ -594,6 +676,10 @@ void far(std::size_t count, const double* below, const double* above, double* lo
 void bisect(int order, std::size_t count, const double* value, double* lower, double* upper,
             const double* below, const double* above, double* rounds, double* midpoint) {
   current().bisect(order, count, value, lower, upper, below, above, rounds, midpoint);
+}
+
+void branching(std::size_t count, const BranchingPoints& points, double* psi, double* careful) {
+  current().branching(count, points, psi, careful);
 }
 
 void power(std::size_t count, const double* x, int n, double* out) {

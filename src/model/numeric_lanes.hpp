@@ -1,6 +1,6 @@
-// The loops of nthroot's bisection and of nthpower run for several arguments side by side, one
-// argument to a vector lane, with the operations of the one-argument loops in the same order:
-// each lane's result is the same double. The instruction set is chosen when first called, from
+// The loops of nthroot's bisection and of nthpower, and the pp chain's branching factor, run
+// for several arguments side by side, one argument to a vector lane, with the operations of the
+// one-argument forms in the same order: each lane's result is the same double. The instruction set is chosen when first called, from
 // what the processor has (SSE4, AVX2, AVX-512); Highway's headers give the vectors, and nothing
 // of its library is called. Internal to the engine; nthroots, cuberoots and nthpowers in
 // numeric.hpp are the interface.
@@ -54,6 +54,26 @@ void far(std::size_t count, const double* below, const double* above, double* lo
 // rounds left keeps midpoint[i] as it is. lower, upper and rounds are overwritten.
 void bisect(int order, std::size_t count, const double* value, double* lower, double* upper,
             const double* below, const double* above, double* rounds, double* midpoint);
+
+// The points of a block for the pp chain's branching factor (branching in nuclear/rates.cpp):
+// alpha, density (kg/m^3), v = cuberoot(1e6 / T), q = sqrt(1e6 / T) and capture = the
+// exponential of the 7Be proton capture at each point, the composition's x, y, z, and the
+// rates' coefficients.
+struct BranchingPoints {
+  const double* alpha;
+  const double* density;
+  const double* v;
+  const double* q;
+  const double* capture;
+  double x, y, z;
+  double electron_capture, proton_capture;
+  double ppi_energy, ppii_energy, ppiii_energy;
+};
+
+// For each i < count (a multiple of 8): psi[i] = branching(...) of point i, the same double,
+// except where careful[i] is set to 1 (0 elsewhere): there the one-point form must answer (a
+// rate whose plain product is NaN or -0, or lifetimes to be formed again at unit density).
+void branching(std::size_t count, const BranchingPoints& points, double* psi, double* careful);
 
 // out[i] = the product 1 * x[i] * ... * x[i] of n factors x[i] (n >= 0), formed left to right, for
 // each i < count (a multiple of 8).

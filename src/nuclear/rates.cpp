@@ -7,6 +7,7 @@
 
 #include "marivolt/constants.hpp"
 #include "model/numeric.hpp"
+#include "model/numeric_lanes.hpp"
 #include "nuclear/shells.hpp"
 
 namespace marivolt {
@@ -204,6 +205,7 @@ void pointrates(const Chemistry& chem, std::span<const double> density, std::spa
   // lanes (see nthroots): the same doubles as one point at a time.
   constexpr std::size_t kPoints = 64;
   std::array<double, kPoints> lead, t6, inverse, base, root, v, c, power;
+  std::array<double, kPoints> q, tunnel, alpha, capture, blockdensity, psi, careful;
   for (std::size_t first = 0; first < density.size(); first += kPoints) {
     const std::size_t size = std::min(kPoints, density.size() - first);
     const auto block = [size](std::array<double, kPoints>& a) { return std::span(a).first(size); };
@@ -229,9 +231,71 @@ void pointrates(const Chemistry& chem, std::span<const double> density, std::spa
       // No hydrogen or no CNO: 0, as cnorate() decides.
       rates[k].cno = lead[i] == 0 ? 0.0 : lead[i] * power[i];
       rates[k].helium = triplealpharate(chem, density[k], t[k] / 1e8);
-      rates[k].pp = chem.x == 0 ? 0.0
-                                : ppscreenedat(chem, density[k],
-                                               {t[k], v[i], std::sqrt(1e6 / t[k]), c[i]}, zeta);
+    }
+    if (chem.x == 0) {
+      for (std::size_t i = 0; i < size; ++i) rates[first + i].pp = 0.0;
+      continue;
+    }
+    // The pp rate as ppscreenedat forms it, in three passes so that the branching factors of
+    // the block's points are formed side by side in lanes: first what comes before them (the
+    // tunnelling factor, which may end a point's rate at once, alpha and the exponential of the
+    // proton capture, each only where ppscreenedat forms it), then the factors, then the rest.
+    const std::size_t padded = (size + 7) / 8 * 8;
+    for (std::size_t i = 0; i < padded; ++i) {
+      alpha[i] = 0.0;
+      capture[i] = 0.0;
+      if (i >= size) {
+        blockdensity[i] = 1.0;
+        v[i] = 1.0;
+        q[i] = 1.0;
+        continue;
+      }
+      const std::size_t k = first + i;
+      blockdensity[i] = density[k];
+      q[i] = std::sqrt(1e6 / t[k]);
+      tunnel[i] = exporzero(-kPpTunnelling * v[i]);
+      // Below about 100 K the tunnelling factor underflows: the rate is 0.
+      if (tunnel[i] == 0) continue;
+      const double decay = exporzero(-kAlphaExponent * v[i]);
+      alpha[i] =
+          decay == 0 ? 0.0 : decay * (chem.y / chem.x * kAlphaCoefficient) * (chem.y / chem.x);
+      if (alpha[i] != 0 && !std::isinf(2 / alpha[i]))
+        capture[i] = exporzero(-kProtonCaptureExponent * v[i]);
+    }
+    const lanes::BranchingPoints points{alpha.data(),
+                                        blockdensity.data(),
+                                        v.data(),
+                                        q.data(),
+                                        capture.data(),
+                                        chem.x,
+                                        chem.y,
+                                        chem.z,
+                                        kElectronCaptureCoefficient,
+                                        kProtonCaptureCoefficient,
+                                        kPpiEnergy,
+                                        kPpiiEnergy,
+                                        kPpiiiEnergy};
+    lanes::branching(padded, points, psi.data(), careful.data());
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::size_t k = first + i;
+      if (tunnel[i] == 0) {
+        rates[k].pp = 0.0;
+        continue;
+      }
+      const double factor =
+          careful[i] != 0 ? branching(chem, alpha[i], density[k], v[i], q[i]) : psi[i];
+      const double correction =
+          1 + kPpCorrection1 * c[i] + kPpCorrection2 * (c[i] * c[i]) + kPpCorrection3 * t6[i];
+      const double x = chem.x;
+      const double unscreened = zeroproduct(correction * factor, tunnel[i], kPpCoefficient, x * x,
+                                            density[k], v[i] * v[i]);
+      if (unscreened == 0) {
+        rates[k].pp = 0.0;
+        continue;
+      }
+      const double screening =
+          kScreeningCoefficient * std::sqrt(density[k]) * std::sqrt(zeta) * q[i] * q[i] * q[i];
+      rates[k].pp = unscreened * exporzero(screening);
     }
   }
 }
