@@ -1,9 +1,10 @@
 // The loops of nthroot's bisection and of nthpower, and the pp chain's branching factor, run
 // for several arguments side by side, one argument to a vector lane, with the operations of the
-// one-argument forms in the same order: each lane's result is the same double. The instruction set is chosen when first called, from
-// what the processor has (SSE4, AVX2, AVX-512); Highway's headers give the vectors, and nothing
-// of its library is called. Internal to the engine; nthroots, cuberoots and nthpowers in
-// numeric.hpp are the interface.
+// one-argument forms in the same order: each lane's result is the same double. The instruction
+// set is chosen when first called, from what the processor has (SSE4, AVX2, AVX-512); Highway's
+// headers give the vectors, and nothing of its library is called. Internal to the engine;
+// nthroots, cuberoots and nthpowers in numeric.hpp and pointrates in nuclear/rates.hpp are the
+// interface.
 #pragma once
 
 #include <cstddef>
