@@ -9,34 +9,17 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue_forms.hpp"
 #include "rows/batch_row.hpp"
 #include "rows/batch_row_text.hpp"
 #include "rows/catalogue.hpp"
 
-namespace {
-
-// Hands out the input in pieces of the sizes its first byte picks, as a pipe may.
-class PieceSource : public marivolt::ByteSource {
- public:
-  PieceSource(std::string_view text, std::size_t piece) : text_(text), piece_(piece) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min({size, piece_, text_.size()});
-    text_.copy(buffer, n);
-    text_.remove_prefix(n);
-    return n;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t piece_;
-};
-
-}  // namespace
+using fuzzforms::PieceSource;
 
 // Every record after the first (the header): rows through the engine when the header is a
 // catalogue's. The reader must consume the input exactly once.
 static void readall(marivolt::CatalogueReader& reader, marivolt::CatalogueRecord& record,
-             std::size_t size) {
+                    std::size_t size) {
   if (!reader.next(record)) {
     if (reader.consumed() != size) std::abort();
     return;
@@ -74,9 +57,8 @@ static void readall(marivolt::CatalogueReader& reader, marivolt::CatalogueRecord
     const bool unmodelled = row.status == marivolt::RowStatus::error ||
                             row.status == marivolt::RowStatus::luminositylimit ||
                             row.status == marivolt::RowStatus::modelundefined;
-    const bool emptypercentiles =
-        layout.errors && (row.error.starts_with("the percentiles of ") ||
-                          row.error.starts_with("no draw has a model ("));
+    const bool emptypercentiles = layout.errors && (row.error.starts_with("the percentiles of ") ||
+                                                    row.error.starts_with("no draw has a model ("));
     if (unmodelled && row.error.empty()) std::abort();
     if (!unmodelled && !row.error.empty() && !emptypercentiles) std::abort();
     const std::string csv = marivolt::batchrowtext(layout, row, marivolt::BatchFormat::csv);
@@ -106,4 +88,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
-
