@@ -68,6 +68,11 @@ struct Lifetimes {
   double proton_capture_s;    // 7Be against proton capture
 };
 
+// The exponential factor of the 7Be proton capture at v = T6^-1/3.
+double protoncapturedecay(double v) {
+  return exporzero(-kProtonCaptureExponent * v);
+}
+
 Lifetimes lifetimes(const Chemistry& chem, double density, double v, double q) {
   using constants::mh;
   const double protons = density * chem.x / mh;
@@ -77,8 +82,8 @@ Lifetimes lifetimes(const Chemistry& chem, double density, double v, double q) {
   // A capture rate that underflows to 0 gives an infinite lifetime, also where another factor
   // of the rate overflowed.
   life.electron_capture_s = 1 / zeroproduct(kElectronCaptureCoefficient, electrons, q);
-  life.proton_capture_s = 1 / zeroproduct(exporzero(-kProtonCaptureExponent * v),
-                                          kProtonCaptureCoefficient, protons, v, v);
+  life.proton_capture_s =
+      1 / zeroproduct(protoncapturedecay(v), kProtonCaptureCoefficient, protons, v, v);
   return life;
 }
 
@@ -87,27 +92,58 @@ double branchingat(const Chemistry& chem, double alpha, double density,
   return branching(chem, alpha, density, pt.v, pt.q);
 }
 
+// The pieces of the pp rate, shared by the one-point forms below and pointrates' passes.
+
+// The ratio alpha at v = T6^-1/3 (X > 0).
+double alphaat(const Chemistry& chem, double v) {
+  const double decay = exporzero(-kAlphaExponent * v);
+  // At cool points the exponential underflows: alpha is 0 there, even where Y / X overflows.
+  return decay == 0 ? 0.0 : decay * (chem.y / chem.x * kAlphaCoefficient) * (chem.y / chem.x);
+}
+
+// Whether branching forms the 7Be lifetimes for alpha (and so the proton capture's exp).
+bool formslifetimes(double alpha) {
+  return !(alpha == 0 || std::isinf(2 / alpha));
+}
+
+// Clayton's correction C_pp at c = T6^1/3.
+double claytoncorrection(double c, double t6) {
+  return 1 + kPpCorrection1 * c + kPpCorrection2 * (c * c) + kPpCorrection3 * t6;
+}
+
+// The tunnelling factor at v = T6^-1/3: below about 100 K it underflows (and v^2 may
+// overflow), and the rate is 0.
+double tunnelling(double v) {
+  return exporzero(-kPpTunnelling * v);
+}
+
+// The unscreened rate from C_pp psi (`clayton`) and the tunnelling factor.
+double unscreenedof(const Chemistry& chem, double density, double v, double tunnel,
+                    double clayton) {
+  const double x = chem.x;
+  return zeroproduct(clayton, tunnel, kPpCoefficient, x * x, density, v * v);
+}
+
+// The screened rate from the unscreened one, at q = T6^-1/2: 0 wherever that is.
+double screenedof(double unscreened, double density, double zeta, double q) {
+  if (unscreened == 0) return 0;
+  const double screening = kScreeningCoefficient * std::sqrt(density) * std::sqrt(zeta) * q * q * q;
+  return unscreened * exporzero(screening);
+}
+
 // Clayton's correction C_pp times the branching factor psi.
 double claytonat(const Chemistry& chem, const PointTemperature& pt, double density) {
-  const double decay = exporzero(-kAlphaExponent * pt.v);
-  // At cool points the exponential underflows: alpha is 0 there, even where Y / X overflows.
-  const double alpha =
-      decay == 0 ? 0.0 : decay * (chem.y / chem.x * kAlphaCoefficient) * (chem.y / chem.x);
-  const double psi = branchingat(chem, alpha, density, pt);
+  const double psi = branchingat(chem, alphaat(chem, pt.v), density, pt);
   const double t6 = pt.t / 1e6;
   const double c = std::isnan(pt.c) ? cuberoot(t6) : pt.c;
-  const double correction = 1 + kPpCorrection1 * c + kPpCorrection2 * (c * c) + kPpCorrection3 * t6;
-  return correction * psi;
+  return claytoncorrection(c, t6) * psi;
 }
 
 double ppunscreenedat(const Chemistry& chem, double density, const PointTemperature& pt) {
-  const double x = chem.x;
-  if (x == 0) return 0;
-  const double v = pt.v;
-  const double tunnel = exporzero(-kPpTunnelling * v);
-  // Below about 100 K the tunnelling factor underflows (and v^2 may overflow).
+  if (chem.x == 0) return 0;
+  const double tunnel = tunnelling(pt.v);
   if (tunnel == 0) return 0;
-  return zeroproduct(claytonat(chem, pt, density), tunnel, kPpCoefficient, x * x, density, v * v);
+  return unscreenedof(chem, density, pt.v, tunnel, claytonat(chem, pt, density));
 }
 
 // The CNO rate's factors before T6^19.9.
@@ -117,11 +153,7 @@ double cnolead(const Chemistry& chem, double density) {
 
 double ppscreenedat(const Chemistry& chem, double density, const PointTemperature& pt,
                     double zeta) {
-  const double unscreened = ppunscreenedat(chem, density, pt);
-  if (unscreened == 0) return 0;
-  const double q = pt.q;
-  const double screening = kScreeningCoefficient * std::sqrt(density) * std::sqrt(zeta) * q * q * q;
-  return unscreened * exporzero(screening);
+  return screenedof(ppunscreenedat(chem, density, pt), density, zeta, pt.q);
 }
 
 }  // namespace
@@ -130,7 +162,7 @@ double branching(const Chemistry& chem, double alpha, double density, double v, 
   constexpr double infinity = std::numeric_limits<double>::infinity();
   // alpha -> 0 (no helium, a cool point, or 2 / alpha beyond the range of a double): the PPI
   // share -> 1 and phi -> 1.
-  if (alpha == 0 || std::isinf(2 / alpha)) return kPpiEnergy;
+  if (!formslifetimes(alpha)) return kPpiEnergy;
   double phi = 2;  // alpha -> infinity: w -> 1 and phi -> 2
   double ppi = 0;  // the shares of the three branches
   if (!std::isinf(alpha)) {
@@ -253,14 +285,10 @@ void pointrates(const Chemistry& chem, std::span<const double> density, std::spa
       const std::size_t k = first + i;
       blockdensity[i] = density[k];
       q[i] = std::sqrt(1e6 / t[k]);
-      tunnel[i] = exporzero(-kPpTunnelling * v[i]);
-      // Below about 100 K the tunnelling factor underflows: the rate is 0.
+      tunnel[i] = tunnelling(v[i]);
       if (tunnel[i] == 0) continue;
-      const double decay = exporzero(-kAlphaExponent * v[i]);
-      alpha[i] =
-          decay == 0 ? 0.0 : decay * (chem.y / chem.x * kAlphaCoefficient) * (chem.y / chem.x);
-      if (alpha[i] != 0 && !std::isinf(2 / alpha[i]))
-        capture[i] = exporzero(-kProtonCaptureExponent * v[i]);
+      alpha[i] = alphaat(chem, v[i]);
+      if (formslifetimes(alpha[i])) capture[i] = protoncapturedecay(v[i]);
     }
     const lanes::BranchingPoints points{alpha.data(),
                                         blockdensity.data(),
@@ -284,18 +312,9 @@ void pointrates(const Chemistry& chem, std::span<const double> density, std::spa
       }
       const double factor =
           careful[i] != 0 ? branching(chem, alpha[i], density[k], v[i], q[i]) : psi[i];
-      const double correction =
-          1 + kPpCorrection1 * c[i] + kPpCorrection2 * (c[i] * c[i]) + kPpCorrection3 * t6[i];
-      const double x = chem.x;
-      const double unscreened = zeroproduct(correction * factor, tunnel[i], kPpCoefficient, x * x,
-                                            density[k], v[i] * v[i]);
-      if (unscreened == 0) {
-        rates[k].pp = 0.0;
-        continue;
-      }
-      const double screening =
-          kScreeningCoefficient * std::sqrt(density[k]) * std::sqrt(zeta) * q[i] * q[i] * q[i];
-      rates[k].pp = unscreened * exporzero(screening);
+      const double clayton = claytoncorrection(c[i], t6[i]) * factor;
+      const double unscreened = unscreenedof(chem, density[k], v[i], tunnel[i], clayton);
+      rates[k].pp = screenedof(unscreened, density[k], zeta, q[i]);
     }
   }
 }
