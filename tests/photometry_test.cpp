@@ -8,7 +8,7 @@
 
 #include "marivolt/marivolt.hpp"
 #include "marivolt/outputs.hpp"
-#include "marivolt/spectral_type.hpp"
+#include "marivolt/star_type.hpp"
 #include "marivolt/uncertainty.hpp"
 
 namespace marivolt {

@@ -7,7 +7,7 @@
 #include "marivolt/fields.hpp"
 #include "marivolt/outputs.hpp"
 #include "marivolt/scan.hpp"
-#include "marivolt/spectral_type.hpp"
 #include "marivolt/star.hpp"
+#include "marivolt/star_type.hpp"
 #include "marivolt/uncertainty.hpp"
 #include "marivolt/version.hpp"

@@ -193,7 +193,7 @@ struct ClassReading {
 };
 Result<ClassReading> read_luminosity_class(std::string_view text);
 Result<LuminosityClass> parse_luminosity_class(std::string_view text);
-// A spectral type as users and catalogues write it: see marivolt/spectral_type.hpp.
+// A spectral type as users and catalogues write it: see marivolt/star_type.hpp.
 // The class as the options name it ("V" for dwarf or regular, "ZAMS", ...).
 std::string luminosity_class_name(LuminosityClass luminosity_class);
 // The type as the program prints it: a subtype equal to a whole number 0 to 10 with %d

@@ -12,8 +12,8 @@
 #include "io/strict_number.hpp"
 #include "marivolt/constants.hpp"
 #include "marivolt/fields.hpp"
-#include "marivolt/spectral_type.hpp"
 #include "marivolt/star.hpp"
+#include "marivolt/star_type.hpp"
 #include "reference/type_temperatures.hpp"
 
 namespace marivolt {

@@ -1,6 +1,6 @@
-// The reading of include/marivolt/spectral_type.hpp. The plain forms are read first, as they
+// The reading of include/marivolt/star_type.hpp. The plain forms are read first, as they
 // always were, so that every type read before reads the same; the catalogue forms after.
-#include "marivolt/spectral_type.hpp"
+#include "marivolt/star_type.hpp"
 
 #include <array>
 #include <cstring>

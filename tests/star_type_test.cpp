@@ -1,5 +1,5 @@
 // Spectral types as catalogues write them: what each form is read as, and what is refused.
-#include "marivolt/spectral_type.hpp"
+#include "marivolt/star_type.hpp"
 
 #include <gtest/gtest.h>
 
