@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "io/escaped_controls.hpp"
 #include "io/strict_number.hpp"
 #include "marivolt/fields.hpp"
 
@@ -127,24 +128,6 @@ std::optional<std::string> chemistry_name(py::handle value) {
   return utf8(value, "chemistry");
 }
 
-// Text for a message with its control bytes written as \xNN: an exception's text ends at a
-// NUL, and a message should show what it names.
-std::string escaped(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
 // Every keyword, in the table's order: "ly, pc, ...".
 std::string keywordlist() {
   std::string list;
@@ -164,7 +147,8 @@ StarRequest starrequestfrom(const py::dict& kwargs) {
     bool known = false;
     for (const Field& f : fields()) known = known || key == keyword_name(f);
     if (!known)
-      throw py::type_error("unexpected keyword argument '" + escaped(key) + "' (the keywords are " +
+      throw py::type_error("unexpected keyword argument '" +
+                           escapedcontrols(key, Newlines::escaped) + "' (the keywords are " +
                            keywordlist() + ")");
   }
   StarRequest r;
@@ -276,7 +260,7 @@ BuiltStar buildstarorraise(const StarRequest& request) {
   Result<BuiltStar> built = build_star(request);
   if (!built) {
     FieldError e = built.error();
-    e.value = escaped(e.value);
+    e.value = escapedcontrols(e.value, Newlines::escaped);
     throw py::value_error(e.message(keywordfor(e.field)));
   }
   return std::move(built.value());

@@ -9,23 +9,6 @@
 
 namespace marivolt {
 
-std::string escapedcontrols(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c < 0x20 && c != '\n') || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
 std::string leftoverproblem(const CLI::App& app, const std::vector<std::string>& leftover) {
   if (leftover.empty()) return {};
   for (const std::string& argument : leftover) {

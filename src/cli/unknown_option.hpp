@@ -8,17 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "io/escaped_controls.hpp"
+
 namespace marivolt {
 
 // The message for the arguments `app` left over, or empty when there are none:
 // "--vmg: unknown option; did you mean --vmag?" for the first unknown option ("--vmg=3"
 // too), without the hint when no option is close; CLI11's own words for stray values.
 std::string leftoverproblem(const CLI::App& app, const std::vector<std::string>& leftover);
-
-// A message for standard error with the control bytes it quotes (from an argument, a file
-// name) written as \xNN, as a catalogue's values are shown: an escape sequence or a carriage
-// return in an argument must not act on the terminal. Newlines, which end its lines, stay.
-std::string escapedcontrols(std::string_view text);
 
 // Parses the arguments of `marivolt COMMAND` (argv[0] stands for the program's name) with
 // extras allowed: nothing when the command goes on, otherwise its exit status: 0 after --help

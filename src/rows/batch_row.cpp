@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "io/ascii_case.hpp"
+#include "io/escaped_controls.hpp"
 #include "io/format.hpp"
 #include "io/nearest_name.hpp"
 #include "marivolt/fields.hpp"
@@ -35,18 +36,7 @@ constexpr std::size_t kStatusAt = 1, kErrorAt = 2, kWarningsAt = 3;
 // bare text would hide something (empty, or spaces at either end).
 std::string shown(std::string_view value) {
   constexpr std::size_t kShown = 40;
-  std::string s;
-  for (std::size_t i = 0; i < value.size() && i < kShown; ++i) {
-    const unsigned char c = static_cast<unsigned char>(value[i]);
-    if (c < 0x20 || c == 0x7f) {
-      static const char hex[] = "0123456789abcdef";
-      s += "\\x";
-      s += hex[c >> 4];
-      s += hex[c & 15];
-    } else {
-      s += static_cast<char>(c);
-    }
-  }
+  std::string s = escapedcontrols(value.substr(0, kShown), Newlines::escaped);
   if (s.empty() || s.front() == ' ' || s.back() == ' ') s = '"' + s + '"';
   if (value.size() > kShown) s += "... (" + std::to_string(value.size()) + " bytes)";
   return s;
