@@ -12,6 +12,7 @@
 #include "marivolt/constants.hpp"
 #include "marivolt/fields.hpp"
 #include "marivolt/outputs.hpp"
+#include "scan/depth_scan.hpp"
 
 namespace marivolt {
 
@@ -174,8 +175,9 @@ DrawPlan::DrawPlan(const Star& star, const Zams& nominalzams, const ErrorPlan& p
         break;
       }
       int n = 0;
+      const DistanceModels models(t);
       const auto z =
-          warmzams([&t](double d) { return ratioof(model_at(t, d)); }, a, slope_, 40, &n);
+          warmzams([&models](double d) { return ratioof(models.at(d, false)); }, a, slope_, 40, &n);
       setupevaluations_ += n;
       if (z) ends[i] = z->a;
       both = both && z.has_value();
@@ -192,8 +194,9 @@ std::optional<double> DrawPlan::zams_for(const Star& drawn, double vmagshift, do
     const double guess =
         *nominalzams_.distance_ly * std::exp(kLn10Over5 * vmagshift + teffshift_ * teffshift);
     int n = 0;
-    const auto z =
-        warmzams([&drawn](double d) { return ratioof(model_at(drawn, d)); }, guess, slope_, 40, &n);
+    const DistanceModels models(drawn);
+    const auto z = warmzams([&models](double d) { return ratioof(models.at(d, false)); }, guess,
+                            slope_, 40, &n);
     evaluations += n;
     if (z) return z->a;
   }

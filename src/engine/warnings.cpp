@@ -169,8 +169,8 @@ std::string whitedwarfwarning(const ScanResult& result, int of) {
   int count = 0;
   for (const Step& step : result.steps) {
     if (step.status != StepStatus::ok) continue;
-    const StarModel& m = step.model;
-    if (in_white_dwarf_region(m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.teff_k)) ++count;
+    // A step in the white-dwarf region carries one of the two white-dwarf flags.
+    if (step.flags.white_dwarf || step.flags.red_white_dwarf) ++count;
   }
   if (count == 0) return {};
   return format(

@@ -17,6 +17,7 @@
 
 #include "io/format.hpp"
 #include "marivolt/scan.hpp"
+#include "scan/depth_scan.hpp"
 
 namespace marivolt {
 
@@ -67,7 +68,7 @@ struct Prediction {
 // are kept, and serve the predictions.
 class Search {
  public:
-  explicit Search(const Star& star) : star_(star) {}
+  explicit Search(const Star& star) : models_(star) {}
 
   // A model the scan has already computed at `distance`.
   void remember(double distance, const Probe& probe) { seen_.emplace_back(distance, probe); }
@@ -76,7 +77,7 @@ class Search {
     for (const auto& [d, p] : seen_)
       if (d == distance) return p;
     ++evaluations;
-    const Probe p = probeof(model_at(star_, distance));
+    const Probe p = probeof(models_.at(distance, false));
     remember(distance, p);
     return p;
   }
@@ -131,7 +132,7 @@ class Search {
     return {};
   }
 
-  const Star& star_;
+  DistanceModels models_;  // model_at's steps, less the flags a probe does not read
   std::vector<std::pair<double, Probe>> seen_;
 };
 

@@ -9,9 +9,9 @@ namespace marivolt {
 
 namespace {
 
-// M/Msun from L/Lsun for the mass-luminosity exponent x.
-double massfromluminosity(double l, double x) {
-  return std::exp(std::log10(l) * (2.302585 / x));
+// M/Msun from log10(L/Lsun) for the mass-luminosity exponent x.
+double massfromluminosity(double log_luminosity, double x) {
+  return std::exp(log_luminosity * (2.302585 / x));
 }
 
 }  // namespace
@@ -32,8 +32,20 @@ bool polytrope_uses_eddington_beta(double structure) {
   return polytropeof(structure).eddington;
 }
 
+TemperatureTerms temperatureterms(const Star& star, const BolometricProbe& probe) {
+  TemperatureTerms t;
+  t.log_teff = std::log10(star.teff_k);
+  t.bolometric_correction = bolometric(t.log_teff, probe);
+  return t;
+}
+
 StarModel starmodel(const Polytrope& structure, const Star& star, double r,
                     const BolometricProbe& probe, BetaSolver findbeta) {
+  return starmodelwith(structure, star, r, temperatureterms(star, probe), findbeta);
+}
+
+StarModel starmodelwith(const Polytrope& structure, const Star& star, double r,
+                        const TemperatureTerms& terms, BetaSolver findbeta) {
   using constants::a;
   using constants::k;
   using constants::mh;
@@ -43,8 +55,8 @@ StarModel starmodel(const Polytrope& structure, const Star& star, double r,
   st.distance_ly = r;
   st.vmag = star.vmag;
   st.teff_k = star.teff_k;
-  st.log_teff = std::log10(st.teff_k);
-  st.bolometric_correction = bolometric(st.log_teff, probe);
+  st.log_teff = terms.log_teff;
+  st.bolometric_correction = terms.bolometric_correction;
 
   st.distance_pc = r / constants::lightyearsperparsec;
   st.absolute_vmag = st.vmag + 5 - 5 * std::log10(st.distance_pc);
@@ -55,12 +67,14 @@ StarModel starmodel(const Polytrope& structure, const Star& star, double r,
 
   if (overlimit(st)) return st;
 
-  st.mass_high_msun = massfromluminosity(st.luminosity_lsun, 3.0);
-  st.mass_high_no_bc_msun = massfromluminosity(st.luminosity_no_bc_lsun, 3.0);
-  st.mass_low_msun = massfromluminosity(st.luminosity_lsun, 4.0);
-  st.mass_low_no_bc_msun = massfromluminosity(st.luminosity_no_bc_lsun, 4.0);
-  st.mass_msun = massfromluminosity(st.luminosity_lsun, 3.409);
-  st.mass_no_bc_msun = massfromluminosity(st.luminosity_no_bc_lsun, 3.409);
+  const double log_luminosity = std::log10(st.luminosity_lsun);
+  const double log_luminosity_no_bc = std::log10(st.luminosity_no_bc_lsun);
+  st.mass_high_msun = massfromluminosity(log_luminosity, 3.0);
+  st.mass_high_no_bc_msun = massfromluminosity(log_luminosity_no_bc, 3.0);
+  st.mass_low_msun = massfromluminosity(log_luminosity, 4.0);
+  st.mass_low_no_bc_msun = massfromluminosity(log_luminosity_no_bc, 4.0);
+  st.mass_msun = massfromluminosity(log_luminosity, 3.409);
+  st.mass_no_bc_msun = massfromluminosity(log_luminosity_no_bc, 3.409);
 
   const double tratio = 5770 / st.teff_k;
   st.radius_rsun = std::sqrt(st.luminosity_lsun) * (tratio * tratio);

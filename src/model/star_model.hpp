@@ -14,10 +14,21 @@ using detail::BolometricProbe;
 // Eddington's beta for (1 - beta)/beta^4 = fbeta: findbeta, or its literal form.
 using BetaSolver = double (*)(double fbeta);
 
+// What a model takes from the star's temperature alone, the same at every distance.
+struct TemperatureTerms {
+  double log_teff = 0.0;
+  double bolometric_correction = 0.0;
+};
+// The terms for `star`, each table segment's correction handed to `probe` (none when empty).
+TemperatureTerms temperatureterms(const Star& star, const BolometricProbe& probe = {});
+
 // The model of `star` with structure `polytrope` placed at r light-years. Above the luminosity
 // limit the model stops after the two luminosities (overlimit() is then true).
 StarModel starmodel(const Polytrope& polytrope, const Star& star, double r,
                     const BolometricProbe& probe = {}, BetaSolver beta = findbeta);
+// The same model from terms temperatureterms(star, ...) gave, formed once for many distances.
+StarModel starmodelwith(const Polytrope& polytrope, const Star& star, double r,
+                        const TemperatureTerms& terms, BetaSolver beta = findbeta);
 bool overlimit(const StarModel& step);
 
 }  // namespace marivolt

@@ -56,20 +56,27 @@ CoreAge coreage(const Polytrope& polytrope, const StarModel& model, const Chemis
   const double radius_rsun = radius_m / rsun;
   const double d = (xi[1] / core_xi) * radius_rsun;
   out.core_mass_kg = kSphereVolumeFactor * ((d * rsun) * (d * rsun) * (d * rsun)) * central_density;
+  // A point's density is formed only for the shells that count, and once for the two shells
+  // that share the point.
+  std::size_t known = 0;  // the point whose density `known_density` holds, 0 for none
+  double known_density = 0.0;
   for (int i = 1; i <= length - 2; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const double inner_density = pointdensity(polytrope, central_density, theta[k]);
-    const double outer_density = pointdensity(polytrope, central_density, theta[k + 1]);
-    const double shell_density = (inner_density + outer_density) / 2;
     const double temperature_k = theta[k] * central_temperature_k;
+    if (!(temperature_k > kCoreTemperature)) continue;
+    const double inner_density =
+        known == k ? known_density : pointdensity(polytrope, central_density, theta[k]);
+    const double outer_density = pointdensity(polytrope, central_density, theta[k + 1]);
+    known = k + 1;
+    known_density = outer_density;
+    const double shell_density = (inner_density + outer_density) / 2;
     const double shell_width_rsun =
         (xi[k + 1] / core_xi) * radius_rsun - (xi[k] / core_xi) * radius_rsun;
     const double radius_at_rsun =
         ((xi[k] / core_xi) * radius_rsun + (xi[k + 1] / core_xi) * radius_rsun) / 2;
-    if (temperature_k > kCoreTemperature)
-      out.core_mass_kg = out.core_mass_kg +
-                         kSphereAreaFactor * ((radius_at_rsun * rsun) * (radius_at_rsun * rsun)) *
-                             (shell_width_rsun * rsun) * shell_density;
+    out.core_mass_kg = out.core_mass_kg + kSphereAreaFactor *
+                                              ((radius_at_rsun * rsun) * (radius_at_rsun * rsun)) *
+                                              (shell_width_rsun * rsun) * shell_density;
   }
 
   // The pp rate goes with X squared: X / sqrt(ratio) brings the nuclear luminosity down to the

@@ -23,15 +23,17 @@ bool finite(std::initializer_list<double> values) {
   return true;
 }
 
-}  // namespace
-
-bool in_white_dwarf_region(double lsun, double msun, double rsun, double teff_k) {
-  const double log_teff = std::log10(teff_k);
-  const double log_luminosity = std::log10(lsun);
+bool inwhitedwarfregion(double log_luminosity, double msun, double rsun, double log_teff) {
   bool in_white_dwarf_box = rsun < 0.03 && msun >= 0.22;
   for (const ClassBox& box : kWhiteDwarfBoxes)
     if (inbox(box, log_teff, log_luminosity)) in_white_dwarf_box = true;
   return in_white_dwarf_box;
+}
+
+}  // namespace
+
+bool in_white_dwarf_region(double lsun, double msun, double rsun, double teff_k) {
+  return inwhitedwarfregion(std::log10(lsun), msun, rsun, std::log10(teff_k));
 }
 
 Classification classify(double luminosity_lsun, double mass_msun, double radius_rsun,
@@ -39,7 +41,7 @@ Classification classify(double luminosity_lsun, double mass_msun, double radius_
   const double log_teff = std::log10(teff_k);
   const double log_luminosity = std::log10(luminosity_lsun);
   const bool in_white_dwarf_box =
-      in_white_dwarf_region(luminosity_lsun, mass_msun, radius_rsun, teff_k);
+      inwhitedwarfregion(log_luminosity, mass_msun, radius_rsun, log_teff);
   const bool in_red_dwarf_box = inbox(kRedDwarfBox, log_teff, log_luminosity);
   const GiantRegion& g = kRedGiantRegion;
   Classification c;
@@ -56,22 +58,23 @@ namespace {
 
 // A step up to its model: where it lies, and the model, stopped at the luminosity limit.
 Step modelstep(const Polytrope& polytrope, const Star& star, int index, double r,
-               const BolometricProbe& probe, const Kernels& kernels) {
+               const TemperatureTerms& terms, const Kernels& kernels) {
   Step step;
   step.index = index;
   step.distance_ly = r;
   step.percent_from_nominal = (r - star.distance_ly) / star.distance_ly * 100;
   step.parallax_error_arcsec = kLyPerParsec / star.distance_ly - kLyPerParsec / r;
-  step.model = starmodel(polytrope, star, r, probe, kernels.findbeta);
+  step.model = starmodelwith(polytrope, star, r, terms, kernels.findbeta);
   if (overlimit(step.model)) step.status = StepStatus::luminosity_limit;
   return step;
 }
 
-// The rest of a step below the limit, from its nuclear luminosity: flags, ratios and core.
+// The rest of a step below the limit, from its nuclear luminosity: flags (unless `flags` is
+// false: they decide nothing else), ratios and core.
 void finishstep(const Polytrope& polytrope, const Star& star, Step& step,
-                double previous_normalised_x) {
+                double previous_normalised_x, bool flags = true) {
   const StarModel& m = step.model;
-  step.flags = classify(m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.teff_k);
+  if (flags) step.flags = classify(m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.teff_k);
   step.pp_ratio = step.nuclear.pp_lsun / m.luminosity_lsun;
   step.nuclear_ratio = step.nuclear.nuclear_lsun / m.luminosity_lsun;
   step.core = coreage(polytrope, m, star.chemistry, step.nuclear_ratio, previous_normalised_x);
@@ -86,7 +89,7 @@ void finishstep(const Polytrope& polytrope, const Star& star, Step& step,
 
 Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r,
               double previous_normalised_x, const BolometricProbe& probe, const Kernels& kernels) {
-  Step step = modelstep(polytrope, star, index, r, probe, kernels);
+  Step step = modelstep(polytrope, star, index, r, temperatureterms(star, probe), kernels);
   if (step.status == StepStatus::luminosity_limit) return step;
   step.nuclear = kernels.nuclear(polytrope, step.model, star.chemistry);
   finishstep(polytrope, star, step, previous_normalised_x);
@@ -98,9 +101,12 @@ ScanResult scanwith(const Star& star, const BolometricProbe& probe, const Kernel
   ScanResult result;
   result.star = star;
   result.steps.reserve(kScanSteps);
-  // Every model first, up to the first beyond the luminosity limit, which ends the scan.
+  // Every model first, up to the first beyond the luminosity limit, which ends the scan. The
+  // temperature's terms are the same at every step; a probe sees each step's.
+  const TemperatureTerms terms = temperatureterms(star, probe);
   for (int j = 0; j < kScanSteps; ++j) {
-    result.steps.push_back(modelstep(polytrope, star, j, step_distance(star, j), probe, kernels));
+    const TemperatureTerms t = probe && j > 0 ? temperatureterms(star, probe) : terms;
+    result.steps.push_back(modelstep(polytrope, star, j, step_distance(star, j), t, kernels));
     if (result.steps.back().status == StepStatus::luminosity_limit) {
       result.end = ScanEnd::luminosity_limit;
       break;
@@ -148,6 +154,17 @@ ScanResult detail::scan(const Star& star, const BolometricProbe& probe) {
 
 Step model_at(const Star& star, double distance) {
   return scanstep(polytropeof(star.structure), star, -1, distance, 0.0, {});
+}
+
+DistanceModels::DistanceModels(const Star& star)
+    : star_(star), polytrope_(polytropeof(star.structure)), terms_(temperatureterms(star)) {}
+
+Step DistanceModels::at(double distance, bool flags) const {
+  Step step = modelstep(polytrope_, star_, -1, distance, terms_, kEngineKernels);
+  if (step.status == StepStatus::luminosity_limit) return step;
+  step.nuclear = nuclearluminosity(polytrope_, step.model, star_.chemistry);
+  finishstep(polytrope_, star_, step, 0.0, flags);
+  return step;
 }
 
 bool ScanResult::undefined() const {

@@ -31,6 +31,21 @@ Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r,
               double previous_normalised_x, const BolometricProbe& probe,
               const Kernels& kernels = kEngineKernels);
 
+// Steps of one star at any distances, what does not depend on the distance formed once: each
+// is model_at(star, distance) in every bit. The star must outlive it.
+class DistanceModels {
+ public:
+  explicit DistanceModels(const Star& star);
+  // The step at `distance`; with `flags` false, without the classification's flags (which
+  // nothing else in the step depends on).
+  Step at(double distance, bool flags = true) const;
+
+ private:
+  const Star& star_;
+  const Polytrope& polytrope_;
+  TemperatureTerms terms_;
+};
+
 // scan() with the kernels given.
 ScanResult scanwith(const Star& star, const BolometricProbe& probe, const Kernels& kernels);
 
