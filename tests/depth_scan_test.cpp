@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "../bench/generated_catalogue.hpp"
 #include "console/program_exit.hpp"
 #include "dialogue/scan_run.hpp"
 #include "io/format.hpp"
 #include "marivolt/constants.hpp"
+#include "marivolt/marivolt.hpp"
 #include "render/step_text.hpp"
 
 namespace marivolt {
@@ -182,6 +184,51 @@ TEST(StepConsole, VerdictFollowsTheRatio) {
                      stepof(3, 103.5, c.ratio, 0.00110241545893719, 100.0, Classification{}));
     EXPECT_EQ(out.str(), c.text) << c.ratio;
   }
+}
+
+bool samebits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The models of one star at many distances, its temperature's terms formed once, are
+// model_at's in every bit; the probes a search takes have its status and ratio. The distances
+// reach the luminosity limit (very near), undefined models and ordinary ones.
+TEST(DistanceModels, AreModelAtInEveryBit) {
+  const std::vector<StarRequest> requests =
+      bench::cataloguerequests(bench::generatedcatalogue(120, 5));
+  int limits = 0, undefined = 0, ok = 0;
+  for (const StarRequest& q : requests) {
+    const Result<BuiltStar> b = build_star(q);
+    if (!b) continue;
+    const Star& star = b->star;
+    const DistanceModels models(star);
+    SCOPED_TRACE(*q.name);
+    for (const double f : {1e-6, 0.01, 0.97, 1.0, 1.3, 1000.0}) {
+      const double d = star.distance_ly * f;
+      const Step want = model_at(star, d);
+      const Step got = models.at(d);
+      const Step probe = models.ratioat(d);
+      ASSERT_EQ(got.status, want.status) << d;
+      EXPECT_EQ(std::memcmp(&got.model, &want.model, sizeof want.model), 0) << d;
+      EXPECT_EQ(std::memcmp(&got.nuclear, &want.nuclear, sizeof want.nuclear), 0) << d;
+      EXPECT_EQ(std::memcmp(&got.core, &want.core, sizeof want.core), 0) << d;
+      EXPECT_TRUE(samebits(got.pp_ratio, want.pp_ratio) &&
+                  samebits(got.nuclear_ratio, want.nuclear_ratio))
+          << d;
+      EXPECT_EQ(got.flags.white_dwarf, want.flags.white_dwarf);
+      EXPECT_EQ(got.flags.red_white_dwarf, want.flags.red_white_dwarf);
+      EXPECT_EQ(got.flags.red_dwarf, want.flags.red_dwarf);
+      EXPECT_EQ(got.flags.red_giant, want.flags.red_giant);
+      EXPECT_EQ(probe.status, want.status) << d;
+      EXPECT_TRUE(samebits(probe.nuclear_ratio, want.nuclear_ratio)) << d;
+      limits += want.status == StepStatus::luminosity_limit;
+      undefined += want.status == StepStatus::model_undefined;
+      ok += want.status == StepStatus::ok;
+    }
+  }
+  EXPECT_GT(limits, 0);
+  EXPECT_GT(undefined, 0);
+  EXPECT_GT(ok, 100);
 }
 
 std::vector<std::string> linesof(const std::string& text) {

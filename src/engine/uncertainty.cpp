@@ -158,7 +158,7 @@ DrawPlan::DrawPlan(const Star& star, const Zams& nominalzams, const ErrorPlan& p
   // The warm start's slope and how the crossing moves with the temperature, from the nominal
   // star: one model beside its crossing and a solve on each side of its temperature.
   const double a = *nominalzams_.distance_ly;
-  const Step beside = model_at(star_, a * 1.001);
+  const Step beside = DistanceModels(star_).ratioat(a * 1.001);
   ++setupevaluations_;
   if (beside.status == StepStatus::ok && beside.nuclear_ratio > 0 && nominalzams_.ratio_near > 0)
     slope_ = (std::log(beside.nuclear_ratio) - std::log(nominalzams_.ratio_near)) / std::log(1.001);
@@ -177,7 +177,7 @@ DrawPlan::DrawPlan(const Star& star, const Zams& nominalzams, const ErrorPlan& p
       int n = 0;
       const DistanceModels models(t);
       const auto z =
-          warmzams([&models](double d) { return ratioof(models.at(d, false)); }, a, slope_, 40, &n);
+          warmzams([&models](double d) { return ratioof(models.ratioat(d)); }, a, slope_, 40, &n);
       setupevaluations_ += n;
       if (z) ends[i] = z->a;
       both = both && z.has_value();
@@ -195,8 +195,8 @@ std::optional<double> DrawPlan::zams_for(const Star& drawn, double vmagshift, do
         *nominalzams_.distance_ly * std::exp(kLn10Over5 * vmagshift + teffshift_ * teffshift);
     int n = 0;
     const DistanceModels models(drawn);
-    const auto z = warmzams([&models](double d) { return ratioof(models.at(d, false)); }, guess,
-                            slope_, 40, &n);
+    const auto z =
+        warmzams([&models](double d) { return ratioof(models.ratioat(d)); }, guess, slope_, 40, &n);
     evaluations += n;
     if (z) return z->a;
   }

@@ -8,7 +8,6 @@
 // inverse interpolation through the nearest models already computed (the twenty steps, then
 // every probe), one model a round placed just across the prediction from the bracket's nearer
 // end; where the predictions keep failing (a jump), halving finishes.
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -71,13 +70,17 @@ class Search {
   explicit Search(const Star& star) : models_(star) {}
 
   // A model the scan has already computed at `distance`.
-  void remember(double distance, const Probe& probe) { seen_.emplace_back(distance, probe); }
+  void remember(double distance, const Probe& probe) {
+    Seen s{distance, probe, std::log(distance), 0.0};
+    if (probe.interpolable()) s.g = std::log(probe.ratio);
+    seen_.push_back(s);
+  }
 
   Probe at(double distance) {
-    for (const auto& [d, p] : seen_)
-      if (d == distance) return p;
+    for (const Seen& s : seen_)
+      if (s.d == distance) return s.p;
     ++evaluations;
-    const Probe p = probeof(models_.at(distance, false));
+    const Probe p = probeof(models_.ratioat(distance));
     remember(distance, p);
     return p;
   }
@@ -86,29 +89,40 @@ class Search {
   // models nearest it, with the change from the next lower order as its error; none when the
   // ends cannot be interpolated.
   std::optional<Prediction> predict(double lo, double hi) const {
-    const Probe plo = find(lo), phi = find(hi);
-    if (!plo.interpolable() || !phi.interpolable()) return std::nullopt;
-    const double ulo = std::log(lo), uhi = std::log(hi);
-    double y[4] = {std::log(plo.ratio), std::log(phi.ratio)};
+    const Seen* slo = find(lo);
+    const Seen* shi = find(hi);
+    if (!slo || !shi || !slo->p.interpolable() || !shi->p.interpolable()) return std::nullopt;
+    const double ulo = slo->u, uhi = shi->u;
+    double y[4] = {slo->g, shi->g};
     double x[4] = {ulo, uhi};
     int n = 2;
     // The two nearest others, outside the bracket, whose log ratio lies beyond the ends' in
-    // the same order (so that the inverse is a function).
-    std::vector<std::pair<double, std::pair<double, double>>> others;
+    // the same order (so that the inverse is a function); the first found stands on a tie.
+    const Seen* nearest[2] = {nullptr, nullptr};
+    double away[2] = {0.0, 0.0};
     const bool rising = y[1] > y[0];
-    for (const auto& [d, p] : seen_) {
-      if (!p.interpolable() || (d >= lo && d <= hi)) continue;
-      const double u = std::log(d), g = std::log(p.ratio);
-      const bool below = d < lo;
+    for (const Seen& s : seen_) {
+      if (!s.p.interpolable() || (s.d >= lo && s.d <= hi)) continue;
+      const double g = s.g;
+      const bool below = s.d < lo;
       if (below ? (rising ? !(g < y[0]) : !(g > y[0])) : (rising ? !(g > y[1]) : !(g < y[1])))
         continue;
-      others.push_back({below ? ulo - u : u - uhi, {g, u}});
+      const double a = below ? ulo - s.u : s.u - uhi;
+      if (!nearest[0] || a < away[0]) {
+        nearest[1] = nearest[0];
+        away[1] = away[0];
+        nearest[0] = &s;
+        away[0] = a;
+      } else if (!nearest[1] || a < away[1]) {
+        nearest[1] = &s;
+        away[1] = a;
+      }
     }
-    std::sort(others.begin(), others.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < others.size() && n < 4; ++i, ++n) {
-      y[n] = others[i].second.first;
-      x[n] = others[i].second.second;
+    for (const Seen* s : nearest) {
+      if (!s) break;
+      y[n] = s->g;
+      x[n] = s->u;
+      ++n;
     }
     auto inside = [&](double u) { return u > ulo && u < uhi; };
     double best = interpolateatzero(y, x, 2);
@@ -126,14 +140,21 @@ class Search {
   int evaluations = 0;
 
  private:
-  Probe find(double distance) const {
-    for (const auto& [d, p] : seen_)
-      if (d == distance) return p;
-    return {};
+  // A model kept, with its log distance and (where interpolable) log ratio.
+  struct Seen {
+    double d;
+    Probe p;
+    double u, g;
+  };
+
+  const Seen* find(double distance) const {
+    for (const Seen& s : seen_)
+      if (s.d == distance) return &s;
+    return nullptr;
   }
 
-  DistanceModels models_;  // model_at's steps, less the flags a probe does not read
-  std::vector<std::pair<double, Probe>> seen_;
+  DistanceModels models_;  // the star's models, as much of each as a probe reads
+  std::vector<Seen> seen_;
 };
 
 // Narrows [a, b] (a < b, the signs of ratio - 1 differ at its ends, both modelled) and fills

@@ -45,7 +45,8 @@ StarModel starmodel(const Polytrope& structure, const Star& star, double r,
 }
 
 StarModel starmodelwith(const Polytrope& structure, const Star& star, double r,
-                        const TemperatureTerms& terms, BetaSolver findbeta) {
+                        const TemperatureTerms& terms, BetaSolver findbeta, ModelDetail detail) {
+  const bool all = detail == ModelDetail::all;
   using constants::a;
   using constants::k;
   using constants::mh;
@@ -63,24 +64,24 @@ StarModel starmodelwith(const Polytrope& structure, const Star& star, double r,
   st.absolute_bolometric = st.absolute_vmag + st.bolometric_correction;
 
   st.luminosity_lsun = std::exp(2.302585 * (4.761176 - st.absolute_bolometric) / 2.5);
-  st.luminosity_no_bc_lsun = std::exp(2.302585 * (4.761176 - st.absolute_vmag) / 2.5);
+  if (all) st.luminosity_no_bc_lsun = std::exp(2.302585 * (4.761176 - st.absolute_vmag) / 2.5);
 
   if (overlimit(st)) return st;
 
   const double log_luminosity = std::log10(st.luminosity_lsun);
-  const double log_luminosity_no_bc = std::log10(st.luminosity_no_bc_lsun);
-  st.mass_high_msun = massfromluminosity(log_luminosity, 3.0);
-  st.mass_high_no_bc_msun = massfromluminosity(log_luminosity_no_bc, 3.0);
-  st.mass_low_msun = massfromluminosity(log_luminosity, 4.0);
-  st.mass_low_no_bc_msun = massfromluminosity(log_luminosity_no_bc, 4.0);
   st.mass_msun = massfromluminosity(log_luminosity, 3.409);
-  st.mass_no_bc_msun = massfromluminosity(log_luminosity_no_bc, 3.409);
-
   const double tratio = 5770 / st.teff_k;
   st.radius_rsun = std::sqrt(st.luminosity_lsun) * (tratio * tratio);
-  st.radius_no_bc_rsun = std::sqrt(st.luminosity_no_bc_lsun) * (tratio * tratio);
-
-  st.lifetime_yr = std::exp(std::log(1 / st.mass_msun) * 2.409) * 12880000000;
+  if (all) {
+    const double log_luminosity_no_bc = std::log10(st.luminosity_no_bc_lsun);
+    st.mass_high_msun = massfromluminosity(log_luminosity, 3.0);
+    st.mass_high_no_bc_msun = massfromluminosity(log_luminosity_no_bc, 3.0);
+    st.mass_low_msun = massfromluminosity(log_luminosity, 4.0);
+    st.mass_low_no_bc_msun = massfromluminosity(log_luminosity_no_bc, 4.0);
+    st.mass_no_bc_msun = massfromluminosity(log_luminosity_no_bc, 3.409);
+    st.radius_no_bc_rsun = std::sqrt(st.luminosity_no_bc_lsun) * (tratio * tratio);
+    st.lifetime_yr = std::exp(std::log(1 / st.mass_msun) * 2.409) * 12880000000;
+  }
 
   st.radius_m = st.radius_rsun * constants::rsun;
   st.mass_kg = st.mass_msun * constants::msun;

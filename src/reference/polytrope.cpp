@@ -63,16 +63,4 @@ const Polytrope& polytropeof(double index) {
   return polytropeofcode(structurecode(index));
 }
 
-double pointdensity(const Polytrope& p, double rhoc, double theta) {
-  if (p.index == 1.5) {
-    const double phi = std::sqrt(theta);
-    return rhoc * (phi * phi * phi);
-  }
-  if (p.index == 3.5) {
-    const double phi = std::sqrt(theta);
-    return rhoc * (phi * phi * phi * phi * phi * phi * phi);
-  }
-  return rhoc * theta * theta * theta;
-}
-
 }  // namespace marivolt

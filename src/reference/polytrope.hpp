@@ -4,6 +4,7 @@
 // depends on the structure reads it from here.
 #pragma once
 
+#include <cmath>
 #include <span>
 
 namespace marivolt {
@@ -27,7 +28,18 @@ const Polytrope& polytropeofcode(int structure);
 // The structure of an index 3, 1.5 or 3.5; any other index is n = 3.
 const Polytrope& polytropeof(double index);
 
-// Density (kg/m^3) at a table point with value theta: rho_c theta^n.
-double pointdensity(const Polytrope& p, double rhoc, double theta);
+// Density (kg/m^3) at a table point with value theta: rho_c theta^n. Inline: the model forms
+// it at every table point of every model.
+inline double pointdensity(const Polytrope& p, double rhoc, double theta) {
+  if (p.index == 1.5) {
+    const double phi = std::sqrt(theta);
+    return rhoc * (phi * phi * phi);
+  }
+  if (p.index == 3.5) {
+    const double phi = std::sqrt(theta);
+    return rhoc * (phi * phi * phi * phi * phi * phi * phi);
+  }
+  return rhoc * theta * theta * theta;
+}
 
 }  // namespace marivolt

@@ -58,13 +58,14 @@ namespace {
 
 // A step up to its model: where it lies, and the model, stopped at the luminosity limit.
 Step modelstep(const Polytrope& polytrope, const Star& star, int index, double r,
-               const TemperatureTerms& terms, const Kernels& kernels) {
+               const TemperatureTerms& terms, const Kernels& kernels,
+               ModelDetail detail = ModelDetail::all) {
   Step step;
   step.index = index;
   step.distance_ly = r;
   step.percent_from_nominal = (r - star.distance_ly) / star.distance_ly * 100;
   step.parallax_error_arcsec = kLyPerParsec / star.distance_ly - kLyPerParsec / r;
-  step.model = starmodelwith(polytrope, star, r, terms, kernels.findbeta);
+  step.model = starmodelwith(polytrope, star, r, terms, kernels.findbeta, detail);
   if (overlimit(step.model)) step.status = StepStatus::luminosity_limit;
   return step;
 }
@@ -159,11 +160,20 @@ Step model_at(const Star& star, double distance) {
 DistanceModels::DistanceModels(const Star& star)
     : star_(star), polytrope_(polytropeof(star.structure)), terms_(temperatureterms(star)) {}
 
-Step DistanceModels::at(double distance, bool flags) const {
+Step DistanceModels::at(double distance) const {
   Step step = modelstep(polytrope_, star_, -1, distance, terms_, kEngineKernels);
   if (step.status == StepStatus::luminosity_limit) return step;
   step.nuclear = nuclearluminosity(polytrope_, step.model, star_.chemistry);
-  finishstep(polytrope_, star_, step, 0.0, flags);
+  finishstep(polytrope_, star_, step, 0.0);
+  return step;
+}
+
+Step DistanceModels::ratioat(double distance) const {
+  Step step =
+      modelstep(polytrope_, star_, -1, distance, terms_, kEngineKernels, ModelDetail::ratio);
+  if (step.status == StepStatus::luminosity_limit) return step;
+  step.nuclear = nuclearluminosity(polytrope_, step.model, star_.chemistry);
+  finishstep(polytrope_, star_, step, 0.0, false);
   return step;
 }
 

@@ -36,9 +36,10 @@ Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r,
 class DistanceModels {
  public:
   explicit DistanceModels(const Star& star);
-  // The step at `distance`; with `flags` false, without the classification's flags (which
-  // nothing else in the step depends on).
-  Step at(double distance, bool flags = true) const;
+  Step at(double distance) const;
+  // Of the step at `distance`, only its status and ratio Lnuc/Lobserved (and what they are
+  // made of) for a search of the crossing: no flags, and the model as ModelDetail::ratio.
+  Step ratioat(double distance) const;
 
  private:
   const Star& star_;
