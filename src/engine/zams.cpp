@@ -77,8 +77,7 @@ class Search {
   }
 
   Probe at(double distance) {
-    for (const Seen& s : seen_)
-      if (s.d == distance) return s.p;
+    if (const Seen* s = find(distance)) return s->p;
     ++evaluations;
     const Probe p = probeof(models_.ratioat(distance));
     remember(distance, p);

@@ -27,8 +27,8 @@ TemperatureTerms temperatureterms(const Star& star, const BolometricProbe& probe
 StarModel starmodel(const Polytrope& polytrope, const Star& star, double r,
                     const BolometricProbe& probe = {}, BetaSolver beta = findbeta);
 // How much of a model to form: all of it, or what the nuclear luminosity, the core and the
-// step's status read (not the luminosity and masses without the correction, the masses for
-// x = 3 and 4, the lifetime; those are left 0).
+// step's status read (not the luminosity, masses and radius without the correction, the
+// masses for x = 3 and 4, the lifetime; those are left 0).
 enum class ModelDetail { all, ratio };
 
 // The same model from terms temperatureterms(star, ...) gave, formed once for many distances.

@@ -70,12 +70,13 @@ Step modelstep(const Polytrope& polytrope, const Star& star, int index, double r
   return step;
 }
 
-// The rest of a step below the limit, from its nuclear luminosity: flags (unless `flags` is
-// false: they decide nothing else), ratios and core.
+// The rest of a step below the limit, from its nuclear luminosity: flags (not for
+// ModelDetail::ratio: they decide nothing else), ratios and core.
 void finishstep(const Polytrope& polytrope, const Star& star, Step& step,
-                double previous_normalised_x, bool flags = true) {
+                double previous_normalised_x, ModelDetail detail = ModelDetail::all) {
   const StarModel& m = step.model;
-  if (flags) step.flags = classify(m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.teff_k);
+  if (detail == ModelDetail::all)
+    step.flags = classify(m.luminosity_lsun, m.mass_msun, m.radius_rsun, m.teff_k);
   step.pp_ratio = step.nuclear.pp_lsun / m.luminosity_lsun;
   step.nuclear_ratio = step.nuclear.nuclear_lsun / m.luminosity_lsun;
   step.core = coreage(polytrope, m, star.chemistry, step.nuclear_ratio, previous_normalised_x);
@@ -86,15 +87,23 @@ void finishstep(const Polytrope& polytrope, const Star& star, Step& step,
     step.status = StepStatus::model_undefined;
 }
 
+// One step from its temperature terms: the model, and below the limit the rest.
+Step onestep(const Polytrope& polytrope, const Star& star, int index, double r,
+             double previous_normalised_x, const TemperatureTerms& terms, const Kernels& kernels,
+             ModelDetail detail) {
+  Step step = modelstep(polytrope, star, index, r, terms, kernels, detail);
+  if (step.status == StepStatus::luminosity_limit) return step;
+  step.nuclear = kernels.nuclear(polytrope, step.model, star.chemistry);
+  finishstep(polytrope, star, step, previous_normalised_x, detail);
+  return step;
+}
+
 }  // namespace
 
 Step scanstep(const Polytrope& polytrope, const Star& star, int index, double r,
               double previous_normalised_x, const BolometricProbe& probe, const Kernels& kernels) {
-  Step step = modelstep(polytrope, star, index, r, temperatureterms(star, probe), kernels);
-  if (step.status == StepStatus::luminosity_limit) return step;
-  step.nuclear = kernels.nuclear(polytrope, step.model, star.chemistry);
-  finishstep(polytrope, star, step, previous_normalised_x);
-  return step;
+  return onestep(polytrope, star, index, r, previous_normalised_x, temperatureterms(star, probe),
+                 kernels, ModelDetail::all);
 }
 
 ScanResult scanwith(const Star& star, const BolometricProbe& probe, const Kernels& kernels) {
@@ -161,20 +170,11 @@ DistanceModels::DistanceModels(const Star& star)
     : star_(star), polytrope_(polytropeof(star.structure)), terms_(temperatureterms(star)) {}
 
 Step DistanceModels::at(double distance) const {
-  Step step = modelstep(polytrope_, star_, -1, distance, terms_, kEngineKernels);
-  if (step.status == StepStatus::luminosity_limit) return step;
-  step.nuclear = nuclearluminosity(polytrope_, step.model, star_.chemistry);
-  finishstep(polytrope_, star_, step, 0.0);
-  return step;
+  return onestep(polytrope_, star_, -1, distance, 0.0, terms_, kEngineKernels, ModelDetail::all);
 }
 
 Step DistanceModels::ratioat(double distance) const {
-  Step step =
-      modelstep(polytrope_, star_, -1, distance, terms_, kEngineKernels, ModelDetail::ratio);
-  if (step.status == StepStatus::luminosity_limit) return step;
-  step.nuclear = nuclearluminosity(polytrope_, step.model, star_.chemistry);
-  finishstep(polytrope_, star_, step, 0.0, false);
-  return step;
+  return onestep(polytrope_, star_, -1, distance, 0.0, terms_, kEngineKernels, ModelDetail::ratio);
 }
 
 bool ScanResult::undefined() const {
