@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "io/joined.hpp"
+
 namespace marivolt {
 
 namespace {
@@ -54,9 +56,9 @@ std::vector<std::string> valuesof(const RunSettings& s, const std::string& key) 
   return values;
 }
 
-std::string joined(const std::vector<std::string>& values) {
-  std::string out;
-  for (const std::string& v : values) out += (out.empty() ? "" : ", ") + v;
+// The values as a message lists them: "a, b", or "none".
+std::string listed(const std::vector<std::string>& values) {
+  const std::string out = joined(values, ", ");
   return out.empty() ? "none" : out;
 }
 
@@ -105,15 +107,15 @@ std::string settingsdiffer(const RunSettings& then, const RunSettings& now,
     const std::vector<std::string> a = valuesof(then, key), b = valuesof(now, key);
     if (a == b) continue;
     if (key == "version")
-      return partial + " was begun by marivolt " + joined(a) + ", and this is marivolt " +
-             joined(b) +
+      return partial + " was begun by marivolt " + listed(a) + ", and this is marivolt " +
+             listed(b) +
              ": it cannot be continued; remove it and start afresh, or finish it "
              "with the version that began it";
     if (key == "input")
-      return "FILE: " + partial + " was begun with the input " + joined(a) +
-             ", and this run reads " + joined(b) + advice;
-    return optionof(key) + ": " + partial + " was begun with " + optionof(key) + " " + joined(a) +
-           ", and this run has " + joined(b) + advice;
+      return "FILE: " + partial + " was begun with the input " + listed(a) +
+             ", and this run reads " + listed(b) + advice;
+    return optionof(key) + ": " + partial + " was begun with " + optionof(key) + " " + listed(a) +
+           ", and this run has " + listed(b) + advice;
   }
   return {};
 }

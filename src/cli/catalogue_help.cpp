@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/joined.hpp"
 #include "marivolt/fields.hpp"
 #include "render/text_wrap.hpp"
 
@@ -33,12 +34,6 @@ const FieldRule* rulefor(const Field& field, FieldRuleKind kind) {
 const Field* partnerof(const Field& field) {
   const FieldRule* rule = rulefor(field, FieldRuleKind::goes_with);
   return rule == nullptr ? nullptr : detail::rule_fields(*rule)[1];
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (const std::string& p : parts) out += (out.empty() ? "" : std::string(separator)) + p;
-  return out;
 }
 
 std::string named(const Field& f) {

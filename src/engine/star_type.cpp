@@ -9,6 +9,7 @@
 
 #include "io/ascii_case.hpp"
 #include "io/format.hpp"
+#include "io/joined.hpp"
 #include "io/strict_number.hpp"
 #include "reference/type_temperatures.hpp"
 
@@ -287,12 +288,6 @@ constexpr Prefix kPrefixes[] = {
     {"c", LuminosityClass::supergiant},
 };
 
-std::string joined(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const std::string& p : parts) out += (out.empty() ? "" : "; ") + p;
-  return out;
-}
-
 // A white dwarf at the cursor (after "D"): its letters and index.
 Result<TypeReading> whitedwarf(Reader& r, std::string_view given) {
   ++r.at;  // D
@@ -337,7 +332,7 @@ Result<TypeReading> whitedwarf(Reader& r, std::string_view given) {
   reading.note = format("type %s is read as a white dwarf of class VII at 50400/%s = %s K",
                         std::string(trimmed(given)).c_str(), shortest(*index).c_str(),
                         shortest(*reading.teff_k).c_str());
-  if (!parts.empty()) reading.note += ": " + joined(parts);
+  if (!parts.empty()) reading.note += ": " + joined(parts, "; ");
   return reading;
 }
 
@@ -490,7 +485,7 @@ Result<TypeReading> cataloguereading(std::string_view given, std::string_view te
   std::string readas = spectral_type_name(reading.type);
   if (reading.cls) readas += " " + luminosity_class_name(reading.cls->luminosity_class);
   reading.note = "type " + std::string(trimmed(given)) + " is read as " + readas;
-  if (!r.taken.empty()) reading.note += ": " + joined(r.taken);
+  if (!r.taken.empty()) reading.note += ": " + joined(r.taken, "; ");
   return reading;
 }
 
